@@ -1,0 +1,20 @@
+# Every dependency comes from Debian's packages (or, for the web build, from the
+# static prefix that tools/web/build-deps.sh makes).
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+find_package(box2d REQUIRED CONFIG)
+find_package(nlohmann_json REQUIRED CONFIG)
+find_package(CLI11 REQUIRED CONFIG)
+
+add_library(astrowing_deps INTERFACE)
+if(EMSCRIPTEN)
+  target_link_libraries(astrowing_deps INTERFACE
+    SDL2::SDL2-static SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static
+    SDL2_mixer::SDL2_mixer-static box2d::box2d nlohmann_json::nlohmann_json CLI11::CLI11)
+else()
+  target_link_libraries(astrowing_deps INTERFACE
+    SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer
+    box2d::box2d nlohmann_json::nlohmann_json CLI11::CLI11)
+endif()

@@ -1,0 +1,10 @@
+// Astrowing: the program's entry point only parses the options and runs the frame loop.
+#include "platform/runner.h"
+#include "scenes/game_setup.h"
+
+int main(int argc, char** argv) {
+    platform::Runner runner;
+    aw::addGameOptions(runner);
+    if (int status = runner.parse(argc, argv); status >= 0) return status;
+    return runner.run([&](platform::Engine& engine) { aw::setupGame(engine, runner.options()); });
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace platform {
+
+class Engine;
+
+// Start options of the program.
+struct Options {
+    bool headless = false;        // no window, no audio device, fixed frame time
+    long frames = -1;             // quit after this many frames (-1: run until quit)
+    double frameDt = 1.0 / 60.0;  // headless frame time, seconds
+    uint64_t seed = 0;            // random seed (0: drawn from the clock)
+    bool seedGiven = false;
+    std::string dataDir;          // persistent data folder ("" = the per-user default)
+    std::string report;           // JSON report written at exit
+    std::string script;           // scripted input
+    std::string record;           // write the played run's input here
+    std::string screenshot;       // PNG of the last frame, written at exit
+    int scene = -1;               // build index to load first (-1 = the first scene)
+    std::string ads = "finish";   // in-house advert outcome: finish, skip, fail, none
+    std::string network = "auto"; // reachability override: auto, on, off
+};
+
+// Parses the command line, sets up the engine and its services, and runs the frame loop.
+class Runner {
+public:
+    Runner();
+    ~Runner();
+
+    // The game adds its own options before parse().
+    CLI::App& cli();
+    // Returns -1 to go on, or the exit status (0 after --help, 2 for a bad option).
+    int parse(int argc, char** argv);
+    const Options& options() const { return options_; }
+    Options& options() { return options_; }
+
+    // Creates the engine and the services, calls `setupGame` (which registers the scenes),
+    // loads the first scene and runs frames until the end. Returns the exit status.
+    int run(const std::function<void(Engine&)>& setupGame);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Options options_;
+};
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/engine.h"
+#include "platform/runner.h"
+
+namespace aw {
+
+// The game's own start options.
+void addGameOptions(platform::Runner& runner);
+// Registers the game's scenes and report fields with the engine.
+void setupGame(platform::Engine& engine, const platform::Options& options);
+
+}  // namespace aw
