@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/template.h"
+
+namespace aw {
+
+// Start-up choices that scene data depends on.
+struct GameOptions {
+    bool resetSave = false;  // the GameManager's Reset switch for this start
+};
+
+// The templates of the game, made once at start-up.
+struct Templates {
+    platform::Template gameManager;
+    platform::Template scoreManager;
+    platform::Template adsManager;
+    platform::Template playerShip;
+};
+
+const Templates& makeTemplates(const GameOptions& options);
+const Templates& templates();
+
+// The scene-flow manager placed in every scene (the first one becomes the live instance).
+platform::ObjectDef cenasManagerObject();
+
+}  // namespace aw

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace aw {
+
+// The run side of the game and its one persistent state: the status record, its save file
+// and the stored-settings defaults. One live instance, spawned on every scene load.
+class GameManager : public platform::Behaviour {
+public:
+    // The status record. Its class-wide fields are the working copy every part of the game
+    // reads and writes; the save file holds its serialized form.
+    struct Status {
+        static inline int32_t hp = 0;          // hit-point level: the ship's full hit points
+        static inline int32_t dano = 0;        // damage level of the ship's shots
+        static inline int32_t highscore = 0;   // banked points, spent in the shop
+        static inline int32_t extraLife = 0;   // 1: each run has one extra life
+        static inline int32_t bonusScore = 0;  // 1: points are awarded x1.5
+        static inline int32_t drones = 0;      // 1: the ship has side drones
+        static inline int32_t dronesF = 0;     // 1: the ship has follow drones
+        static inline float x = 0.f;           // spawn position of the ship in the game scene
+        static inline float y = 0.f;
+        // Full path of the save file: the persistent data folder followed by "/save.dat".
+        static std::string saveFile();
+    };
+
+    static inline platform::Ref<GameManager> instance;
+
+    // Run flags and the difficulty counter.
+    bool jaCarregado = false;  // this run's ship was created by a successful load
+    bool vidaExtra = false;    // this run's extra life is spent
+    int32_t contEnemy = 0;     // the run's difficulty counter
+    // Scene data.
+    platform::Template Player;  // the player ship "PlayerShip", tagged "Ship"
+    bool Reset = false;         // delete the save at start-up and make a new one with 10000 points
+
+    void awake() override;
+    void start() override;
+
+    // Start-up step of the save: deletes it when Reset is set, creates it when missing.
+    void Create();
+    // Spawns the player ship at (x, y) under its own name "PlayerShip".
+    void CriarPlayer(float x, float y);
+
+    void NewSave();
+    void Save();
+    void Load();
+    int32_t PickStatus(const std::string& id);
+};
+
+}  // namespace aw

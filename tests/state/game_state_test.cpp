@@ -1,0 +1,287 @@
+#include <optional>
+
+#include "ads/ads_manager.h"
+#include "economy/score_manager.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "scenes/scenes.h"
+#include "scenes/templates.h"
+#include "state/cenas_manager.h"
+#include "state/game_manager.h"
+#include "state/save_file.h"
+#include "state/vocabulary.h"
+#include "support/engine_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace aw;
+using platform::Engine;
+using Status = GameManager::Status;
+
+namespace {
+
+void clearWorkingCopy() {
+    Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore = Status::drones =
+        Status::dronesF = 0;
+    Status::x = Status::y = 0.f;
+}
+
+std::string bytesOf(const SavedStatus& s) {
+    auto v = encodeSave(s);
+    return std::string(v.begin(), v.end());
+}
+
+SavedStatus storedStatus(const std::string& path) {
+    std::string b = TempDir::read(path);
+    return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+}
+
+// Whole application starts in one data folder, each with its own engine.
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() {
+        platform::log::setEcho(false);
+        platform::log::clear();
+        platform::files::setDataDir(dir.path.string());
+    }
+    ~StartupTest() override { platform::log::setEcho(true); }
+
+    // Starts the application (menu scene first) and runs `frames` frames.
+    void start(bool reset, int frames = 2) {
+        clearWorkingCopy();
+        platform::Settings::get().open(platform::files::path("settings.json"));
+        Engine e;
+        makeTemplates(GameOptions{reset});
+        registerScenes(e);
+        e.loadSceneNow(scene::kMenu);
+        for (int i = 0; i < frames; ++i) e.runFrame(1.0 / 60.0);
+        errors = e.errorCount();
+    }
+    std::string save() const { return dir.file("save.dat"); }
+
+    TempDir dir;
+    uint64_t errors = 0;
+};
+
+TEST_F(StartupTest, FirstStartWritesTheNewSaveAndTheSettingsDefaults) {
+    start(false);
+    EXPECT_EQ(errors, 0u);
+    std::string bytes = TempDir::read(save());
+    ASSERT_EQ(bytes.size(), 274u);
+    EXPECT_EQ(bytes, bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+    auto& s = platform::Settings::get();
+    EXPECT_EQ(s.getInt("Som"), 1);
+    EXPECT_EQ(s.getInt("FX"), 1);
+    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
+    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
+    for (const char* k : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) {
+        EXPECT_TRUE(s.has(k)) << k;
+        EXPECT_EQ(s.getFloat(k), 0.f) << k;
+    }
+}
+
+TEST_F(StartupTest, LaterStartLeavesSaveAndSettingsAlone) {
+    start(false);
+    platform::Settings::get().setFloat("MusicVolume", 0.3f);
+    platform::Settings::get().setFloat("TempoT", 0.5f);
+    SavedStatus custom{4, 2, 77, 1, 1, 1, 1, 0.f, 0.f};
+    TempDir::write(save(), bytesOf(custom));
+    start(false);
+    EXPECT_EQ(TempDir::read(save()), bytesOf(custom));
+    platform::Settings::get().open(dir.file("settings.json"));  // as stored on disk
+    EXPECT_EQ(platform::Settings::get().getFloat("MusicVolume"), 0.3f);
+    EXPECT_EQ(platform::Settings::get().getFloat("TempoT"), 0.5f);
+}
+
+TEST_F(StartupTest, ResetSwitchMakesANewSaveWithTenThousandPoints) {
+    TempDir::write(save(), bytesOf({9, 9, 5, 1, 1, 1, 1, 0.f, 0.f}));
+    start(true);
+    EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 10000, 1, 1, 1, 1, 0.f, 0.f}));
+}
+
+TEST_F(StartupTest, UnreadableSaveIsKeptAsideAndReplacedByANewOne) {
+    TempDir::write(save(), "not a save");
+    start(false);
+    EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+    EXPECT_EQ(TempDir::read(save() + ".bad"), "not a save");
+    ASSERT_EQ(platform::log::lines().size(), 1u);
+    EXPECT_NE(platform::log::lines()[0].find("save.dat.bad"), std::string::npos);
+    // A second bad file never overwrites the first one kept aside.
+    TempDir::write(save(), std::string(100, 'x'));
+    start(false);
+    EXPECT_EQ(TempDir::read(save() + ".bad"), "not a save");
+    EXPECT_EQ(TempDir::read(save() + ".bad1"), std::string(100, 'x'));
+}
+
+// Looks, before its first frame, for the managers the scene-loaded notification spawns.
+struct Probe : platform::Behaviour {
+    static inline bool sawManagers = false;
+    void start() override { sawManagers = GameManager::instance && ScoreManager::instance && AdsManager::instance; }
+};
+
+// A running game in a fresh data folder, with the real scenes.
+class GameStateTest : public EngineTest {
+protected:
+    GameStateTest() {
+        platform::files::setDataDir(dir.path.string());
+        platform::Settings::get().open(dir.file("settings.json"));
+        clearWorkingCopy();
+        makeTemplates({});
+        registerScenes(engine);
+    }
+    void loadAndSettle(int index) {
+        engine.loadScene(index);
+        frames(2);
+    }
+    GameManager& gm() { return *GameManager::instance; }
+    std::string save() const { return dir.file("save.dat"); }
+    int countNamed(const std::string& n) {
+        int c = 0;
+        for (auto& o : engine.objects()) c += o->name() == n;
+        return c;
+    }
+    TempDir dir;
+};
+
+TEST_F(GameStateTest, EveryLoadKeepsOneManagerOfEachClassAndSpawnsEachTemplateOnce) {
+    engine.registerScene(scene::kMenu, {"menu with probe", [](Engine& e) {
+                                            buildMenuScene(e);
+                                            e.place(platform::ObjectDef("probe").with(
+                                                [](platform::GameObject& o) { o.add<Probe>(); }));
+                                        }});
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    EXPECT_TRUE(Probe::sawManagers);  // alive before the menu's first frame
+    GameManager* first = GameManager::instance.get();
+    for (int index : {1, 0, 3, 4, 2, 0, 0}) {
+        engine.loadScene(index);
+        frames(1);
+        // Right after the load the copies exist until the end of the next frame.
+        EXPECT_EQ(countNamed("GameManager(Clone)"), 2);
+        EXPECT_EQ(countNamed("ScoreManager(Clone)"), 2);
+        EXPECT_EQ(countNamed("AdsManager(Clone)"), 2);
+        frames(1);
+        EXPECT_EQ(countNamed("GameManager(Clone)"), 1);
+        EXPECT_EQ(countNamed("ScoreManager(Clone)"), 1);
+        EXPECT_EQ(countNamed("AdsManager(Clone)"), 1);
+        EXPECT_EQ(countNamed("CenasManager"), 1);
+    }
+    EXPECT_EQ(GameManager::instance.get(), first);
+    EXPECT_EQ(engine.errorCount(), 0u);
+}
+
+TEST_F(GameStateTest, SceneChangeWithoutLiveSceneManagerFails) {
+    EXPECT_FALSE(CenasManager::instance);
+    EXPECT_THROW(passScene(scene::kGame), std::runtime_error);
+}
+
+TEST_F(GameStateTest, SaveWritesPositionOnlyInTheGameSceneAndFeatureSwitchesAsOneOrZero) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    Status::x = 3.f;
+    Status::y = 4.f;
+    Status::drones = 2;
+    Status::bonusScore = -1;
+    gm().Save();
+    SavedStatus s = storedStatus(save());
+    EXPECT_EQ(s.saveX, 0.f);
+    EXPECT_EQ(s.saveY, 0.f);
+    EXPECT_EQ(s.saveDrones, 0);
+    EXPECT_EQ(s.saveBonusScore, 0);
+    EXPECT_EQ(s.saveExtraLife, 1);
+
+    loadAndSettle(scene::kGame);
+    gm().Load();
+    engine.find(name::kPlayerShip)->transform().setPosition({2.5f, -3.f, 0.f});
+    gm().Save();
+    s = storedStatus(save());
+    EXPECT_EQ(s.saveX, 2.5f);
+    EXPECT_EQ(s.saveY, -3.f);
+}
+
+TEST_F(GameStateTest, FreshLoadSpawnsAtTheStartAndAContinueAtTheStoredPosition) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    TempDir::write(save(), bytesOf({5, 3, 40, 1, 1, 1, 1, 1.5f, -2.f}));
+    loadAndSettle(scene::kGame);
+    gm().contEnemy = 7;
+    gm().Load();
+    platform::GameObject* ship = engine.find(name::kPlayerShip);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->tag(), tag::kShip);
+    EXPECT_EQ(ship->transform().position(), (platform::Vec3{0.f, -6.4f, 0.f}));
+    EXPECT_EQ(gm().contEnemy, 0);
+    EXPECT_TRUE(gm().jaCarregado);
+    EXPECT_EQ(Status::hp, 5);
+    EXPECT_EQ(Status::highscore, 40);
+
+    // A continue: the game scene again within the same run.
+    gm().contEnemy = 3;
+    loadAndSettle(scene::kGame);
+    gm().Load();
+    ship = engine.find(name::kPlayerShip);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->transform().position(), (platform::Vec3{1.5f, -2.f, 0.f}));
+    EXPECT_EQ(gm().contEnemy, 3);
+}
+
+TEST_F(GameStateTest, PickStatusRereadsTheFileAndComparesIdsExactly) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    TempDir::write(save(), bytesOf({6, 2, 99, 1, 0, 1, 1, 4.f, 4.f}));
+    Status::x = 9.f;
+    Status::y = 8.f;
+    struct Case {
+        const char* id;
+        int expected;
+    };
+    for (Case c : {Case{"hp", 6}, {"dano", 2}, {"highscore", 99}, {"extraLife", 1}, {"bonusScore", 0},
+                   {"drones", 1}, {"dronesF", 1}, {"Hp", 0}, {"", 0}, {"x", 0}}) {
+        Status::hp = Status::highscore = -5;
+        EXPECT_EQ(gm().PickStatus(c.id), c.expected) << c.id;
+        EXPECT_EQ(Status::hp, 6) << "every call reloads the working copy, id " << c.id;
+        EXPECT_EQ(Status::highscore, 99);
+    }
+    EXPECT_EQ(Status::x, 9.f);
+    EXPECT_EQ(Status::y, 8.f);
+}
+
+TEST_F(GameStateTest, TruncatedOrForeignSaveFailsWithoutChangingAnything) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    std::string good = bytesOf({7, 7, 7, 1, 1, 1, 1, 0.f, 0.f});
+    loadAndSettle(scene::kGame);
+    for (const std::string& bad : {good.substr(0, 200), std::string("\x89PNG\r\n\x1a\n", 8), std::string()}) {
+        TempDir::write(save(), bad);
+        Status::hp = 3;
+        Status::x = 1.f;
+        gm().jaCarregado = false;
+        EXPECT_THROW(gm().Load(), std::exception);
+        EXPECT_THROW(gm().PickStatus("hp"), std::exception);
+        EXPECT_EQ(Status::hp, 3);
+        EXPECT_EQ(Status::x, 1.f);
+        EXPECT_FALSE(gm().jaCarregado);
+        EXPECT_EQ(engine.find(name::kPlayerShip), nullptr);
+    }
+    platform::files::remove(save());
+    EXPECT_THROW(gm().PickStatus("hp"), std::exception);  // missing file
+}
+
+TEST_F(GameStateTest, FailedSaveLeavesThePreviousFileWhole) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    std::string before = TempDir::read(save());
+    ASSERT_EQ(before.size(), 274u);
+    // The temporary file cannot be created: the save fails, the old file stays.
+    std::filesystem::create_directory(save() + ".tmp");
+    Status::highscore = 500;
+    EXPECT_THROW(gm().Save(), std::exception);
+    EXPECT_EQ(TempDir::read(save()), before);
+    std::filesystem::remove(save() + ".tmp");
+
+    // In the game scene with no ship the record cannot be completed: nothing is written.
+    loadAndSettle(scene::kGame);
+    EXPECT_THROW(gm().Save(), std::exception);
+    EXPECT_EQ(TempDir::read(save()), before);
+}
+
+}  // namespace
