@@ -11,6 +11,10 @@
 #include "scenes/templates.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/vocabulary.h"
+#include "player/joystick.h"
+#include "player/track_player.h"
+#include "platform/render.h"
 
 namespace aw {
 
@@ -49,6 +53,34 @@ void addReportFields(platform::Engine& e) {
         for (const char* k : {"MusicVolume", "FXVolume", "Score", "TempoT", "TempoJ", "Enemy", "Status"})
             j[k] = s.getFloat(k);
     });
+    e.addReportField("ship", [&e](json& j) {
+        platform::GameObject* ship = e.find(name::kPlayerShip);
+        if (!ship) {
+            j = nullptr;
+            return;
+        }
+        platform::Vec3 p = ship->transform().position();
+        j = {{"x", p.x}, {"y", p.y}};
+        if (auto* st = ship->get<StatusP>()) {
+            j["currentHp"] = st->currentHp;
+            j["maxHp"] = st->maxHp;
+            j["dano"] = st->dano;
+        }
+    });
+    e.addReportField("joystick", [&e](json& j) {
+        platform::GameObject* cam = e.find(name::kMainCamera);
+        Joystick* js = cam ? cam->get<Joystick>() : nullptr;
+        if (!js) {
+            j = nullptr;
+            return;
+        }
+        j = {{"centre", {js->centre().x, js->centre().y}}, {"touching", js->touching()}};
+        if (platform::GameObject* knob = e.find("JoystickKnob")) {
+            platform::Vec3 k = knob->transform().position();
+            j["knob"] = {k.x, k.y};
+            j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
+        }
+    });
     e.addReportField("managers", [&e](json& j) {
         j = {{"CenasManager", liveInstances<CenasManager>(e)},
              {"GameManager", liveInstances<GameManager>(e)},
@@ -63,11 +95,14 @@ void addGameOptions(platform::Runner& runner) {
                           "Delete the save at start-up and begin again with 10000 points");
 }
 
-void setupGame(platform::Engine& engine, const platform::Options&) {
+void setupGame(platform::Engine& engine, const platform::Options& options) {
     platform::Settings::get().open(platform::files::path("settings.json"));
     makeTemplates(gameOptions);
     registerScenes(engine);
     addReportFields(engine);
+    // A start in another scene than the menu (for tests and debugging) finds the save the
+    // menu's first frame would have made.
+    if (options.scene > 0) GameManager::CreateSave(gameOptions.resetSave);
 }
 
 }  // namespace aw

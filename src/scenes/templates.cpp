@@ -2,9 +2,14 @@
 
 #include <stdexcept>
 
+#include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
 #include "economy/score_manager.h"
+#include "platform/animation.h"
 #include "platform/engine.h"
+#include "platform/render.h"
+#include "player/track_player.h"
+#include "scenes/sprites.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
@@ -18,12 +23,51 @@ namespace {
 Templates made;
 bool ready = false;
 
+// A sprite renderer showing `key`, drawn in `order`.
+std::function<void(GameObject&)> drawn(const std::string& key, int order) {
+    return [key, order](GameObject& o) {
+        auto& r = o.add<platform::SpriteRenderer>(sprite(key));
+        r.sortingOrder = order;
+    };
+}
+
+// The engine flame under the ship: a short flicker while idle, a long one while moving,
+// switched by the bool "Idle".
+ObjectDef motor() {
+    return ObjectDef(name::kMotor).at({0.f, -0.68f, 0.f}).with(drawn("engineFlameIdle0", 9)).with([](GameObject& o) {
+        auto& a = o.add<platform::Animator>();
+        auto show = [](GameObject& self, const std::string& key) {
+            self.require<platform::SpriteRenderer>().sprite = sprite(key);
+        };
+        a.addState("Idle", 0.25f, true).track(platform::frameTrack(frameKeys("engineFlameIdle"), 12.f, show));
+        a.addState("Moving", 0.25f, true).track(platform::frameTrack(frameKeys("engineFlameMoving"), 12.f, show));
+        a.addBool(anim::kIdle, true);
+        a.addTransition("Idle", "Moving").whenBool(anim::kIdle, false);
+        a.addTransition("Moving", "Idle").whenBool(anim::kIdle, true);
+    });
+}
+
 platform::Template makePlayerShip() {
-    return platform::makeTemplate(ObjectDef(name::kPlayerShip).tagged(tag::kShip));
+    ObjectDef ship(name::kPlayerShip);
+    ship.tagged(tag::kShip).onLayer(layer::kIgnoreRaycast);
+    ship.with(drawn("playerShip", 10));
+    ship.with([](GameObject& o) {
+        o.add<StatusP>();
+        o.add<TrackPlayer>();
+    });
+    ship.child(motor());
+    ship.child(ObjectDef(name::kMotorSpawn).at({0.f, -0.6f, 0.f}));
+    // Where the four drones fly beside the ship.
+    ship.child(ObjectDef(name::kDroneE).at({-0.95f, -0.15f, 0.f}));
+    ship.child(ObjectDef(name::kDroneD).at({0.95f, -0.15f, 0.f}));
+    ship.child(ObjectDef(name::kDroneFollowE).at({-1.45f, -0.7f, 0.f}));
+    ship.child(ObjectDef(name::kDroneFollowD).at({1.45f, -0.7f, 0.f}));
+    return platform::makeTemplate(std::move(ship));
 }
 }  // namespace
 
 const Templates& makeTemplates(const GameOptions& options) {
+    registerSprites();
     made.playerShip = makePlayerShip();
     made.gameManager = platform::makeTemplate(ObjectDef("GameManager").with([options](GameObject& o) {
         auto& gm = o.add<GameManager>();
@@ -41,6 +85,10 @@ const Templates& makeTemplates(const GameOptions& options) {
 const Templates& templates() {
     if (!ready) throw std::logic_error("the templates are made at start-up, before any scene loads");
     return made;
+}
+
+ObjectDef achievementsControlObject() {
+    return ObjectDef("AchievementsControl").with([](GameObject& o) { o.add<AchievementsControl>(); });
 }
 
 ObjectDef cenasManagerObject() {

@@ -21,5 +21,7 @@ const Templates& templates();
 
 // The scene-flow manager placed in every scene (the first one becomes the live instance).
 platform::ObjectDef cenasManagerObject();
+// The achievement registry, placed in every scene (the first one becomes the live instance).
+platform::ObjectDef achievementsControlObject();
 
 }  // namespace aw

@@ -39,9 +39,11 @@ void GameManager::awake() { claimSingleInstance(*this, instance); }
 
 void GameManager::start() { Create(); }
 
-void GameManager::Create() {
+void GameManager::Create() { CreateSave(Reset); }
+
+void GameManager::CreateSave(bool reset) {
     const std::string path = Status::saveFile();
-    if (Reset) platform::files::remove(path);
+    if (reset) platform::files::remove(path);
     if (platform::files::exists(path)) {
         // A save that cannot be read would leave every later start without a ship: keep it
         // aside for inspection and start over as on a first start.
@@ -53,7 +55,7 @@ void GameManager::Create() {
                                  aside + " and made a new save");
         }
     }
-    if (!platform::files::exists(path)) NewSave();
+    if (!platform::files::exists(path)) WriteNewSave(reset);
 }
 
 void GameManager::CriarPlayer(float px, float py) {
@@ -61,7 +63,9 @@ void GameManager::CriarPlayer(float px, float py) {
     ship.setName(Player->name);
 }
 
-void GameManager::NewSave() {
+void GameManager::NewSave() { WriteNewSave(Reset); }
+
+void GameManager::WriteNewSave(bool reset) {
     auto& settings = platform::Settings::get();
     settings.setInt("Som", 1);
     settings.setInt("FX", 1);
@@ -69,16 +73,18 @@ void GameManager::NewSave() {
     settings.setFloat("FXVolume", 0.75f);
     for (const char* key : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) settings.setFloat(key, 0.f);
 
-    Status::highscore = Reset ? 10000 : 0;
+    Status::highscore = reset ? 10000 : 0;
     Status::extraLife = Status::bonusScore = Status::drones = Status::dronesF = 1;
     Status::hp = 1;
     Status::dano = 1;
     Status::x = 0.f;
     Status::y = 0.f;
-    Save();
+    WriteSave();
 }
 
-void GameManager::Save() {
+void GameManager::Save() { WriteSave(); }
+
+void GameManager::WriteSave() {
     SavedStatus s;
     s.saveHp = Status::hp;
     s.saveDano = Status::dano;

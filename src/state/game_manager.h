@@ -41,11 +41,16 @@ public:
 
     // Start-up step of the save: deletes it when Reset is set, creates it when missing.
     void Create();
+    // What Create does, for a start that does not begin at the menu (the --scene option).
+    static void CreateSave(bool reset);
     // Spawns the player ship at (x, y) under its own name "PlayerShip".
     void CriarPlayer(float x, float y);
 
     void NewSave();
     void Save();
+    // The same, for callers without a live instance at hand.
+    static void WriteNewSave(bool reset);
+    static void WriteSave();
     void Load();
     int32_t PickStatus(const std::string& id);
 };

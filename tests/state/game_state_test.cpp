@@ -189,8 +189,7 @@ TEST_F(GameStateTest, SaveWritesPositionOnlyInTheGameSceneAndFeatureSwitchesAsOn
     EXPECT_EQ(s.saveBonusScore, 0);
     EXPECT_EQ(s.saveExtraLife, 1);
 
-    loadAndSettle(scene::kGame);
-    gm().Load();
+    loadAndSettle(scene::kGame);  // the joystick loads the save and spawns the ship
     engine.find(name::kPlayerShip)->transform().setPosition({2.5f, -3.f, 0.f});
     gm().Save();
     s = storedStatus(save());
@@ -202,9 +201,8 @@ TEST_F(GameStateTest, FreshLoadSpawnsAtTheStartAndAContinueAtTheStoredPosition) 
     engine.loadSceneNow(scene::kMenu);
     frames(1);
     TempDir::write(save(), bytesOf({5, 3, 40, 1, 1, 1, 1, 1.5f, -2.f}));
-    loadAndSettle(scene::kGame);
     gm().contEnemy = 7;
-    gm().Load();
+    loadAndSettle(scene::kGame);  // a fresh run: both run flags are false
     platform::GameObject* ship = engine.find(name::kPlayerShip);
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->tag(), tag::kShip);
@@ -214,14 +212,16 @@ TEST_F(GameStateTest, FreshLoadSpawnsAtTheStartAndAContinueAtTheStoredPosition) 
     EXPECT_EQ(Status::hp, 5);
     EXPECT_EQ(Status::highscore, 40);
 
-    // A continue: the game scene again within the same run.
+    // A continue: the game scene again within the same run spawns the ship where it was saved.
+    ship->transform().setPosition({1.5f, -2.f, 0.f});
+    gm().Save();
     gm().contEnemy = 3;
     loadAndSettle(scene::kGame);
-    gm().Load();
     ship = engine.find(name::kPlayerShip);
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->transform().position(), (platform::Vec3{1.5f, -2.f, 0.f}));
     EXPECT_EQ(gm().contEnemy, 3);
+    EXPECT_EQ(engine.errorCount(), 0u);
 }
 
 TEST_F(GameStateTest, PickStatusRereadsTheFileAndComparesIdsExactly) {
@@ -249,18 +249,22 @@ TEST_F(GameStateTest, TruncatedOrForeignSaveFailsWithoutChangingAnything) {
     engine.loadSceneNow(scene::kMenu);
     frames(1);
     std::string good = bytesOf({7, 7, 7, 1, 1, 1, 1, 0.f, 0.f});
-    loadAndSettle(scene::kGame);
+    uint64_t errors = engine.errorCount();
     for (const std::string& bad : {good.substr(0, 200), std::string("\x89PNG\r\n\x1a\n", 8), std::string()}) {
         TempDir::write(save(), bad);
         Status::hp = 3;
         Status::x = 1.f;
         gm().jaCarregado = false;
+        // The game scene's load fails: its step ends, no ship, nothing changed.
+        loadAndSettle(scene::kGame);
+        EXPECT_EQ(engine.errorCount(), ++errors);
+        EXPECT_EQ(engine.find(name::kPlayerShip), nullptr);
         EXPECT_THROW(gm().Load(), std::exception);
         EXPECT_THROW(gm().PickStatus("hp"), std::exception);
         EXPECT_EQ(Status::hp, 3);
         EXPECT_EQ(Status::x, 1.f);
         EXPECT_FALSE(gm().jaCarregado);
-        EXPECT_EQ(engine.find(name::kPlayerShip), nullptr);
+        loadAndSettle(scene::kMenu);
     }
     platform::files::remove(save());
     EXPECT_THROW(gm().PickStatus("hp"), std::exception);  // missing file
@@ -280,6 +284,8 @@ TEST_F(GameStateTest, FailedSaveLeavesThePreviousFileWhole) {
 
     // In the game scene with no ship the record cannot be completed: nothing is written.
     loadAndSettle(scene::kGame);
+    engine.destroy(*engine.find(name::kPlayerShip));
+    frames(1);
     EXPECT_THROW(gm().Save(), std::exception);
     EXPECT_EQ(TempDir::read(save()), before);
 }

@@ -1,0 +1,107 @@
+#include "player/joystick.h"
+
+#include "achievements/achievements_control.h"
+#include "platform/animation.h"
+#include "platform/input.h"
+#include "state/game_manager.h"
+#include "state/vocabulary.h"
+
+namespace aw {
+
+using platform::engine;
+using platform::Input;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+void setIdle(bool idle) {
+    platform::GameObject* motor = engine().find(name::kMotor);
+    if (!motor) throw platform::MissingReferenceError("no \"Motor\" object to animate");
+    motor->require<platform::Animator>().setBool(anim::kIdle, idle);
+}
+}  // namespace
+
+Vec2 Joystick::worldPoint(Vec2 screenPoint, const platform::Camera& camera) const {
+    float depth = CameraMain->transform().position().z;
+    return camera.screenToWorld({screenPoint.x, screenPoint.y, depth}).xy();
+}
+
+void Joystick::setSpritesShown(bool shown) {
+    outerCircle->require<platform::SpriteRenderer>().setEnabled(shown);
+    circle->require<platform::SpriteRenderer>().setEnabled(shown);
+}
+
+void Joystick::start() {
+    GameManager::instance->Load();
+    engine().startRoutine(*this, Player(), "Player");
+    CameraMain = &gameObject().require<platform::Camera>();
+}
+
+platform::Routine Joystick::Player() {
+    // By the end of the frame the ship's own first-frame steps have spawned its drones.
+    co_await platform::waitEndOfFrame();
+    player = engine().findWithTag(tag::kShip);
+    auto take = [](const char* n, platform::Ref<platform::GameObject>& field) {
+        if (platform::GameObject* o = engine().find(n)) field = o;
+    };
+    take(spawned::kDroneE, droneE);
+    take(spawned::kDroneFollowE, droneFollowE);
+    take(spawned::kDroneD, droneD);
+    take(spawned::kDroneFollowD, droneFollowD);
+}
+
+void Joystick::update() {
+    Input& input = Input::get();
+    if (platform::GameObject* h = engine().find(spawned::kHealPlayer); h && !heal) heal = h;
+
+    if (input.pointerBegan() && engine().time().timeScale() == 1.f) {
+        pointA = worldPoint(input.pointerPosition(), *CameraMain);
+        platform::GameObject* pause = engine().find(name::kStillmarkButton);
+        if (!pause) throw platform::MissingReferenceError("no \"stillmarkButton\" object");
+        Vec2 p = worldPoint(pause->transform().position().xy(), *CameraMain);
+        if (platform::GameObject* special = engine().find(name::kSpecial)) {
+            Vec2 s = worldPoint(special->transform().position().xy(), *CameraMain);
+            if (platform::distance(pointA, s) <= 7.0f) return;
+        }
+        // The touch point is mirrored through the world origin for the pause-button zone.
+        if (platform::distance(-pointA, p) <= 1.7f) return;
+        outerCircle->transform().setPosition({pointA.x, pointA.y, 0.f});
+        circle->transform().setPosition({pointA.x, pointA.y, 0.f});
+        setSpritesShown(true);
+    }
+
+    if (input.pointerHeld()) {
+        touchStart = true;
+        platform::Camera* main = platform::Camera::main();
+        pointB = worldPoint(input.pointerPosition(), main ? *main : *CameraMain);
+    } else {
+        touchStart = false;
+    }
+}
+
+void Joystick::fixedUpdate() {
+    if (touchStart) {
+        Vec2 direction = (pointB - pointA).clampedLength(1.f);
+        moveCharacter(direction);
+        circle->transform().setPosition({pointA.x + direction.x, pointA.y + direction.y, 0.f});
+    } else {
+        setSpritesShown(false);
+        engine().startRoutine(*this, NotMove(), "NotMove");
+    }
+    if (engine().time().atWholeSecond()) AchievementsControl::Instance->AddProgressAchievementByID(2, 0.055f);
+}
+
+void Joystick::moveCharacter(Vec2 direction) {
+    setIdle(false);
+    Vec2 v = direction * speed * engine().time().fixedDeltaTime();
+    player->transform().translate({v.x, v.y, 0.f});
+    for (auto* escort : {&droneE, &droneFollowE, &droneD, &droneFollowD, &heal})
+        if (*escort) (*escort)->transform().translate({v.x, v.y, 0.f});
+}
+
+platform::Routine Joystick::NotMove() {
+    co_await platform::waitSeconds(0.1);
+    setIdle(true);
+}
+
+}  // namespace aw

@@ -1,0 +1,68 @@
+#include "player/track_player.h"
+
+#include "platform/input.h"
+#include "state/game_manager.h"
+#include "state/vocabulary.h"
+
+namespace aw {
+
+using platform::engine;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+}  // namespace
+
+Vec2 TrackPlayer::cornerThrough(const platform::Camera& camera) const {
+    float w = static_cast<float>(platform::Screen::width());
+    float h = static_cast<float>(platform::Screen::height());
+    return camera.screenToWorld({w, h, camera.transform().position().z}).xy();
+}
+
+void TrackPlayer::start() {
+    platform::GameObject* cam = engine().find(name::kMainCamera);
+    if (!cam) throw platform::MissingReferenceError("no \"Main Camera\" object");
+    MainCamera = &cam->require<platform::Camera>();
+    screenBounds = cornerThrough(*MainCamera);
+    platform::Bounds b = gameObject().require<platform::SpriteRenderer>().bounds();
+    objectWidth = b.extents.x;
+    objectHeight = b.extents.y;
+}
+
+void TrackPlayer::update() {
+    platform::Camera* main = platform::Camera::main();
+    if (!main) throw platform::MissingReferenceError("no main camera");
+    screenBounds = cornerThrough(*main);
+}
+
+void TrackPlayer::lateUpdate() {
+    platform::Transform& t = transform();
+    Vec3 p = t.position();
+    float x = clampTo(p.x, objectWidth - screenBounds.x, screenBounds.x - objectWidth);
+    float y = clampTo(p.y, objectHeight - screenBounds.y, screenBounds.y - objectHeight);
+    if (!(y > kFloor)) y = kFloor;
+    t.setPosition({x, y, p.z});
+
+    const std::pair<const char*, const char*> escorts[] = {{spawned::kDroneE, name::kDroneE},
+                                                           {spawned::kDroneFollowE, name::kDroneFollowE},
+                                                           {spawned::kDroneD, name::kDroneD},
+                                                           {spawned::kDroneFollowD, name::kDroneFollowD}};
+    for (auto [drone, marker] : escorts) {
+        platform::GameObject* d = engine().find(drone);
+        if (!d) continue;
+        platform::GameObject* m = engine().find(marker);
+        if (!m) throw platform::MissingReferenceError(std::string("no marker \"") + marker + "\"");
+        d->transform().setPosition(m->transform().position());
+    }
+    if (platform::GameObject* heal = engine().find(spawned::kHealPlayer)) heal->transform().setPosition({x, y, p.z});
+}
+
+void StatusP::start() {
+    int32_t h = GameManager::instance->PickStatus("hp");
+    currentHp = h;
+    maxHp = h;
+    dano = GameManager::instance->PickStatus("dano");
+}
+
+}  // namespace aw

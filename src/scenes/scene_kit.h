@@ -1,0 +1,30 @@
+#pragma once
+// Small building blocks for the scene recipes: interface elements and drawn objects.
+#include <string>
+
+#include "platform/math.h"
+#include "platform/template.h"
+
+namespace aw::kit {
+
+// The root of a scene's interface.
+platform::ObjectDef canvas(const std::string& name, int sortOrder = 0);
+// An interface element placed at `anchor` (fractions of the parent) plus `offset`, of `size`
+// interface units (the pixels of a 450 x 800 screen).
+platform::ObjectDef element(const std::string& name, platform::Vec2 anchor, platform::Vec2 offset,
+                            platform::Vec2 size);
+// An element with a picture (a sprite key; empty = a plain rectangle of `tint`).
+platform::ObjectDef image(const std::string& name, const std::string& sprite, platform::Vec2 anchor,
+                          platform::Vec2 offset, platform::Vec2 size, platform::Color tint = {});
+// A button: picture plus a label.
+platform::ObjectDef button(const std::string& name, const std::string& sprite, const std::string& label,
+                           platform::Vec2 anchor, platform::Vec2 offset, platform::Vec2 size);
+platform::ObjectDef text(const std::string& name, const std::string& value, platform::Vec2 anchor,
+                         platform::Vec2 offset, platform::Vec2 size, float fontSize,
+                         platform::Color color = {1.f, 1.f, 1.f, 1.f});
+// A world object drawn with a sprite.
+platform::ObjectDef sprite(const std::string& name, const std::string& key, platform::Vec3 at, int order);
+// The scrolling star backdrop, covering the whole view.
+platform::ObjectDef backdrop(const std::string& name, const std::string& key);
+
+}  // namespace aw::kit

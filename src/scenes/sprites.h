@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace aw {
+
+// Paints the game's art and registers it with the texture registry (once per process).
+// A sprite of one picture is registered under its name ("playerShip"); one of several frames
+// under its name and the frame number ("explosion0", "explosion1", ...).
+void registerSprites();
+
+platform::Sprite sprite(const std::string& key);
+// The keys of a sprite's frames, in order.
+std::vector<std::string> frameKeys(const std::string& name);
+
+}  // namespace aw

@@ -1,0 +1,232 @@
+#include <cmath>
+
+#include "platform/animation.h"
+#include "platform/render.h"
+#include "player/joystick.h"
+#include "player/track_player.h"
+#include "support/game_fixture.h"
+
+using namespace aw;
+using platform::Input;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+class ShipTest : public GameTest {
+protected:
+    void SetUp() override { enterGame(); }
+    Joystick& joystick() { return engine.find(name::kMainCamera)->require<Joystick>(); }
+    bool circlesShown() {
+        return engine.find("JoystickBase")->require<platform::SpriteRenderer>().enabled() &&
+               engine.find("JoystickKnob")->require<platform::SpriteRenderer>().enabled();
+    }
+    Vec3 knob() { return engine.find("JoystickKnob")->transform().position(); }
+    // Screen pixels of a world point (40 pixels a unit on the 450 x 800 screen).
+    static Vec2 screenOf(Vec2 world) { return {225.f + world.x * 40.f, 400.f + world.y * 40.f}; }
+    // Runs frames until `steps` more physics steps have run.
+    int physicsStepsDuring(int framesToRun) {
+        int64_t before = engine.time().ticks();
+        framesWithInput(framesToRun);
+        return static_cast<int>((engine.time().ticks() - before) / platform::kFixedStepTicks);
+    }
+    bool idle() { return engine.find(name::kMotor)->require<platform::Animator>().getBool(anim::kIdle); }
+};
+
+TEST_F(ShipTest, DraggingThreeUnitsRightMovesAtFullSpeedWithTheKnobOneUnitOut) {
+    ASSERT_EQ(ship().transform().position(), (Vec3{0.f, -6.4f, 0.f}));
+    EXPECT_FALSE(circlesShown());
+    Input::get().press(screenOf({0.f, 0.f}));
+    frame();
+    EXPECT_TRUE(circlesShown());
+    EXPECT_EQ(joystick().centre(), (Vec2{0.f, 0.f}));
+    Input::get().move(screenOf({3.f, 0.f}));
+    frame();
+    float x0 = ship().transform().position().x;
+    int steps = physicsStepsDuring(30);  // half a second
+    float moved = ship().transform().position().x - x0;
+    EXPECT_NEAR(moved, 8.f * 0.02f * steps, 1e-4);
+    EXPECT_NEAR(moved, 4.f, 0.2f);
+    EXPECT_NEAR(ship().transform().position().y, -6.4f, 1e-5);
+    EXPECT_NEAR(knob().x, 1.f, 1e-5);
+    EXPECT_NEAR(knob().y, 0.f, 1e-5);
+    EXPECT_FALSE(idle());
+    // The screen edge stops it: half the ship's width inside the right edge.
+    framesWithInput(60);
+    float halfWidth = ship().require<platform::SpriteRenderer>().bounds().extents.x;
+    EXPECT_NEAR(ship().transform().position().x, 5.625f - halfWidth, 1e-4);
+    // Let go: circles hidden, engine back to idle 0.1 s later.
+    Input::get().release();
+    framesWithInput(3);
+    EXPECT_FALSE(circlesShown());
+    framesWithInput(8);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(ShipTest, FirstPhysicsStepOfATouchMovesNothingButLeavesIdle) {
+    frame();
+    ASSERT_TRUE(idle());
+    Input::get().press(screenOf({1.f, 2.f}));
+    frame();  // the touch begins: pointB = pointA
+    Vec3 before = ship().transform().position();
+    ASSERT_GE(physicsStepsDuring(2), 1);
+    EXPECT_EQ(ship().transform().position(), before);
+    EXPECT_FALSE(idle());
+}
+
+TEST_F(ShipTest, ShortDragMovesProportionallyAndTheKnobFollows) {
+    Input::get().press(screenOf({0.f, 0.f}));
+    frame();
+    Input::get().move(screenOf({0.f, 0.5f}));  // half a unit up
+    frame();
+    float y0 = ship().transform().position().y;
+    int steps = physicsStepsDuring(30);
+    EXPECT_NEAR(ship().transform().position().y - y0, 4.f * 0.02f * steps, 1e-4);
+    EXPECT_NEAR(knob().y, 0.5f, 1e-5);
+}
+
+TEST_F(ShipTest, TouchInAnExclusionZoneShowsNoCirclesButStillSteers) {
+    // The pause-button zone: the touch point mirrored through the origin lies on the button.
+    Vec3 pausePx = engine.find(name::kStillmarkButton)->transform().position();
+    Vec2 pauseWorld{(pausePx.x - 225.f) / 40.f, (pausePx.y - 400.f) / 40.f};
+    Vec2 touch = -pauseWorld + Vec2{0.5f, 0.5f};
+    Input::get().press(screenOf(touch));
+    frame();
+    EXPECT_FALSE(circlesShown());
+    EXPECT_EQ(joystick().centre(), touch);  // the centre moved all the same
+    Input::get().move(screenOf(touch + Vec2{0.f, 2.f}));
+    frame();
+    float y0 = ship().transform().position().y;
+    physicsStepsDuring(10);
+    EXPECT_GT(ship().transform().position().y, y0);
+    EXPECT_FALSE(circlesShown());
+    Input::get().release();
+    framesWithInput(2);
+
+    // The special button's zone counts only while the button exists.
+    platform::GameObject* special = nullptr;
+    for (auto& o : engine.objects())
+        if (o->name() == name::kSpecial) special = o.get();
+    ASSERT_NE(special, nullptr);
+    special->setActive(true);
+    frame();
+    Vec3 sp = special->transform().position();
+    Vec2 near{(sp.x - 225.f) / 40.f - 6.f, (sp.y - 400.f) / 40.f + 2.f};  // within 7 units
+    Input::get().press(screenOf(near));
+    frame();
+    EXPECT_FALSE(circlesShown());
+    Input::get().release();
+    framesWithInput(2);
+    special->setActive(false);
+    frame();
+    Input::get().press(screenOf(near));
+    frame();
+    EXPECT_TRUE(circlesShown());
+}
+
+TEST_F(ShipTest, TouchBegunWhilePausedKeepsTheOldCentre) {
+    Input::get().press(screenOf({-2.f, 0.f}));
+    frame();
+    Input::get().release();
+    framesWithInput(2);
+    engine.time().setTimeScale(0.f);
+    Input::get().press(screenOf({1.f, 0.f}));
+    framesWithInput(3);
+    EXPECT_EQ(joystick().centre(), (Vec2{-2.f, 0.f}));
+    EXPECT_TRUE(joystick().touching());
+    EXPECT_FALSE(circlesShown());
+    float x0 = ship().transform().position().x;
+    engine.time().setTimeScale(1.f);
+    int steps = physicsStepsDuring(10);
+    // The finger is 3 units right of the old centre: full speed to the right.
+    EXPECT_NEAR(ship().transform().position().x - x0, 8.f * 0.02f * steps, 1e-4);
+}
+
+// Records where its object stood during each physics step (before the after-frame snap).
+struct PositionProbe : platform::Behaviour {
+    std::vector<Vec3> seen;
+    void fixedUpdate() override { seen.push_back(transform().position()); }
+};
+
+TEST_F(ShipTest, EscortsAreTakenAtTheEndOfTheFirstFrameOnly) {
+    // A fresh game scene with one escort spawned in its first frame and one later.
+    engine.loadScene(scene::kGame);
+    frame();  // loaded at the end of this frame
+    auto escort = platform::makeTemplate(platform::ObjectDef("DroneE").with([](platform::GameObject& o) {
+        o.add<PositionProbe>();
+    }));
+    auto late = platform::makeTemplate(platform::ObjectDef("DroneD").with([](platform::GameObject& o) {
+        o.add<PositionProbe>();
+    }));
+    platform::GameObject& early = engine.spawn(escort, {0.f, 0.f, 0.f}, 0.f);
+    frame();  // first frame of the scene: the joystick takes its escorts at its end
+    platform::GameObject& later = engine.spawn(late, {0.f, 0.f, 0.f}, 0.f);
+    Input::get().press(screenOf({0.f, 0.f}));
+    frame();
+    Input::get().move(screenOf({0.f, -3.f}));
+    framesWithInput(2);
+    auto& e = early.require<PositionProbe>();
+    auto& l = later.require<PositionProbe>();
+    Vec3 markerE = engine.find(name::kDroneE)->transform().position();
+    Vec3 markerD = engine.find(name::kDroneD)->transform().position();
+    ASSERT_FALSE(e.seen.empty());
+    ASSERT_FALSE(l.seen.empty());
+    // The escort taken at the first frame moves with the ship within each step; the later one
+    // is left behind until the after-frame step puts it back on its marker.
+    EXPECT_NEAR(e.seen.back().y, markerE.y, 1e-4);
+    EXPECT_GT(l.seen.back().y, markerD.y + 0.1f);
+    EXPECT_EQ(early.transform().position(), markerE);
+    EXPECT_EQ(later.transform().position(), markerD);
+}
+
+TEST_F(ShipTest, ShipStaysOnScreenAndAboveTheFloor) {
+    platform::Camera& cam = engine.find(name::kMainCamera)->require<platform::Camera>();
+    float half = ship().require<platform::SpriteRenderer>().bounds().extents.y;
+    float halfW = ship().require<platform::SpriteRenderer>().bounds().extents.x;
+    struct Case {
+        float orthoSize;
+        Vec3 put;
+        Vec3 expected;
+    };
+    // A view 10 units high: the floor governs the bottom. A view of 7: the screen does.
+    for (Case c : {Case{10.f, {0.f, -6.4f, 0.f}, {0.f, -6.4f, 0.f}},
+                   Case{10.f, {9.f, -9.f, 0.f}, {5.625f - halfW, -6.74f, 0.f}},
+                   Case{10.f, {-9.f, 12.f, 0.f}, {halfW - 5.625f, 10.f - half, 0.f}},
+                   Case{7.f, {0.f, -9.f, 0.f}, {0.f, half - 7.f, 0.f}}}) {
+        cam.orthographicSize = c.orthoSize;
+        ship().transform().setPosition(c.put);
+        frame();
+        Vec3 p = ship().transform().position();
+        EXPECT_NEAR(p.x, c.expected.x * (c.put.x != 0.f ? c.orthoSize / 10.f : 1.f), 1e-4) << c.orthoSize;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4) << c.orthoSize;
+    }
+}
+
+TEST_F(ShipTest, StatusTakesFullHitPointsAndDamageFromTheSave) {
+    GameManager::Status::hp = 20;
+    GameManager::Status::dano = 3;
+    GameManager::instance->Save();
+    auto& st = ship().require<StatusP>();
+    EXPECT_EQ(st.currentHp, 1);  // the ship of this scene started from the first save
+    st.currentHp = -4;
+    // A continue spawns the ship again: full hit points from the save, not what it died with.
+    engine.loadScene(scene::kGame);
+    framesWithInput(2);
+    auto& again = ship().require<StatusP>();
+    EXPECT_EQ(again.currentHp, 20);
+    EXPECT_EQ(again.maxHp, 20);
+    EXPECT_EQ(again.dano, 3);
+}
+
+TEST_F(ShipTest, PlayTimeIsReportedEachWholeSecond) {
+    auto& calls = AchievementsControl::Instance->received;
+    calls.clear();
+    framesWithInput(60 * 3);
+    ASSERT_EQ(calls.size(), 3u);
+    for (auto [id, count] : calls) {
+        EXPECT_EQ(id, 2);
+        EXPECT_FLOAT_EQ(count, 0.055f);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// A running game in a fresh data folder with the real scenes and templates, headless.
+#include "achievements/achievements_control.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "scenes/scenes.h"
+#include "scenes/templates.h"
+#include "state/game_manager.h"
+#include "state/vocabulary.h"
+#include "support/engine_fixture.h"
+#include "support/temp_dir.h"
+
+class GameTest : public EngineTest {
+protected:
+    GameTest() {
+        platform::Screen::setSize(450, 800);
+        platform::Input::get().reset();
+        platform::files::setDataDir(dir.path.string());
+        platform::Settings::get().open(dir.file("settings.json"));
+        using Status = aw::GameManager::Status;
+        Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore = Status::drones =
+            Status::dronesF = 0;
+        Status::x = Status::y = 0.f;
+        aw::makeTemplates({});
+        aw::registerScenes(engine);
+    }
+    ~GameTest() override { platform::Input::get().reset(); }
+
+    // Starts at the menu (which makes the save), then enters the game scene.
+    void enterGame() {
+        engine.loadSceneNow(aw::scene::kMenu);
+        frames(1);
+        engine.loadScene(aw::scene::kGame);
+        frames(2);
+    }
+    // One frame with the input fed before it, as the window does.
+    void frame() {
+        platform::Input::get().beginFrame();
+        engine.runFrame(1.0 / 60.0);
+    }
+    void framesWithInput(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    platform::GameObject& ship() { return *engine.find(aw::name::kPlayerShip); }
+
+    TempDir dir;
+    platform::UiSystem ui{engine};
+};
