@@ -1,0 +1,499 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "support/engine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Applies the fed pointer at the start of each frame, as the window's input service does; it is
+// registered before the interface so that the interface sees this frame's pointer.
+struct PointerFeed : Subsystem {
+    explicit PointerFeed(Engine& e) : engine(e) { engine.addSubsystem(this); }
+    ~PointerFeed() override { engine.removeSubsystem(this); }
+    void input() override { Input::get().beginFrame(); }
+    Engine& engine;
+};
+
+// A software renderer drawing into an RGBA surface of the screen's size.
+struct Surface {
+    Surface() {
+        surf =
+            SDL_CreateRGBSurfaceWithFormat(0, Screen::width(), Screen::height(), 32, SDL_PIXELFORMAT_RGBA32);
+        ren = SDL_CreateSoftwareRenderer(surf);
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        SDL_RenderClear(ren);
+    }
+    ~Surface() {
+        text::releaseTextures(ren);
+        SDL_DestroyRenderer(ren);
+        SDL_FreeSurface(surf);
+    }
+    // The pixel at a screen point (origin bottom-left, y up).
+    SDL_Color at(int x, int y) const {
+        const uint8_t* p =
+            static_cast<const uint8_t*>(surf->pixels) + (surf->h - 1 - y) * surf->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    SDL_Surface* surf;
+    SDL_Renderer* ren;
+};
+
+bool near(SDL_Color c, int r, int g, int b, int tol = 3) {
+    return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
+}
+
+void expectRect(Rect r, Rect want) {
+    EXPECT_NEAR(r.x, want.x, 1e-3f);
+    EXPECT_NEAR(r.y, want.y, 1e-3f);
+    EXPECT_NEAR(r.w, want.w, 1e-3f);
+    EXPECT_NEAR(r.h, want.h, 1e-3f);
+}
+
+class UiToolkitTest : public EngineTest {
+protected:
+    UiToolkitTest() {
+        Input::get().reset();
+        Screen::setSize(450, 800);
+        setSpriteDrawer({});
+        setRotatedSpriteDrawer({});
+        setSpriteSizeQuery({});
+    }
+    ~UiToolkitTest() override {
+        Input::get().reset();
+        Screen::setSize(450, 800);
+        setSpriteDrawer({});
+    }
+
+    GameObject& canvas(const std::string& name = "Canvas") {
+        GameObject& c = engine.createObject(name);
+        c.add<Canvas>();
+        return c;
+    }
+    // An interface object placed by anchor point, pivot and position, with a size.
+    UiRect& node(const std::string& name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                 Vec2 pivot = {0.5f, 0.5f}) {
+        UiRect& r = engine.createObject(name, &parent).add<UiRect>();
+        r.anchor(anchor).at(pos).size(size).pivotAt(pivot);
+        return r;
+    }
+    UiButton& button(const std::string& name, GameObject& parent, Vec2 pos, int* clicks) {
+        UiRect& r = node(name, parent, {0.f, 0.f}, pos, {100.f, 50.f});
+        r.gameObject().add<UiImage>();
+        UiButton& b = r.gameObject().add<UiButton>();
+        b.addClickListener([clicks] { ++*clicks; });
+        return b;
+    }
+    void press(Vec2 p) {
+        Input::get().press(p);
+        frames(1);
+    }
+    void moveTo(Vec2 p) {
+        Input::get().move(p);
+        frames(1);
+    }
+    void release() {
+        Input::get().release();
+        frames(1);
+    }
+    void tap(Vec2 p) {
+        press(p);
+        release();
+    }
+
+    PointerFeed feed{engine};
+    UiSystem ui{engine};
+};
+
+TEST_F(UiToolkitTest, LayoutPlacesRectsFromAnchorsPivotAndPositionAndWritesThePivotPoint) {
+    struct Case {
+        const char* what;
+        Vec2 anchorMin, anchorMax, pivot, pos, size;
+        Rect want;
+    };
+    const Case cases[] = {
+        {"centred point", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {175, 375, 100, 50}},
+        {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {80, 40}, {360, 740, 80, 40}},
+        {"bottom strip", {0, 0}, {1, 0}, {.5f, 0}, {0, 10}, {-20, 60}, {10, 10, 430, 60}},
+        {"full with margin", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-10, -10}, {5, 5, 440, 790}},
+    };
+    GameObject& c = canvas();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        UiRect& r = engine.createObject(k.what, &c).add<UiRect>();
+        r.anchors(k.anchorMin, k.anchorMax).pivotAt(k.pivot).at(k.pos).size(k.size);
+        layoutInterface();
+        expectRect(r.screenRect(), k.want);
+        Vec3 p = r.transform().position();
+        EXPECT_NEAR(p.x, k.want.x + k.pivot.x * k.want.w, 1e-3f);
+        EXPECT_NEAR(p.y, k.want.y + k.pivot.y * k.want.h, 1e-3f);
+    }
+}
+
+TEST_F(UiToolkitTest, NestedRectsFollowTheirParentAndTheScreenSize) {
+    GameObject& c = canvas();
+    UiRect& panel = node("Panel", c, {0, 0}, {20, 30}, {200, 100}, {0, 0});
+    UiRect& corner = node("Corner", panel.gameObject(), {1, 1}, {0, 0}, {50, 20}, {1, 1});
+    UiRect& topRight = node("TopRight", c, {1, 1}, {-10, -20}, {80, 40}, {1, 1});
+    layoutInterface();
+    expectRect(panel.screenRect(), {20, 30, 200, 100});
+    expectRect(corner.screenRect(), {170, 110, 50, 20});
+    EXPECT_EQ(corner.transform().position().xy(), Vec2(220, 130));
+
+    // Twice the reference size: every unit is two pixels.
+    Screen::setSize(900, 1600);
+    frames(1);
+    EXPECT_FLOAT_EQ(uiScale(), 2.f);
+    expectRect(panel.screenRect(), {40, 60, 400, 200});
+    expectRect(corner.screenRect(), {340, 220, 100, 40});
+    EXPECT_EQ(corner.transform().position().xy(), Vec2(440, 260));
+
+    // A wider screen of the same height keeps the scale; the right-anchored rect moves right.
+    Screen::setSize(900, 800);
+    frames(1);
+    EXPECT_FLOAT_EQ(uiScale(), 1.f);
+    expectRect(topRight.screenRect(), {810, 740, 80, 40});
+    expectRect(corner.screenRect(), {170, 110, 50, 20});
+}
+
+TEST_F(UiToolkitTest, VerticalListStacksActiveRowsTopDown) {
+    GameObject& c = canvas();
+    UiRect& list = engine.createObject("list", &c).add<UiRect>();
+    list.anchors({0, 0}, {1, 1}).size({-50, -100});  // (25, 50) to (425, 750)
+    UiVerticalList& v = list.gameObject().add<UiVerticalList>();
+    v.paddingTop = 10;
+    v.paddingLeft = 5;
+    v.paddingRight = 15;
+    v.spacing = 4;
+    UiRect& a = node("a", list.gameObject(), {0, 0}, {0, 0}, {10, 50});
+    UiRect& hidden = node("hidden", list.gameObject(), {0, 0}, {0, 0}, {10, 300});
+    hidden.gameObject().setActive(false);
+    UiRect& b = node("b", list.gameObject(), {0, 0}, {0, 0}, {10, 60});
+    layoutInterface();
+    expectRect(a.screenRect(), {30, 690, 380, 50});
+    expectRect(b.screenRect(), {30, 626, 380, 60});
+    EXPECT_EQ(b.transform().position().xy(), Vec2(220, 656));
+
+    v.stretchWidth = false;
+    layoutInterface();
+    expectRect(a.screenRect(), {215, 690, 10, 50});
+}
+
+TEST_F(UiToolkitTest, AClickIsAPressAndAReleaseOnTheSameLiveInteractableButton) {
+    struct Case {
+        const char* what;
+        std::function<void(UiButton&, GameObject& canvas)> setup;
+        Vec2 pressAt, releaseAt;
+        int clicks;
+    };
+    const Vec2 on{60, 30}, off{300, 300};
+    auto nothing = [](UiButton&, GameObject&) {};
+    const Case cases[] = {
+        {"tap", nothing, on, on, 1},
+        {"released elsewhere", nothing, on, off, 0},
+        {"pressed elsewhere, released on it", nothing, off, on, 0},
+        {"not interactable", [](UiButton& b, GameObject&) { b.interactable = false; }, on, on, 0},
+        {"inactive object", [](UiButton& b, GameObject&) { b.gameObject().setActive(false); }, on, on, 0},
+        {"inactive canvas", [](UiButton&, GameObject& c) { c.setActive(false); }, on, on, 0},
+        {"button disabled", [](UiButton& b, GameObject&) { b.setEnabled(false); }, on, on, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GameObject& c = canvas();
+        int clicks = 0;
+        UiButton& b = button("Start", c, {60, 30}, &clicks);
+        k.setup(b, c);
+        press(k.pressAt);
+        EXPECT_EQ(clicks, 0);
+        moveTo(k.releaseAt);
+        release();
+        EXPECT_EQ(clicks, k.clicks);
+        engine.destroy(c);
+        frames(1);
+    }
+}
+
+TEST_F(UiToolkitTest, HandlersRunInOrderAndAFailingOneDoesNotStopTheNext) {
+    GameObject& c = canvas();
+    int dummy = 0;
+    UiButton& b = button("Start", c, {60, 30}, &dummy);
+    std::vector<int> order;
+    b.addClickListener([&] { order.push_back(2); });
+    b.addClickListener([] { throw std::runtime_error("broken handler"); });
+    b.addClickListener([&] { order.push_back(4); });
+    tap({60, 30});
+    EXPECT_EQ(dummy, 1);
+    EXPECT_EQ(order, (std::vector<int>{2, 4}));
+    EXPECT_EQ(engine.errorCount(), 1u);
+}
+
+TEST_F(UiToolkitTest, TheTopmostObjectTakesThePointerAndLabelsPassItToTheirButton) {
+    GameObject& c = canvas();
+    int under = 0, over = 0;
+    button("Under", c, {60, 30}, &under);
+    UiButton& top = button("Over", c, {80, 30}, &over);  // a later sibling, overlapping
+    tap({70, 30});
+    EXPECT_EQ(under, 0);
+    EXPECT_EQ(over, 1);
+
+    // A label with raycastTarget on the top button still clicks it.
+    UiRect& label = node("Label", top.gameObject(), {.5f, .5f}, {0, 0}, {40, 20});
+    label.gameObject().add<UiText>().raycastTarget = true;
+    tap({80, 30});
+    EXPECT_EQ(over, 2);
+
+    // A panel image drawn over both blocks them.
+    UiRect& panel = engine.createObject("Panel", &c).add<UiRect>();
+    panel.stretch();
+    panel.gameObject().add<UiImage>();
+    tap({70, 30});
+    EXPECT_EQ(under + over, 2);
+    panel.gameObject().get<UiImage>()->setEnabled(false);  // a hidden image does not block
+    tap({70, 30});
+    EXPECT_EQ(over, 3);
+}
+
+TEST_F(UiToolkitTest, ButtonLooksPressedWhileHeldAndGreyedWhenNotInteractable) {
+    GameObject& c = canvas();
+    int clicks = 0;
+    UiButton& b = button("Start", c, {60, 30}, &clicks);
+    EXPECT_EQ(b.stateTint(), Color{});
+    press({60, 30});
+    EXPECT_TRUE(b.pressed());
+    EXPECT_EQ(b.stateTint(), b.pressedTint);
+    moveTo({300, 300});
+    EXPECT_FALSE(b.pressed());
+    release();
+    b.interactable = false;
+    EXPECT_EQ(b.stateTint(), b.disabledTint);
+}
+
+TEST_F(UiToolkitTest, SliderSetValueClampsAndNotifiesOnlyChanges) {
+    GameObject& c = canvas();
+    UiSlider& s = node("SliderSom", c, {.5f, .5f}, {0, 0}, {400, 40}).gameObject().add<UiSlider>();
+    std::vector<float> seen;
+    s.addValueChangedListener([&](float v) { seen.push_back(v); });
+    struct Step {
+        float set, value;
+        bool notified;
+    };
+    const Step steps[] = {{0.3f, 0.3f, true}, {0.3f, 0.3f, false}, {1.5f, 1.f, true},
+                          {2.f, 1.f, false},  {-0.2f, 0.f, true},  {0.f, 0.f, false}};
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.set);
+        size_t before = seen.size();
+        s.setValue(k.set);
+        EXPECT_FLOAT_EQ(s.value(), k.value);
+        ASSERT_EQ(seen.size(), before + (k.notified ? 1 : 0));
+        if (k.notified) {
+            EXPECT_FLOAT_EQ(seen.back(), k.value);
+        }
+    }
+}
+
+TEST_F(UiToolkitTest, DraggingTheSliderNotifiesWhileDragging) {
+    GameObject& c = canvas();
+    // 400 x 40 from (25, 380): the 40 px handle's centre travels from x = 45 to x = 405.
+    UiSlider& s = node("SliderFX", c, {.5f, .5f}, {0, 0}, {400, 40}).gameObject().add<UiSlider>();
+    s.setValueWithoutNotify(0.5f);
+    std::vector<float> seen;
+    s.addValueChangedListener([&](float v) { seen.push_back(v); });
+    press({45, 400});
+    EXPECT_TRUE(s.dragging());
+    moveTo({135, 400});
+    moveTo({1000, 420});  // beyond the end, and off the slider: still dragging
+    release();
+    EXPECT_FALSE(s.dragging());
+    moveTo({225, 400});
+    EXPECT_EQ(seen, (std::vector<float>{0.f, 0.25f, 1.f}));
+    EXPECT_FLOAT_EQ(s.value(), 1.f);
+    Rect h = s.handleRect();
+    EXPECT_NEAR(h.x + h.w / 2, 405.f, 1e-3f);
+
+    s.interactable = false;
+    press({45, 400});
+    release();
+    EXPECT_FLOAT_EQ(s.value(), 1.f);
+}
+
+TEST_F(UiToolkitTest, ImageFillAmountIsClamped) {
+    UiImage& img = engine.createObject("Hp").add<UiImage>();
+    EXPECT_FLOAT_EQ(img.fillAmount(), 1.f);
+    struct Case {
+        float set, want;
+    };
+    for (Case k : {Case{1.5f, 1.f}, Case{-0.2f, 0.f}, Case{0.75f, 0.75f}}) {
+        img.setFillAmount(k.set);
+        EXPECT_FLOAT_EQ(img.fillAmount(), k.want) << k.set;
+    }
+}
+
+TEST_F(UiToolkitTest, InterfaceCentreOfFindsActiveInterfaceObjectsOnly) {
+    GameObject& c = canvas();
+    node("Special", c, {1, 0}, {-20, 20}, {60, 40}, {1, 0});  // pivot bottom-right: centre differs
+    engine.createObject("Loose");                             // not an interface object
+    node("Hidden", c, {0, 0}, {0, 0}, {10, 10}).gameObject().setActive(false);
+    GameObject& other = canvas("Other");
+    node("InOther", other, {0, 0}, {0, 0}, {10, 10});
+    other.setActive(false);
+
+    auto centre = interfaceCentreOf("Special");
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(*centre, Vec2(400, 40));
+    EXPECT_FALSE(interfaceCentreOf("Loose"));
+    EXPECT_FALSE(interfaceCentreOf("Hidden"));
+    EXPECT_FALSE(interfaceCentreOf("InOther"));
+    EXPECT_FALSE(interfaceCentreOf("Nothing"));
+}
+
+TEST_F(UiToolkitTest, TextRendersInItsColour) {
+    text::Style style;
+    style.pixelSize = 32;
+    style.color = {1.f, 0.5f, 0.f, 1.f};
+    SDL_Surface* s = text::renderSurface("Score 120", style);
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(s->w, 60);
+    EXPECT_GT(s->h, 20);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    int solid = 0;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+            if (p[3] == 255) {
+                ++solid;
+                EXPECT_TRUE(p[0] == 255 && p[1] == 128 && p[2] == 0) << x << "," << y;
+            }
+        }
+    SDL_FreeSurface(rgba);
+    EXPECT_GT(solid, 50);
+
+    // Drawn through the interface: inside its rectangle, in its colour, and cached once.
+    GameObject& c = canvas();
+    UiText& t = node("Score", c, {0, 0}, {0, 0}, {200, 60}, {0, 0}).gameObject().add<UiText>();
+    t.text = "Score 120";
+    t.color = {0.f, 1.f, 0.f, 1.f};
+    Surface out;
+    drawInterface(out.ren);
+    size_t cached = text::cachedCount();
+    drawInterface(out.ren);
+    EXPECT_EQ(text::cachedCount(), cached);
+    int green = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 250; ++x) {
+            SDL_Color px = out.at(x, y);
+            if (px.r == 0 && px.g == 0 && px.b == 0) continue;
+            if (x < 200 && y < 60)
+                green += near(px, 0, 255, 0) ? 1 : 0;
+            else
+                ++outside;
+        }
+    EXPECT_GT(green, 50);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(UiToolkitTest, SpritesGoToTheDrawerWithAFlippedRectAndTheFill) {
+    struct Call {
+        std::string key;
+        SDL_Rect dst;
+        Color tint;
+        float fill;
+    };
+    std::vector<Call> calls;
+    setSpriteDrawer([&](SDL_Renderer*, const std::string& key, SDL_Rect dst, Color tint, float fill) {
+        calls.push_back({key, dst, tint, fill});
+    });
+    GameObject& c = canvas();
+    UiRect& bar = node("Hp", c, {0, 1}, {10, -10}, {200, 20}, {0, 1});  // top-left corner
+    UiImage& img = bar.gameObject().add<UiImage>();
+    img.sprite = "barFill";
+    img.color = {1.f, 0.f, 0.f, 1.f};
+    img.setFillAmount(0.75f);
+    UiRect& off = node("BaseHp", c, {0, 0}, {0, 0}, {10, 10});
+    UiImage& hidden = off.gameObject().add<UiImage>();
+    hidden.sprite = "barFrame";
+    hidden.setEnabled(false);
+    Surface out;
+    drawInterface(out.ren);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].key, "barFill");
+    EXPECT_EQ(calls[0].dst.x, 10);
+    EXPECT_EQ(calls[0].dst.y, 10);  // SDL rows count from the top
+    EXPECT_EQ(calls[0].dst.w, 200);
+    EXPECT_EQ(calls[0].dst.h, 20);
+    EXPECT_EQ(calls[0].tint, img.color);
+    EXPECT_FLOAT_EQ(calls[0].fill, 0.75f);
+}
+
+TEST_F(UiToolkitTest, TextureSpritesDrawTheirFilledPartTinted) {
+    Surface out;
+    SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(out.ren, white);
+    SDL_FreeSurface(white);
+    // 100 x 20 px at the top-left corner of the screen, filled to 0.4, tinted orange.
+    drawTextureSprite(out.ren, tex, {0, 0, 100, 20}, {1.f, 0.5f, 0.f, 1.f}, 0.4f);
+    SDL_DestroyTexture(tex);
+    EXPECT_TRUE(near(out.at(20, 790), 255, 128, 0));
+    EXPECT_TRUE(near(out.at(38, 781), 255, 128, 0));
+    EXPECT_TRUE(near(out.at(42, 790), 0, 0, 0));
+    EXPECT_TRUE(near(out.at(20, 778), 0, 0, 0));
+}
+
+// Draws a small screen at half the reference size and keeps it as /tmp/astrowing_ui_canvas.png.
+TEST_F(UiToolkitTest, DrawsATestCanvas) {
+    Screen::setSize(225, 400);
+    GameObject& c = canvas();
+    UiRect& bg = engine.createObject("Panel", &c).add<UiRect>();
+    bg.stretch(20);
+    bg.gameObject().add<UiImage>().color = {0.1f, 0.12f, 0.25f, 1.f};
+
+    UiRect& frame = node("BaseHp", c, {.5f, 1}, {0, -60}, {300, 30});
+    frame.gameObject().add<UiImage>().color = {0.35f, 0.35f, 0.35f, 1.f};
+    UiRect& hp = node("Hp", frame.gameObject(), {0, .5f}, {0, 0}, {300, 30}, {0, .5f});
+    UiImage& fill = hp.gameObject().add<UiImage>();
+    fill.color = {0.9f, 0.1f, 0.1f, 1.f};
+    fill.setFillAmount(0.75f);
+
+    UiRect& title = node("Title", c, {.5f, 1}, {0, -140}, {400, 60});
+    UiText& t = title.gameObject().add<UiText>();
+    t.text = "ASTROWING";
+    t.fontSize = 48;
+    t.bold = true;
+    t.color = {1.f, 0.85f, 0.2f, 1.f};
+
+    int clicks = 0;
+    UiButton& start = button("Start", c, {225, 400}, &clicks);
+    start.gameObject().get<UiRect>()->size({220, 70});
+    start.gameObject().get<UiImage>()->color = {0.2f, 0.6f, 0.3f, 1.f};
+    UiRect& label = node("Label", start.gameObject(), {.5f, .5f}, {0, 0}, {220, 70});
+    UiText& lt = label.gameObject().add<UiText>();
+    lt.text = "Start";
+    lt.fontSize = 32;
+
+    UiRect& sr = node("SliderSom", c, {.5f, 0}, {0, 160}, {340, 40});
+    sr.gameObject().add<UiSlider>().setValueWithoutNotify(0.6f);
+
+    Surface out;
+    drawInterface(out.ren);
+    ASSERT_EQ(IMG_SavePNG(out.surf, "/tmp/astrowing_ui_canvas.png"), 0) << IMG_GetError();
+
+    // At half scale the bar is 150 x 15 px, centred, 30 px below the top: the fill covers its
+    // left three quarters and the frame shows to its right.
+    EXPECT_TRUE(near(out.at(50, 370), 230, 26, 26));  // fill
+    EXPECT_TRUE(near(out.at(170, 370), 89, 89, 89));  // frame
+    EXPECT_TRUE(near(out.at(65, 190), 51, 153, 77));  // button, away from its label
+    EXPECT_TRUE(near(out.at(5, 5), 0, 0, 0));         // outside the panel
+    EXPECT_TRUE(near(out.at(30, 30), 26, 31, 64));    // panel
+    // Slider of 170 x 20 px from x = 27.5 at 0.6: its 20 px handle is centred at
+    // x = 27.5 + 10 + 0.6 * 150.
+    EXPECT_TRUE(near(out.at(127, 80), 255, 255, 255));
+}
+
+}  // namespace
