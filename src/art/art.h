@@ -1,0 +1,89 @@
+#pragma once
+// The game's sprites, painted by code at start-up. Every function returns freshly drawn pixels; the
+// same call always gives the same image. Ships point up the screen, enemy ships and their shots point
+// down. Each image is kPixelsPerUnit pixels per world unit, and most carry a small transparent margin
+// for their halo, so an image is slightly larger than the object's world size given beside it.
+#include <vector>
+
+#include "platform/paint.h"
+
+namespace aw::art {
+
+// 100 pixels make one world unit (the camera shows 20 units of height).
+constexpr float kPixelsPerUnit = 100.f;
+
+// ---- Player ship and escorts --------------------------------------------------------------------
+
+platform::Image playerShip();                      // 1.2 x 1.25 units, nose up
+std::vector<platform::Image> engineFlameIdle();    // 3 frames, 0.24 x 0.3 units, top edge under the nozzle
+std::vector<platform::Image> engineFlameMoving();  // 3 frames, 0.28 x 0.75 units
+platform::Image sideDrone();                       // 0.45 units across
+platform::Image followDrone();                     // 0.45 units across
+
+// ---- Shots ---------------------------------------------------------------------------------------
+
+platform::Image playerBullet();                  // 0.12 x 0.5 units, vertical
+std::vector<platform::Image> playerBulletHit();  // 4 frames, 0.45 units across
+platform::Image droneShot();                     // 0.12 x 0.3 units
+platform::Image homingShot();                    // 0.2 x 0.4 units, nose up
+platform::Image enemyShot();                     // 0.18 x 0.42 units, head down
+std::vector<platform::Image> enemyShotHit();     // 4 frames, 0.45 units across
+
+// ---- Enemies and pickups -------------------------------------------------------------------------
+
+constexpr int kEnemyShipVariants = 3;
+platform::Image enemyShip(int variant);  // about 1.0 units across, nose down
+constexpr int kAsteroidVariants = 2;
+platform::Image asteroid(int variant);     // about 1.0 units across
+platform::Image bonusObject();             // glowing crystal, 0.6 x 0.9 units
+platform::Image bonusSparkle();            // four-point twinkle beside the crystal, 0.4 units
+platform::Image healPickup();              // green orb with a cross, 0.7 units
+platform::Image healEffect();              // ring around the ship, 1.6 units
+std::vector<platform::Image> explosion();  // 8 frames, 1.5 units across
+
+// ---- Laser beam (fired up from the ship) -----------------------------------------------------------
+
+platform::Image laserStart();   // 0.8 x 0.8 units: muzzle flare, beam leaves through the top edge
+platform::Image laserMiddle();  // 0.8 x 1.0 units: tiles vertically with itself and meets both ends
+platform::Image laserEnd();     // 0.8 x 0.8 units: beam enters at the bottom edge and fades out
+
+// ---- Touch joystick ------------------------------------------------------------------------------
+
+platform::Image joystickBase();  // ring, 2.0 units across
+platform::Image joystickKnob();  // 1.0 units across
+
+// ---- Backgrounds: 512 x 512 pixels whatever the pixel density, opaque, tile in both directions ---
+
+enum class Backdrop { Menu, Game };
+platform::Image starfield(Backdrop kind);
+
+// ---- Interface -----------------------------------------------------------------------------------
+
+platform::Image barFrame();            // hit-point and charge bar frame, 4.0 x 0.45 units
+platform::Image barFill();             // red hit-point fill, 3.88 x 0.33 units: sits inside the frame
+platform::Image chargeFill();          // blue-violet charge fill, same size as barFill
+platform::Image specialButton();       // round laser button, 1.4 units
+platform::Image pauseButtonPlaying();  // shows the pause bars, 0.9 units
+platform::Image pauseButtonPaused();   // shows the play triangle, 0.9 units
+platform::Image soundOn();             // music switch, 0.9 units
+platform::Image soundOff();
+platform::Image fxOn();  // effects switch, 0.9 units
+platform::Image fxOff();
+platform::Image buttonBackground();  // generic rounded button, 3.6 x 0.9 units
+platform::Image iconLock();          // achievement icons, 1.0 units
+platform::Image iconBronze();
+platform::Image iconPrata();
+platform::Image iconOuro();
+platform::Image iconPlatina();
+platform::Image shopCircle();   // turning decoration, 1.6 units
+platform::Image dialogPanel();  // dialog background, 7.0 x 4.5 units
+
+// Every sprite under a readable name, in one list, for loaders and for looking at them all.
+struct SpriteSet {
+    const char* name;
+    std::vector<platform::Image> frames;
+    bool opaque = false;  // backgrounds: every pixel opaque
+};
+std::vector<SpriteSet> catalogue();
+
+}  // namespace aw::art
