@@ -53,7 +53,10 @@ public:
     bool valid() const { return static_cast<bool>(h_); }
     bool done() const { return !h_ || h_.done(); }
     promise_type& promise() const { return h_.promise(); }
-    void resume() const { h_.resume(); }
+    void resume() const {
+        Handle h = h_;  // resume() is not const in every standard library
+        h.resume();
+    }
 
 private:
     void destroy() {

@@ -1,14 +1,27 @@
 #include "platform/runner.h"
 
+#include <SDL.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render.h"
+#include "platform/script.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -76,6 +89,127 @@ std::string defaultDataDir() {
     return "./astrowing-data";
 }
 
+// The engine's own cap on a frame's length (a stall is not caught up).
+constexpr double kLongestFrame = 0.25;
+
+// One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
+// the heap so that a browser build can hand its frames to the page's animation loop.
+struct Session {
+    Session(const Options& o, std::unique_ptr<Window> w) : options(o), window(std::move(w)), renderer(engine) {}
+    ~Session() { engine.removeSubsystem(&inputStep); }
+
+    Options options;
+    std::unique_ptr<Window> window;
+    Engine engine;
+    InputStep inputStep;
+    Renderer renderer;
+    std::optional<Script> script;
+    std::optional<ScriptRecorder> recorder;
+    uint64_t seed = 0;
+    double frameDt = 1.0 / 60.0;
+    long frames = -1;
+    long frame = 0;
+    double elapsed = 0.0;       // unscaled time of the frames run so far
+    double frameElapsed = 0.0;  // ... including the frame being run
+    bool clockReset = false;
+    std::vector<InputEvent> windowEvents;  // fed by the window in this frame
+    bool exitShotTaken = false;
+    uint64_t failuresBeforeExitShot = 0;
+
+    void feed(const InputEvent& e) {
+        feedInput(e);
+        if (recorder) recorder->event(frameElapsed, e);
+    }
+
+    // One frame; false when the run is over.
+    bool step() {
+        if (engine.quitRequested() || window->quitRequested()) return false;
+        if (frames >= 0 && frame >= frames) return false;
+        if (options.frames < 0 && options.headless && frame > 60L * 60 * 60 * 24) return false;
+
+        double dt = frameDt;
+        if (window->headless()) {
+            if (auto t = script ? script->frameTime(static_cast<uint64_t>(frame)) : std::nullopt) dt = *t;
+        } else {
+            if (window->suspended()) {
+                window->waitWhileSuspended();
+                if (window->quitRequested()) return false;
+                window->resetPacing();
+            }
+            dt = window->nextFrameTime();
+        }
+        // The window's events are held until this frame's time is known, for the recording.
+        window->pollEvents();
+        if (window->takeRefocused()) {
+            // Back from the background: the time away is not caught up.
+            engine.resetFrameClock();
+            clockReset = true;
+        }
+        // The frame time as the engine counts it; the script's clock and the recording use it too.
+        double counted = std::clamp(dt, 0.0, kLongestFrame);
+        if (clockReset) counted = std::min(counted, 1.0 / 60.0), clockReset = false;
+        frameElapsed = elapsed + counted;
+
+        for (const InputEvent& e : windowEvents) feed(e);
+        windowEvents.clear();
+        if (script)
+            for (const std::string& file : script->advance(frameElapsed, [&](const InputEvent& e) { feed(e); }))
+                renderer.captureNextFrame(file);
+        if (!options.screenshot.empty() && frames >= 0 && frame + 1 == frames) {
+            failuresBeforeExitShot = renderer.failedCaptures();
+            renderer.captureNextFrame(options.screenshot);
+            exitShotTaken = true;
+        }
+        if (recorder) recorder->frame(counted);
+
+        engine.runFrame(counted);
+        elapsed = frameElapsed;
+        ++frame;
+        window->present();
+        return true;
+    }
+
+    // After the last frame: the screenshot, the recording and the report. Returns the exit status.
+    int finish() {
+        int status = 0;
+        if (!options.screenshot.empty()) {
+            if (!exitShotTaken) {
+                failuresBeforeExitShot = renderer.failedCaptures();
+                renderer.captureNow(options.screenshot);
+            }
+            if (renderer.failedCaptures() > failuresBeforeExitShot) {
+                std::fprintf(stderr, "astrowing: --screenshot: cannot write %s\n", options.screenshot.c_str());
+                status = 1;
+            }
+        }
+        if (recorder && !recorder->save(options.record)) status = 1;
+        if (!options.report.empty()) {
+            nlohmann::json report;
+            engine.writeReport(report);
+            report["seed"] = seed;
+            std::ofstream out(options.report);
+            if (!out) {
+                std::fprintf(stderr, "astrowing: --report: cannot write %s\n", options.report.c_str());
+                return 1;
+            }
+            out << report.dump(2) << "\n";
+        }
+        return status;
+    }
+};
+
+#ifdef __EMSCRIPTEN__
+void browserFrame(void* arg) {
+    auto* session = static_cast<Session*>(arg);
+    if (session->step()) return;
+    int status = session->finish();
+    emscripten_cancel_main_loop();
+    delete session;
+    SDL_Quit();
+    emscripten_force_exit(status);
+}
+#endif
+
 }  // namespace
 
 int Runner::run(const std::function<void(Engine&)>& setupGame) {
@@ -85,40 +219,78 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         std::fprintf(stderr, "astrowing: --data-dir: %s\n", e.what());
         return 2;
     }
-    uint64_t seed = options_.seedGiven
-                        ? options_.seed
+    // The whole script is checked before anything starts.
+    std::optional<Script> script;
+    if (!options_.script.empty()) {
+        try {
+            script = Script::load(options_.script);
+        } catch (const ScriptError& e) {
+            std::fprintf(stderr, "astrowing: --script %s\n", e.what());
+            return 2;
+        }
+    }
+    uint64_t seed = options_.seedGiven ? options_.seed
+                    : script && script->seed()
+                        ? *script->seed()
                         : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    double frameDt = options_.frameDt;
+    if (impl_->app.count("--frame-dt") == 0 && script && script->frameDt()) frameDt = *script->frameDt();
+    long frames = options_.frames;
+    if (frames < 0 && script && script->frames()) frames = *script->frames();
 
-    Engine engine;
-    engine.seed(seed);
-    setupGame(engine);
+    WindowConfig config;
+    config.headless = options_.headless;
+    // A scripted or counted run keeps going when the window loses focus.
+    config.suspendWhenUnfocused = !script && frames < 0;
+    std::unique_ptr<Window> window;
+    try {
+        window = std::make_unique<Window>(config);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        SDL_Quit();
+        return 1;
+    }
+    Screen::setSize(config.width, config.height);
+    Input::get().reset();
+
+    auto session = std::make_unique<Session>(options_, std::move(window));
+    Session& s = *session;
+    s.script = std::move(script);
+    s.seed = seed;
+    s.frameDt = frameDt;
+    s.frames = frames;
+    if (!options_.record.empty()) {
+        s.recorder.emplace();
+        s.recorder->setSeed(seed);
+    }
+    s.window->onInput = [&s](const InputEvent& e) { s.windowEvents.push_back(e); };
+    s.window->onToggleOverlay = [&s] { s.renderer.toggleStats(); };
+    s.engine.addSubsystem(&s.inputStep);
+    s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
+    s.renderer.setDrawEveryFrame(!options_.headless);
+    s.engine.seed(seed);
+    setupGame(s.engine);
 
     int first = options_.scene >= 0 ? options_.scene : 0;
-    if (!engine.hasScene(first)) {
+    if (!s.engine.hasScene(first)) {
         std::fprintf(stderr, "astrowing: --scene: there is no scene with build index %d\n", first);
+        session.reset();
+        SDL_Quit();
         return 2;
     }
-    engine.loadSceneNow(first);
+    s.engine.loadSceneNow(first);
 
-    long frame = 0;
-    while (!engine.quitRequested() && (options_.frames < 0 || frame < options_.frames)) {
-        engine.runFrame(options_.frameDt);
-        ++frame;
-        if (options_.frames < 0 && options_.headless && frame > 60L * 60 * 60 * 24) break;
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop_arg(browserFrame, session.release(), 0, 1);
+    return 0;  // not reached: the page's animation loop runs the frames
+#else
+    while (s.step()) {
     }
-
-    if (!options_.report.empty()) {
-        nlohmann::json report;
-        engine.writeReport(report);
-        report["seed"] = seed;
-        std::ofstream out(options_.report);
-        if (!out) {
-            std::fprintf(stderr, "astrowing: --report: cannot write %s\n", options_.report.c_str());
-            return 1;
-        }
-        out << report.dump(2) << "\n";
-    }
-    return 0;
+    int status = s.finish();
+    session.reset();
+    SDL_Quit();
+    return status;
+#endif
 }
 
 }  // namespace platform

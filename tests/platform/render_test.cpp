@@ -1,0 +1,300 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/window.h"
+#include "support/engine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Counts the leaving-view hook; may destroy its object there, as the game's shots do.
+struct ExitCounter : Behaviour {
+    int exits = 0;
+    bool destroyOnExit = false;
+    void onBecameInvisible() override {
+        ++exits;
+        if (destroyOnExit) platform::engine().destroy(gameObject());
+    }
+};
+
+class CameraTest : public EngineTest {
+  protected:
+    CameraTest() {
+        Screen::setSize(450, 800);
+        GameObject& cam = engine.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0.f, 0.f, -10.f});
+        camera = &cam.add<Camera>();
+        // 20 x 20 pixels at 10 pixels a unit: a 2 x 2 sprite.
+        square = Textures::add("test-square", Image(20, 20, Rgba{255, 0, 0, 255}), 10.f);
+    }
+    ~CameraTest() override { Textures::clear(); }
+
+    GameObject& spriteAt(const std::string& name, Vec3 p, Sprite s) {
+        GameObject& o = engine.createObject(name);
+        o.transform().setPosition(p);
+        o.add<SpriteRenderer>(std::move(s));
+        return o;
+    }
+
+    Camera* camera = nullptr;
+    Sprite square;
+};
+
+TEST_F(CameraTest, ScreenToWorldMapsCornersCentreAndDepth) {
+    struct Case {
+        Vec3 camera, screen, world;
+    } cases[] = {
+        {{0.f, 0.f, -10.f}, {450.f, 800.f, 10.f}, {5.625f, 10.f, 0.f}},  // top-right corner
+        {{0.f, 0.f, -10.f}, {0.f, 0.f, 10.f}, {-5.625f, -10.f, 0.f}},    // bottom-left corner
+        {{0.f, 0.f, -10.f}, {225.f, 400.f, -10.f}, {0.f, 0.f, -20.f}},   // centre; z = camera z + depth
+        {{1.f, 2.f, -10.f}, {265.f, 440.f, 0.f}, {2.f, 3.f, -10.f}},     // a moved camera: 40 pixels a unit
+    };
+    for (const Case& c : cases) {
+        camera->transform().setPosition(c.camera);
+        Vec3 w = camera->screenToWorld(c.screen);
+        EXPECT_NEAR(w.x, c.world.x, 1e-5f);
+        EXPECT_NEAR(w.y, c.world.y, 1e-5f);
+        EXPECT_NEAR(w.z, c.world.z, 1e-5f);
+        Vec3 back = camera->worldToScreen(w);
+        EXPECT_NEAR(back.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(back.y, c.screen.y, 1e-3f);
+        EXPECT_NEAR(back.z, c.screen.z, 1e-5f);
+    }
+    Rect view = camera->viewRect();
+    EXPECT_NEAR(view.w, 11.25f, 1e-5f);
+    EXPECT_NEAR(view.h, 20.f, 1e-5f);
+}
+
+TEST_F(CameraTest, MainCameraPrefersTheEnabledTaggedOne) {
+    GameObject& other = engine.createObject("Other Camera");
+    Camera& untagged = other.add<Camera>();
+    GameObject& second = engine.createObject("Second Main");
+    second.setTag("MainCamera");
+    Camera& secondTagged = second.add<Camera>();
+
+    EXPECT_EQ(Camera::main(), camera);
+    camera->setEnabled(false);
+    EXPECT_EQ(Camera::main(), &secondTagged);
+    second.setActive(false);
+    EXPECT_EQ(Camera::main(), &untagged);
+    other.setActive(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(CameraTest, SpriteBoundsFollowRotationAndScale) {
+    Sprite wide = Textures::add("test-wide", Image(100, 50, Rgba{255, 255, 255, 255}), 100.f);  // 1 x 0.5
+    const float diag = 0.75f * std::sqrt(0.5f);
+    struct Case {
+        float rotation;
+        Vec3 scale;
+        Vec2 extents;
+    } cases[] = {
+        {0.f, {1.f, 1.f, 1.f}, {0.5f, 0.25f}},  {90.f, {1.f, 1.f, 1.f}, {0.25f, 0.5f}},
+        {45.f, {1.f, 1.f, 1.f}, {diag, diag}},  {0.f, {2.f, -3.f, 1.f}, {1.f, 0.75f}},
+        {-90.f, {2.f, 1.f, 1.f}, {0.25f, 1.f}},
+    };
+    GameObject& o = spriteAt("wide", {1.f, -2.f, 0.f}, wide);
+    for (const Case& c : cases) {
+        o.transform().setRotation(c.rotation);
+        o.transform().setLocalScale(c.scale);
+        Bounds b = o.get<SpriteRenderer>()->bounds();
+        EXPECT_NEAR(b.center.x, 1.f, 1e-5f);
+        EXPECT_NEAR(b.center.y, -2.f, 1e-5f);
+        EXPECT_NEAR(b.extents.x, c.extents.x, 1e-5f) << "rotation " << c.rotation;
+        EXPECT_NEAR(b.extents.y, c.extents.y, 1e-5f) << "rotation " << c.rotation;
+    }
+    // A parent's scale and rotation count too.
+    GameObject& parent = engine.createObject("parent");
+    parent.transform().setLocalScale({2.f, 2.f, 1.f});
+    parent.transform().setRotation(90.f);
+    o.transform().setLocalScale({1.f, 1.f, 1.f});
+    o.transform().setLocalRotation(0.f);
+    o.transform().setParent(&parent, false);
+    Bounds b = o.get<SpriteRenderer>()->bounds();
+    EXPECT_NEAR(b.extents.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(b.extents.y, 1.f, 1e-5f);
+}
+
+TEST_F(CameraTest, LeavingViewHookFiresOncePerExitAndNeverForUnseenObjects) {
+    Renderer renderer(engine);  // no drawing target: visibility is still worked out
+    GameObject& shot = spriteAt("shot", {0.f, 0.f, 0.f}, square);
+    auto& shotHook = shot.add<ExitCounter>();
+    GameObject& unseen = spriteAt("unseen", {0.f, 30.f, 0.f}, square);
+    auto& unseenHook = unseen.add<ExitCounter>();
+
+    frames(2);
+    EXPECT_TRUE(shot.get<SpriteRenderer>()->isVisible());
+    shot.transform().setPosition({0.f, 11.5f, 0.f});  // its lower edge (10.5) is above the view
+    unseen.transform().setPosition({0.f, 40.f, 0.f});
+    frames(3);
+    EXPECT_EQ(shotHook.exits, 1);
+    EXPECT_EQ(unseenHook.exits, 0);
+
+    shot.transform().setPosition({5.f, -9.5f, 0.f});  // back in, partly over a corner
+    frames(1);
+    shot.transform().setPosition({-7.f, 0.f, 0.f});
+    frames(2);
+    EXPECT_EQ(shotHook.exits, 2);
+
+    // Disabling a seen renderer is leaving the view too; a deactivated object hears nothing.
+    shot.transform().setPosition({0.f, 0.f, 0.f});
+    frames(1);
+    shot.get<SpriteRenderer>()->setEnabled(false);
+    frames(2);
+    EXPECT_EQ(shotHook.exits, 3);
+    shot.get<SpriteRenderer>()->setEnabled(true);
+    frames(1);
+    shot.setActive(false);
+    frames(2);
+    EXPECT_EQ(shotHook.exits, 3);
+    EXPECT_EQ(unseenHook.exits, 0);
+}
+
+TEST_F(CameraTest, ObjectDestroyedOnLeavingTheViewIsGoneInTheSameFrame) {
+    Renderer renderer(engine);
+    GameObject& shot = spriteAt("shot", {0.f, 9.f, 0.f}, square);
+    shot.add<ExitCounter>().destroyOnExit = true;
+    frames(1);
+    shot.transform().setPosition({0.f, 12.f, 0.f});
+    frames(1);
+    EXPECT_EQ(engine.find("shot"), nullptr);
+    EXPECT_EQ(engine.errorCount(), 0u);
+}
+
+// Drawing into the headless frame.
+class DrawTest : public CameraTest {
+  protected:
+    DrawTest() : window(headlessConfig()), renderer(engine) {
+        renderer.setTarget(window.renderer(), window.frameSurface());
+        camera->backgroundColor = {0.f, 0.f, 0.f, 1.f};
+    }
+    static WindowConfig headlessConfig() {
+        WindowConfig c;
+        c.headless = true;
+        return c;
+    }
+    static Rgba pixel(SDL_Surface* s, int x, int y) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        EXPECT_NE(argb, nullptr) << SDL_GetError();
+        if (!argb) return {};
+        Uint32 v = static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x];
+        Rgba c;
+        SDL_GetRGBA(v, argb->format, &c.r, &c.g, &c.b, &c.a);
+        SDL_FreeSurface(argb);
+        return c;
+    }
+    Rgba pixel(int x, int y) { return pixel(window.frameSurface(), x, y); }
+    void drawOneFrame() {
+        renderer.requestFrame();
+        frames(1);
+    }
+
+    Window window;
+    Renderer renderer;
+};
+
+constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
+
+TEST_F(DrawTest, HeadlessScreenshotIsTheLogicalFrameWithTheSpriteInPlace) {
+    // A 2 x 2 unit sprite at world (2, 3): 80 x 80 pixels centred on pixel (305, 280) (y down).
+    spriteAt("red", {2.f, 3.f, 0.f}, square);
+    std::string path = ::testing::TempDir() + "render_test_shot.png";
+    std::remove(path.c_str());
+    renderer.captureNextFrame(path);
+    frames(1);
+    EXPECT_TRUE(renderer.drewLastFrame());
+
+    SDL_Surface* png = IMG_Load(path.c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, 450);
+    EXPECT_EQ(png->h, 800);
+    EXPECT_EQ(pixel(png, 305, 280), kRed);
+    EXPECT_EQ(pixel(png, 305 - 36, 280 + 36), kRed);
+    EXPECT_EQ(pixel(png, 305 - 45, 280), kBlack);
+    EXPECT_EQ(pixel(png, 305, 280 + 45), kBlack);
+    EXPECT_EQ(pixel(png, 20, 20), kBlack);
+    SDL_FreeSurface(png);
+}
+
+TEST_F(DrawTest, HeadlessFramesAreDrawnOnlyWhenAsked) {
+    frames(3);
+    EXPECT_EQ(renderer.framesDrawn(), 0u);
+    drawOneFrame();
+    EXPECT_EQ(renderer.framesDrawn(), 1u);
+    frames(2);
+    EXPECT_EQ(renderer.framesDrawn(), 1u);
+    renderer.setDrawEveryFrame(true);
+    frames(2);
+    EXPECT_EQ(renderer.framesDrawn(), 3u);
+}
+
+TEST_F(DrawTest, SortingOrderThenCreationOrderThenOverlaysInTheirOrder) {
+    Sprite blue = Textures::add("test-blue", Image(20, 20, kBlue), 10.f);
+    GameObject& a = spriteAt("a", {0.f, 0.f, 0.f}, square);
+    spriteAt("b", {0.f, 0.f, 0.f}, blue);
+    a.get<SpriteRenderer>()->sortingOrder = 1;
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kRed);  // the higher order is on top, though made first
+
+    a.get<SpriteRenderer>()->sortingOrder = 0;
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kBlue);  // same order: the later one is on top
+
+    auto fill = [](Rgba c) {
+        return [c](SDL_Renderer* r) {
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_Rect box{200, 380, 50, 40};
+            SDL_RenderFillRect(r, &box);
+        };
+    };
+    int green = renderer.addOverlayDrawer(fill(kGreen));
+    int black = renderer.addOverlayDrawer(fill(kBlack));
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kBlack);  // overlays above the world, the later above the earlier
+    renderer.removeOverlayDrawer(black);
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kGreen);
+    renderer.removeOverlayDrawer(green);
+    a.get<SpriteRenderer>()->setEnabled(false);
+    GameObject* b = engine.find("b");
+    b->get<SpriteRenderer>()->color = {1.f, 0.f, 0.f, 1.f};  // a tint multiplies: blue x red = black
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kBlack);
+}
+
+TEST_F(DrawTest, BackgroundQuadScrollsItsTextureAndWraps) {
+    // Top half of the picture blue, bottom half green; the quad covers the whole view.
+    Image picture(4, 4, kGreen);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) picture.setPixel(x, y, kBlue);
+    Textures::add("test-stripes", picture, 1.f);
+    GameObject& bg = engine.createObject("Background");
+    auto& quad = bg.add<BackgroundQuad>();
+    quad.texture = "test-stripes";
+    quad.size = {11.25f, 20.f};
+    struct Case {
+        Vec2 offset;
+        Rgba upper, lower;  // at a quarter and three quarters of the screen's height
+    } cases[] = {
+        {{0.f, 0.f}, kBlue, kGreen},
+        {{0.f, 0.5f}, kGreen, kBlue},   // half a texture up: the halves swap, wrapping
+        {{0.f, 1.f}, kBlue, kGreen},    // a whole texture: as at the start
+        {{3.f, -2.5f}, kGreen, kBlue},  // whole turns in x and negative offsets wrap too
+    };
+    for (const Case& c : cases) {
+        quad.textureOffset = c.offset;
+        drawOneFrame();
+        EXPECT_EQ(pixel(225, 200), c.upper) << "offset y " << c.offset.y;
+        EXPECT_EQ(pixel(225, 600), c.lower) << "offset y " << c.offset.y;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/runner.h"
+#include "platform/script.h"
+#include "platform/window.h"
+#include "support/engine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+using Kind = InputEvent::Kind;
+
+std::string tempFile(const std::string& name) {
+    return ::testing::TempDir() + "script_test_" + name;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+std::string readFile(const std::string& path) {
+    std::ostringstream s;
+    s << std::ifstream(path).rdbuf();
+    return s.str();
+}
+
+class ScriptTest : public ::testing::Test {
+  protected:
+    ScriptTest() {
+        log::setEcho(false);
+        log::clear();
+    }
+    ~ScriptTest() override {
+        Script::setTapResolver(nullptr);
+        log::setEcho(true);
+    }
+};
+
+TEST_F(ScriptTest, ParsesEventsSettingsCommentsAndBlankLines) {
+    Script s = Script::parse(
+        "# a run\n"
+        "seed 42\n"
+        "frame-dt 0.02\n"
+        "frame-times 0.01 0.015*3\n"
+        "frame-times 0.02   # more\n"
+        "frames 300\n"
+        "\n"
+        "0 down 10 20.5\n"
+        "0.25\tmove  -3 1e2\n"
+        "0.25 up\n"
+        "1 tap Start Button\n"
+        "1 key back\n"
+        "2.5 screenshot shots/end.png\n",
+        "good.txt");
+    EXPECT_EQ(s.seed(), 42u);
+    EXPECT_EQ(s.frameDt(), 0.02);
+    EXPECT_EQ(s.frames(), 300);
+    EXPECT_EQ(s.frameTimes(), (std::vector<double>{0.01, 0.015, 0.015, 0.015, 0.02}));
+    EXPECT_EQ(s.frameTime(1), 0.015);
+    EXPECT_EQ(s.frameTime(5), std::nullopt);
+    ASSERT_EQ(s.events().size(), 6u);
+    const auto& e = s.events();
+    EXPECT_EQ(e[0].kind, ScriptEvent::Kind::Down);
+    EXPECT_EQ(e[0].point, (Vec2{10.f, 20.5f}));
+    EXPECT_EQ(e[0].line, 8);
+    EXPECT_EQ(e[1].kind, ScriptEvent::Kind::Move);
+    EXPECT_EQ(e[1].point, (Vec2{-3.f, 100.f}));
+    EXPECT_EQ(e[1].time, 0.25);
+    EXPECT_EQ(e[2].kind, ScriptEvent::Kind::Up);
+    EXPECT_EQ(e[3].kind, ScriptEvent::Kind::Tap);
+    EXPECT_EQ(e[3].text, "Start Button");
+    EXPECT_EQ(e[4].kind, ScriptEvent::Kind::Back);
+    EXPECT_EQ(e[5].kind, ScriptEvent::Kind::Screenshot);
+    EXPECT_EQ(e[5].text, "shots/end.png");
+    EXPECT_EQ(e[5].time, 2.5);
+}
+
+TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* expected;
+    } cases[] = {
+        {"down 1 2", 1,
+         "expected a time in seconds or one of seed, frame-dt, frame-times, frames; got 'down'"},
+        {"-1 up", 1, "expected a time of 0 or more, got '-1'"},
+        {"1 up\n# note\n0.5 up", 3, "expected a time of at least 1 (times never decrease), got '0.5'"},
+        {"nan up", 1, "expected a time in seconds"},
+        {"1e999 up", 1, "expected a time in seconds"},
+        {"0.5", 1, "expected an event after the time: down, move, up, tap, key or screenshot"},
+        {"\n\n1 jump 3", 3, "expected down, move, up, tap, key or screenshot, got 'jump'"},
+        {"1 down 5", 1, "expected 'down X Y' with two numbers (a screen point in pixels)"},
+        {"1 move a b", 1, "expected 'move X Y' with two numbers (a screen point in pixels)"},
+        {"1 down 1 2 3", 1, "expected 'down X Y' with two numbers (a screen point in pixels)"},
+        {"1 up now", 1, "expected nothing after 'up'"},
+        {"1 key menu", 1, "expected 'key back'"},
+        {"1 tap   # nobody", 1, "expected 'tap NAME' with the name of an interface object"},
+        {"1 screenshot", 1, "expected 'screenshot FILE' with the PNG file to write"},
+        {"seed -3", 1, "expected 'seed N' with a whole number of 0 or more"},
+        {"frame-dt 0", 1, "expected 'frame-dt D' with a time in seconds above 0 and at most 1"},
+        {"frame-times 0.1 2", 1, "expected frame times of 0 to 1 second, each D or D*K, got '2'"},
+        {"frame-times 0.1*0", 1, "expected frame times of 0 to 1 second, each D or D*K, got '0.1*0'"},
+        {"frames many", 1, "expected 'frames N' with a whole number of 0 or more"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Script::parse(c.text, "bad.txt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text;
+            EXPECT_EQ(e.expected().rfind(c.expected, 0), 0u) << c.text << " -> " << e.expected();
+            EXPECT_EQ(std::string(e.what()), "bad.txt:" + std::to_string(c.line) + ": " + e.expected());
+        }
+    }
+    EXPECT_THROW(Script::load(tempFile("missing.txt")), ScriptError);
+}
+
+TEST_F(ScriptTest, EventsApplyInTheFirstFrameThatReachesTheirTime) {
+    Script s = Script::parse(
+        "0 down 1 2\n"
+        "0.02 move 3 4\n"  // 1/60 < 0.02 <= 2/60: frame 2
+        "1 up\n"           // 60 frames of 1/60 add up to 1 only within rounding: frame 60
+        "1 screenshot a.png\n"
+        "1.5 tap Start\n"    // frame 90, lifted in frame 91
+        "1.5 tap Missing\n"  // not found: logged and skipped
+        "2 key back\n");
+    Script::setTapResolver([](const std::string& name) -> std::optional<Vec2> {
+        if (name == "Start") return Vec2{225.f, 100.f};
+        return std::nullopt;
+    });
+    std::vector<std::pair<int, InputEvent>> seen;
+    std::vector<std::pair<int, std::string>> shots;
+    double elapsed = 0.0;
+    for (int frame = 1; frame <= 130; ++frame) {
+        elapsed += 1.0 / 60.0;
+        for (auto& f : s.advance(elapsed, [&](const InputEvent& e) { seen.emplace_back(frame, e); }))
+            shots.emplace_back(frame, f);
+    }
+    std::vector<std::pair<int, InputEvent>> expected = {
+        {1, {Kind::Down, {1.f, 2.f}}},      {2, {Kind::Move, {3.f, 4.f}}}, {60, {Kind::Up, {}}},
+        {90, {Kind::Down, {225.f, 100.f}}}, {91, {Kind::Up, {}}},          {120, {Kind::Back, {}}},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(shots, (std::vector<std::pair<int, std::string>>{{60, "a.png"}}));
+    EXPECT_TRUE(s.finished());
+    ASSERT_EQ(log::lines().size(), 1u);
+    EXPECT_EQ(log::lines()[0], "script line 6: tap Missing: no active interface object of that name");
+}
+
+TEST_F(ScriptTest, RecordingReadsBackAsTheSameRun) {
+    ScriptRecorder rec;
+    rec.setSeed(99);
+    std::vector<double> times = {1.0 / 60.0, 1.0 / 60.0, 1.0 / 60.0, 0.0171234567891, 0.25, 0.0};
+    double elapsed = 0.0;
+    std::vector<std::pair<double, InputEvent>> fed;
+    for (size_t i = 0; i < times.size(); ++i) {
+        rec.frame(times[i]);
+        elapsed += times[i];
+        InputEvent e =
+            i % 2 ? InputEvent{Kind::Move, {10.125f + i, 799.5f}} : InputEvent{Kind::Down, {1.f / 3.f, 2.f}};
+        if (i == 5) e = {Kind::Back, {}};
+        rec.event(elapsed, e);
+        fed.emplace_back(elapsed, e);
+    }
+    Script s = Script::parse(rec.text(), "rec.txt");
+    EXPECT_EQ(s.seed(), 99u);
+    EXPECT_EQ(s.frames(), static_cast<long>(times.size()));
+    EXPECT_EQ(s.frameTimes(), times);
+    // Replayed with the recorded frame times, every event lands in its own frame again.
+    std::vector<std::pair<double, InputEvent>> replayed;
+    double t = 0.0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        t += *s.frameTime(i);
+        s.advance(t, [&](const InputEvent& e) { replayed.emplace_back(t, e); });
+    }
+    EXPECT_EQ(replayed, fed);
+}
+
+// ---- the window's input --------------------------------------------------------------------------
+
+class WindowInputTest : public ScriptTest {
+  protected:
+    WindowInputTest() : window(config()) {
+        Lifecycle::reset();
+        window.onInput = [this](const InputEvent& e) { got.push_back(e); };
+    }
+    ~WindowInputTest() override { Lifecycle::reset(); }
+    static WindowConfig config() {
+        WindowConfig c;
+        c.headless = true;
+        return c;
+    }
+    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static SDL_Event finger(Uint32 type, SDL_TouchID touch, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = touch;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event mouseButton(Uint32 type, Uint32 which, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    static SDL_Event mouseMotion(Uint32 which, int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = which;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    }
+    static SDL_Event windowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+
+    Window window;
+    std::vector<InputEvent> got;
+};
+
+TEST_F(WindowInputTest, TouchesAndMouseEachArriveOnceAsScreenPoints) {
+    // SDL's copies on their own (a mouse made from a touch, a touch made from the mouse) are no input.
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 50, 50));
+    push(mouseButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 50, 50));
+    push(finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f));
+    push(finger(SDL_FINGERUP, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f));
+    window.pollEvents();
+    EXPECT_TRUE(got.empty());
+
+    // A touch, with the mouse copies SDL makes of it, and a second finger that is not the pointer.
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 225, 200));
+    push(finger(SDL_FINGERDOWN, 3, 1, 0.5f, 0.25f));
+    push(finger(SDL_FINGERDOWN, 3, 2, 0.1f, 0.1f));
+    push(finger(SDL_FINGERMOTION, 3, 1, 0.6f, 0.5f));
+    push(mouseMotion(SDL_TOUCH_MOUSEID, 270, 400));
+    push(finger(SDL_FINGERUP, 3, 2, 0.1f, 0.1f));
+    push(finger(SDL_FINGERUP, 3, 1, 0.6f, 0.5f));
+    push(mouseButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 270, 400));
+    // The mouse, with the touch copy SDL may make of it; motion counts only while held.
+    push(mouseMotion(0, 5, 5));
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 0, 10, 790));
+    push(finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 10.f / 450.f, 790.f / 800.f));
+    push(mouseMotion(0, 20, 780));
+    push(mouseButton(SDL_MOUSEBUTTONUP, 0, 20, 780));
+    push(finger(SDL_FINGERUP, SDL_MOUSE_TOUCHID, 0, 20.f / 450.f, 780.f / 800.f));
+    window.pollEvents();
+
+    std::vector<InputEvent> expected = {
+        {Kind::Down, {225.f, 600.f}}, {Kind::Move, {270.f, 400.f}}, {Kind::Up, {}},
+        {Kind::Down, {10.f, 10.f}},   {Kind::Move, {20.f, 20.f}},   {Kind::Up, {}},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(WindowInputTest, BackKeyFocusLifecycleAndQuit) {
+    std::vector<bool> focus;
+    Lifecycle::onFocusChanged([&](bool f) { focus.push_back(f); });
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    push(key);
+    key.key.repeat = 1;  // a held key repeats: still one back press
+    push(key);
+    key.key.repeat = 0;
+    key.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    push(key);
+    // Losing the focus with the finger down lifts it; coming back tells the subscribers.
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 0, 100, 100));
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    SDL_Event app{};
+    app.type = SDL_APP_DIDENTERBACKGROUND;
+    push(app);
+    app.type = SDL_APP_DIDENTERFOREGROUND;
+    push(app);
+    window.pollEvents();
+    EXPECT_FALSE(window.quitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    window.pollEvents();
+
+    std::vector<InputEvent> expected = {
+        {Kind::Back, {}}, {Kind::Back, {}}, {Kind::Down, {100.f, 700.f}}, {Kind::Up, {}}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(focus, (std::vector<bool>{false, true, false, true}));
+    EXPECT_TRUE(window.quitRequested());
+    EXPECT_FALSE(window.suspended());  // headless runs never wait for the focus
+}
+
+// ---- whole runs through the runner -----------------------------------------------------------
+
+// What the probe of the test scene saw, frame by frame.
+std::vector<std::string> probeLog;
+
+struct Probe : Behaviour {
+    void update() override {
+        const Input& in = Input::get();
+        auto frame = std::to_string(platform::engine().time().frameCount());
+        if (in.pointerBegan())
+            probeLog.push_back(frame + " began " + std::to_string(int(in.pointerPosition().x)) + "," +
+                               std::to_string(int(in.pointerPosition().y)));
+        if (in.pointerEnded()) probeLog.push_back(frame + " ended");
+        if (in.backPressed()) probeLog.push_back(frame + " back");
+    }
+};
+
+int runGame(std::vector<std::string> args) {
+    args.insert(args.begin(), "astrowing");
+    args.push_back("--data-dir");
+    args.push_back(tempFile("data"));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    Runner runner;
+    if (int status = runner.parse(static_cast<int>(argv.size()), argv.data()); status >= 0) return status;
+    return runner.run([](Engine& engine) {
+        engine.registerScene(0, {"probe", [](Engine& e) {
+                                     GameObject& cam = e.createObject("Main Camera");
+                                     cam.setTag("MainCamera");
+                                     cam.transform().setPosition({0.f, 0.f, -10.f});
+                                     cam.add<Camera>().backgroundColor = {0.f, 0.f, 1.f, 1.f};
+                                     e.createObject("Probe").add<Probe>();
+                                 }});
+    });
+}
+
+TEST_F(ScriptTest, RunnerPlaysTheScriptRecordsItAndTheRecordingReplaysTheSameRun) {
+    std::string script = tempFile("run.txt"), rec = tempFile("rec.txt"), shot = tempFile("shot.png"),
+                report1 = tempFile("report1.json"), report2 = tempFile("report2.json");
+    writeFile(script,
+              "0 down 100 200\n"
+              "0.5 move 120 220\n"
+              "0.5 screenshot " +
+                  shot +
+                  "\n"
+                  "1 up\n"
+                  "1.25 tap Start\n"
+                  "1.25 key back\n");
+    std::remove(shot.c_str());
+    Script::setTapResolver([](const std::string&) { return std::optional<Vec2>(Vec2{225.f, 400.f}); });
+
+    probeLog.clear();
+    ASSERT_EQ(runGame({"--headless", "--frames", "90", "--seed", "5", "--script", script, "--record", rec,
+                       "--report", report1}),
+              0);
+    std::vector<std::string> played = probeLog;
+    EXPECT_EQ(played, (std::vector<std::string>{"1 began 100,200", "60 ended", "75 began 225,400", "75 back",
+                                                "76 ended"}));
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, 450);
+    EXPECT_EQ(png->h, 800);
+    SDL_FreeSurface(png);
+
+    // The recording alone (its seed, frame count and frame times) plays the same run again.
+    Script::setTapResolver(nullptr);
+    probeLog.clear();
+    ASSERT_EQ(runGame({"--headless", "--script", rec, "--report", report2}), 0);
+    EXPECT_EQ(probeLog, played);
+    EXPECT_EQ(readFile(report2), readFile(report1));
+    EXPECT_NE(readFile(report1).find("\"frames\": 90"), std::string::npos);
+}
+
+TEST_F(ScriptTest, RunnerRejectsABadScriptBeforeStarting) {
+    std::string script = tempFile("bad-run.txt");
+    writeFile(script, "0 down 1 2\n\n0.5 hover 3 4\n");
+    probeLog.clear();
+    ::testing::internal::CaptureStderr();
+    int status = runGame({"--headless", "--frames", "10", "--script", script});
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "astrowing: --script " + script +
+                       ":3: expected down, move, up, tap, key or screenshot, got 'hover'\n");
+    EXPECT_TRUE(probeLog.empty());
+}
+
+}  // namespace
