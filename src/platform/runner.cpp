@@ -22,6 +22,12 @@
 #include "platform/render.h"
 #include "platform/script.h"
 #include "platform/window.h"
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/network.h"
+#include "platform/physics.h"
+#include "platform/text.h"
+#include "platform/ui.h"
 
 namespace platform {
 
@@ -96,13 +102,56 @@ constexpr double kLongestFrame = 0.25;
 // the heap so that a browser build can hand its frames to the page's animation loop.
 struct Session {
     Session(const Options& o, std::unique_ptr<Window> w) : options(o), window(std::move(w)), renderer(engine) {}
-    ~Session() { engine.removeSubsystem(&inputStep); }
+    ~Session() {
+        Adverts::set(nullptr);
+        if (focusHandler) Lifecycle::off(*focusHandler);
+        engine.removeSubsystem(&inputStep);
+    }
+
+    // The engine services besides drawing and input, in the order they take part in a frame:
+    // input first, then the interface (which reads the frame's pointer), physics, adverts.
+    void attachServices() {
+        engine.addSubsystem(&inputStep);
+        ui = std::make_unique<UiSystem>(engine);
+        physics = std::make_unique<PhysicsWorld>(engine);
+        engine.addSubsystem(physics.get());
+        audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer, &engine);
+        Adverts::set(std::make_unique<HouseAdverts>(engine, parseAdOutcome(options.ads).value_or(AdOutcome::Finish)));
+        if (options.network == "on") Network::setOverride(Reachability::ViaLocalAreaNetwork);
+        else if (options.network == "off") Network::setOverride(Reachability::NotReachable);
+        else Network::setOverride(std::nullopt);
+
+        // The interface and the advert overlay are drawn over the world, with the registry's pictures.
+        setRotatedSpriteDrawer([](SDL_Renderer* r, const std::string& key, SDL_Rect dst, Color tint, float fill,
+                                  float rotation) {
+            drawTextureSprite(r, Textures::texture(r, key), dst, tint, fill, rotation);
+        });
+        setSpriteSizeQuery([](const std::string& key) -> std::optional<Vec2> {
+            if (!Textures::has(key)) return std::nullopt;
+            Sprite sp = Textures::sprite(key);
+            return Vec2(static_cast<float>(sp.pixelWidth), static_cast<float>(sp.pixelHeight));
+        });
+        renderer.addOverlayDrawer([](SDL_Renderer* r) { drawInterface(r); });
+        renderer.addOverlayDrawer([](SDL_Renderer* r) { Adverts::get().drawOverlay(r); });
+        Script::setTapResolver([](const std::string& name) { return interfaceCentreOf(name); });
+        Window::addRendererReleaser([](SDL_Renderer* r) { text::releaseTextures(r); });
+
+        // A phone app that loses focus or goes to the background stops its sound; the frame
+        // loop stops too (the window waits), and the clock does not catch up on return.
+        focusHandler = Lifecycle::onFocusChanged([](bool focused) {
+            if (auto* device = AudioDevice::ifOpen()) focused ? device->resumeAll() : device->pauseAll();
+        });
+    }
 
     Options options;
     std::unique_ptr<Window> window;
     Engine engine;
     InputStep inputStep;
     Renderer renderer;
+    std::unique_ptr<UiSystem> ui;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<AudioDevice> audio;
+    std::optional<Lifecycle::Id> focusHandler;
     std::optional<Script> script;
     std::optional<ScriptRecorder> recorder;
     uint64_t seed = 0;
@@ -265,7 +314,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     }
     s.window->onInput = [&s](const InputEvent& e) { s.windowEvents.push_back(e); };
     s.window->onToggleOverlay = [&s] { s.renderer.toggleStats(); };
-    s.engine.addSubsystem(&s.inputStep);
+    s.attachServices();
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
     s.renderer.setDrawEveryFrame(!options_.headless);
     s.engine.seed(seed);
@@ -288,6 +337,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     }
     int status = s.finish();
     session.reset();
+    text::shutdown();
     SDL_Quit();
     return status;
 #endif

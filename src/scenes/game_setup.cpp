@@ -7,6 +7,7 @@
 #include "economy/score_manager.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "scenes/demo.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
 #include "state/cenas_manager.h"
@@ -20,6 +21,7 @@ namespace aw {
 
 namespace {
 GameOptions gameOptions;
+bool showDemo = false;
 
 template <class T>
 int liveInstances(const platform::Engine& e) {
@@ -93,12 +95,18 @@ void addReportFields(platform::Engine& e) {
 void addGameOptions(platform::Runner& runner) {
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
                           "Delete the save at start-up and begin again with 10000 points");
+    runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
     platform::Settings::get().open(platform::files::path("settings.json"));
     makeTemplates(gameOptions);
     registerScenes(engine);
+    if (showDemo) {
+        // The demo takes the place of the first scene.
+        engine.registerScene(scene::kMenu, {"demo", buildDemoScene});
+        return;
+    }
     addReportFields(engine);
     // A start in another scene than the menu (for tests and debugging) finds the save the
     // menu's first frame would have made.

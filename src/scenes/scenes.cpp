@@ -45,13 +45,13 @@ void buildMenuScene(platform::Engine& e) {
     ObjectDef ui = kit::canvas("MenuCanvas");
     ui.child(kit::text("Title", "ASTROWING", kTop, {0.f, -150.f}, {420.f, 80.f}, 56.f, {0.55f, 0.9f, 1.f, 1.f}));
     ui.child(kit::text(name::kHighScore, "0", kTop, {0.f, -230.f}, {300.f, 50.f}, 32.f, {1.f, 0.85f, 0.3f, 1.f}));
-    ui.child(menuButton(name::kStart, "PLAY", 40.f));
-    ui.child(menuButton(name::kShop, "SHOP", -50.f));
-    ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -140.f));
-    ui.child(menuButton(name::kExit, "EXIT", -230.f));
+    ui.child(menuButton(name::kStart, "PLAY", 80.f));
+    ui.child(menuButton(name::kShop, "SHOP", -10.f));
+    ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -100.f));
+    ui.child(menuButton(name::kExit, "EXIT", -190.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
-    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", kBottom, {0.f, 150.f}, {360.f, 90.f});
+    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", kBottom, {-40.f, 56.f}, {250.f, 84.f});
     bar.child(kit::button(name::kSom, "soundOn", "", {0.3f, 0.5f}, {}, {60.f, 60.f}));
     bar.child(kit::button(name::kFX, "fxOn", "", {0.7f, 0.5f}, {}, {60.f, 60.f}));
     ui.child(std::move(bar));

@@ -12,6 +12,7 @@
 #include "platform/render.h"
 #include "platform/runner.h"
 #include "platform/script.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 #include "support/engine_fixture.h"
 
@@ -342,6 +343,14 @@ int runGame(std::vector<std::string> args) {
                                      cam.transform().setPosition({0.f, 0.f, -10.f});
                                      cam.add<Camera>().backgroundColor = {0.f, 0.f, 1.f, 1.f};
                                      e.createObject("Probe").add<Probe>();
+                                     // An interface button for `tap Start` to find.
+                                     GameObject& ui = e.createObject("Canvas");
+                                     ui.add<Canvas>();
+                                     ui.add<UiRect>().stretch();
+                                     GameObject& start = e.createObject("Start", &ui);
+                                     start.add<UiRect>().anchor({0.5f, 0.5f}).size({120.f, 60.f});
+                                     start.add<UiImage>();
+                                     start.add<UiButton>();
                                  }});
     });
 }
@@ -359,8 +368,6 @@ TEST_F(ScriptTest, RunnerPlaysTheScriptRecordsItAndTheRecordingReplaysTheSameRun
                   "1.25 tap Start\n"
                   "1.25 key back\n");
     std::remove(shot.c_str());
-    Script::setTapResolver([](const std::string&) { return std::optional<Vec2>(Vec2{225.f, 400.f}); });
-
     probeLog.clear();
     ASSERT_EQ(runGame({"--headless", "--frames", "90", "--seed", "5", "--script", script, "--record", rec,
                        "--report", report1}),
