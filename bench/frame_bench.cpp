@@ -19,11 +19,13 @@ namespace {
 using namespace platform;
 
 // Drifts down and wraps to the top of the view, as the game's falling objects do.
+float fieldHalfHeight = 10.f;
+
 struct Drifter : Behaviour {
     float spin = 0.f;
     void update() override {
         Vec3 p = transform().position();
-        if (p.y < -10.5f) transform().setPosition({p.x, 10.5f, p.z});
+        if (p.y < -fieldHalfHeight) transform().setPosition({p.x, fieldHalfHeight, p.z});
         spin += engine().time().deltaTime();
     }
 };
@@ -43,10 +45,14 @@ struct Scene {
             o.add<Camera>();
         }));
         Sprite rock = Textures::sprite("bench-rock");
+        // For logic and physics the objects fill a field whose size grows with their number,
+        // so that each meets about as many others at every count (100 of them cover the view);
+        // for drawing they all stand in the view.
+        fieldHalfHeight = drawing ? 9.5f : 10.f * static_cast<float>(count) / 100.f;
         Random r(7);
         for (int i = 0; i < count; ++i) {
             GameObject& o = engine.createObject("rock");
-            o.transform().setPosition({r.floatRange(-5.f, 5.f), r.floatRange(-9.5f, 9.5f), 0.f});
+            o.transform().setPosition({r.floatRange(-5.f, 5.f), r.floatRange(-fieldHalfHeight, fieldHalfHeight), 0.f});
             o.add<SpriteRenderer>(rock);
             auto& body = o.add<Rigidbody2D>();
             body.setVelocity({0.f, -2.f});

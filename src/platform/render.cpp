@@ -492,11 +492,18 @@ void Renderer::renderFrame() {
     if (!target_) return;
     Camera* camera = Camera::main();
     Color bg = camera ? camera->backgroundColor : Color{0.f, 0.f, 0.f, 1.f};
-    // Black bars round the letterboxed screen, the camera's background inside it.
-    if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 255) != 0 || SDL_RenderClear(target_) != 0 ||
-        SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
-        SDL_RenderFillRect(target_, nullptr) != 0)
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
+    if (logicalW > 0) {
+        // Black bars round the letterboxed screen, the camera's background inside it.
+        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 255) != 0 || SDL_RenderClear(target_) != 0 ||
+            SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
+            SDL_RenderFillRect(target_, nullptr) != 0)
+            sdlFailed("clearing the frame");
+    } else if (SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
+               SDL_RenderClear(target_) != 0) {
         sdlFailed("clearing the frame");
+    }
     if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0)
         sdlFailed("SDL_SetRenderDrawBlendMode");
 
