@@ -88,21 +88,11 @@ StateInfo Animator::currentStateInfo() const {
     return current_ >= 0 ? states_[current_].info() : StateInfo{};
 }
 
-void Animator::play(const std::string& stateName) {
-    int i = indexOf(stateName);
-    if (i < 0)
-        throw std::invalid_argument("animator of \"" + gameObject().name() + "\" has no state \"" +
-                                    stateName + "\"");
-    if (!isActiveAndEnabled()) return;
-    if (!ran_) {
-        ran_ = true;
-        enter(i);
-        return;
-    }
-    if (i != current_) switchTo(i);
-}
+void Animator::play(const std::string& stateName) { enterByName(stateName, false); }
 
-void Animator::restart(const std::string& stateName) {
+void Animator::restart(const std::string& stateName) { enterByName(stateName, true); }
+
+void Animator::enterByName(const std::string& stateName, bool evenIfCurrent) {
     int i = indexOf(stateName);
     if (i < 0)
         throw std::invalid_argument("animator of \"" + gameObject().name() + "\" has no state \"" +
@@ -113,7 +103,7 @@ void Animator::restart(const std::string& stateName) {
         enter(i);
         return;
     }
-    switchTo(i);
+    if (evenIfCurrent || i != current_) switchTo(i);
 }
 
 void Animator::ensureRunning() {

@@ -155,6 +155,7 @@ public:
 
 private:
     int indexOf(const std::string& name) const;
+    void enterByName(const std::string& stateName, bool evenIfCurrent);
     void ensureRunning();
     void applyTracks();
     void enter(int index);

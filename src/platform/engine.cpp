@@ -247,21 +247,18 @@ void Engine::retagged(GameObject& obj, const std::string& oldTag) {
     indexAdd(byTag_, obj.tag_, &obj);
 }
 
-GameObject* Engine::find(const std::string& name) const {
-    auto it = byName_.find(name);
-    if (it == byName_.end()) return nullptr;
+GameObject* Engine::firstActive(const std::unordered_map<std::string, std::vector<GameObject*>>& idx,
+                                const std::string& key) const {
+    auto it = idx.find(key);
+    if (it == idx.end()) return nullptr;
     for (GameObject* o : it->second)
         if (!o->dying_ && o->activeInHierarchy()) return o;
     return nullptr;
 }
 
-GameObject* Engine::findWithTag(const std::string& tag) const {
-    auto it = byTag_.find(tag);
-    if (it == byTag_.end()) return nullptr;
-    for (GameObject* o : it->second)
-        if (!o->dying_ && o->activeInHierarchy()) return o;
-    return nullptr;
-}
+GameObject* Engine::find(const std::string& name) const { return firstActive(byName_, name); }
+
+GameObject* Engine::findWithTag(const std::string& tag) const { return firstActive(byTag_, tag); }
 
 std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;

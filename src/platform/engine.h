@@ -231,6 +231,8 @@ private:
                      GameObject* obj);
     template <class F>
     void forEachBehaviour(F&& f);
+    GameObject* firstActive(const std::unordered_map<std::string, std::vector<GameObject*>>& idx,
+                            const std::string& key) const;
 
     static Engine* current_;
 

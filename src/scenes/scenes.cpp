@@ -36,12 +36,17 @@ platform::ObjectDef camera(const char* name) {
     });
 }
 
+// The residents, a camera and the star backdrop: what every screen around play starts with.
+void placeScreenBasics(platform::Engine& e, const char* backdrop) {
+    placeResidents(e);
+    e.place(camera("Main Camera"));
+    e.place(kit::backdrop("Background", backdrop));
+}
+
 }  // namespace
 
 void buildMenuScene(platform::Engine& e) {
-    placeResidents(e);
-    e.place(camera("Main Camera"));
-    e.place(kit::backdrop("Background", "starfieldMenu"));
+    placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("MenuCanvas");
     ui.child(kit::text("Title", "ASTROWING", kTop, {0.f, -150.f}, {420.f, 80.f}, 56.f, {0.55f, 0.9f, 1.f, 1.f}));
     ui.child(kit::text(name::kHighScore, "0", kTop, {0.f, -230.f}, {300.f, 50.f}, 32.f, {1.f, 0.85f, 0.3f, 1.f}));
@@ -83,9 +88,7 @@ void buildGameScene(platform::Engine& e) {
 }
 
 void buildGameOverScene(platform::Engine& e) {
-    placeResidents(e);
-    e.place(camera("Main Camera"));
-    e.place(kit::backdrop("Background", "starfieldMenu"));
+    placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("GameOverCanvas");
     ui.child(kit::text("Title", "GAME OVER", kCentre, {0.f, 180.f}, {420.f, 80.f}, 52.f, {1.f, 0.35f, 0.35f, 1.f}));
     ui.child(kit::text(name::kScore, "0", kCentre, {0.f, 90.f}, {300.f, 60.f}, 40.f, {1.f, 0.9f, 0.4f, 1.f}));
@@ -95,9 +98,7 @@ void buildGameOverScene(platform::Engine& e) {
 }
 
 void buildShopScene(platform::Engine& e) {
-    placeResidents(e);
-    e.place(camera("Main Camera"));
-    e.place(kit::backdrop("Background", "starfieldMenu"));
+    placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("ShopCanvas");
     ui.child(kit::text(name::kHighScore, "0", kTop, {0.f, -60.f}, {300.f, 50.f}, 34.f, {1.f, 0.85f, 0.3f, 1.f}));
     ObjectDef panel = kit::image(name::kPanel, "dialogPanel", kCentre, {0.f, 40.f}, {400.f, 360.f});
@@ -110,9 +111,7 @@ void buildShopScene(platform::Engine& e) {
 }
 
 void buildAchievementsScene(platform::Engine& e) {
-    placeResidents(e);
-    e.place(camera("Main Camera"));
-    e.place(kit::backdrop("Background", "starfieldMenu"));
+    placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("AchievementsCanvas");
     ui.child(kit::text("Title", "ACHIEVEMENTS", kTop, {0.f, -60.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f}));
     ui.child(kit::element(name::kList, kCentre, {0.f, 0.f}, {420.f, 560.f}));

@@ -1,0 +1,135 @@
+# Emscripten-only settings for Astrowing's web (phone browser) build.
+#
+# The libraries come from the static prefix that tools/web/build-deps.sh makes; configure with
+#   emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release \
+#       -DCMAKE_FIND_ROOT_PATH=$PWD/build/web-deps/prefix \
+#       "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch"
+# then call astrowing_web_target() on the game and astrowing_web_test_target() on the unit tests.
+#
+# Everything is compiled and linked with -fexceptions: emscripten turns exception catching off
+# otherwise, and a throw would abort the program.
+include_guard(GLOBAL)
+if(NOT EMSCRIPTEN)
+    return()
+endif()
+
+get_filename_component(ASTROWING_WEB_TOOLS "${CMAKE_CURRENT_LIST_DIR}/../tools/web" ABSOLUTE)
+
+# emcc runs node's acorn when it optimises the JavaScript of a link at -O1 and above; Debian
+# installs acorn in a folder outside the default search path of some node builds.
+set(ASTROWING_WEB_NODE_PATH "/usr/share/nodejs" CACHE PATH "Folder where node finds emcc's acorn module")
+
+# Node runs the unit tests. Emscripten 3.1.6 output loads its .wasm with fetch() when fetch exists,
+# and node 18+'s fetch cannot read a file path, so node needs --no-experimental-fetch; emcmake's
+# default emulator adds --experimental-wasm-threads, which node 20 rejects. The emulator below
+# keeps only the flags this node accepts. It is read when a test is declared: include this file
+# before the tests' folder, or pass the same emulator on the command line.
+find_program(ASTROWING_NODE NAMES node nodejs NO_CMAKE_FIND_ROOT_PATH)
+set(_astrowing_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+if(NOT _astrowing_emulator AND ASTROWING_NODE)
+    set(_astrowing_emulator "${ASTROWING_NODE}")
+endif()
+if(_astrowing_emulator)
+    list(GET _astrowing_emulator 0 _astrowing_node)
+    get_filename_component(_astrowing_node_name "${_astrowing_node}" NAME)
+    if(_astrowing_node_name MATCHES "^node(js)?$")
+        list(SUBLIST _astrowing_emulator 1 -1 _astrowing_flags)
+        list(APPEND _astrowing_flags --no-experimental-fetch)
+        list(REMOVE_DUPLICATES _astrowing_flags)
+        set(_astrowing_fixed "${_astrowing_node}")
+        foreach(flag IN LISTS _astrowing_flags)
+            execute_process(COMMAND "${_astrowing_node}" ${flag} -e 0
+                RESULT_VARIABLE accepted OUTPUT_QUIET ERROR_QUIET)
+            if(accepted EQUAL 0)
+                list(APPEND _astrowing_fixed ${flag})
+            endif()
+        endforeach()
+        if(NOT "${_astrowing_fixed}" STREQUAL "${CMAKE_CROSSCOMPILING_EMULATOR}")
+            set(CMAKE_CROSSCOMPILING_EMULATOR "${_astrowing_fixed}" CACHE STRING
+                "Runs the WebAssembly test programs" FORCE)
+        endif()
+    endif()
+endif()
+
+# libc++ 13 only has <experimental/coroutine> (see src/platform/coro.h), which clang 14 flags as
+# deprecated; nothing can be done about it with this toolchain.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+
+# What every web program needs: a .js entry (linking straight to .html fails at -O1 and above),
+# exceptions, a heap that grows, and SDL2's audio glue (SDL2 resumes the browser's audio
+# context on the first touch and calls back into the program through dynCall).
+function(_astrowing_web_common target)
+    set_target_properties(${target} PROPERTIES
+        SUFFIX ".js"
+        CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${ASTROWING_WEB_NODE_PATH}"
+        C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${ASTROWING_WEB_NODE_PATH}")
+    target_compile_options(${target} PRIVATE
+        -fexceptions $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+    target_link_options(${target} PRIVATE
+        -fexceptions
+        -sALLOW_MEMORY_GROWTH=1
+        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ASTROWING_WEB_TOOLS}/library-funcs.json"
+        # Saves live in IndexedDB: the game mounts IDBFS and calls FS.syncfs.
+        -lidbfs.js)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/library-funcs.json")
+endfunction()
+
+# astrowing_web_target(<target> [SHELL <page.html>] [TITLE <text>] [PRELOAD <path>[@<mount>]...])
+#
+# Makes <target> a page for the phone browser: <target>.js, .wasm and (with PRELOAD) .data, plus
+# index.html beside them from SHELL (default tools/web/index.html, in which @ASTROWING_WEB_SCRIPT@
+# and @ASTROWING_WEB_TITLE@ are filled in). Each PRELOAD file or folder (the game's font, its
+# data) is packed into <target>.data and mounted at <mount> (default: the same path) before
+# main() starts.
+function(astrowing_web_target target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE" "PRELOAD")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "astrowing_web_target: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT arg_SHELL)
+        set(arg_SHELL "${ASTROWING_WEB_TOOLS}/index.html")
+    endif()
+    if(NOT arg_TITLE)
+        set(arg_TITLE "Astrowing")
+    endif()
+
+    _astrowing_web_common(${target})
+    # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
+    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1)
+    foreach(item IN LISTS arg_PRELOAD)
+        target_link_options(${target} PRIVATE "SHELL:--preload-file ${item}")
+        string(REGEX REPLACE "@.*$" "" host_path "${item}")
+        if(NOT IS_DIRECTORY "${host_path}")
+            set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${host_path}")
+        endif()
+    endforeach()
+
+    get_target_property(output_name ${target} OUTPUT_NAME)
+    if(NOT output_name)
+        set(output_name ${target})
+    endif()
+    set(ASTROWING_WEB_SCRIPT "${output_name}.js")
+    set(ASTROWING_WEB_TITLE "${arg_TITLE}")
+    set(page "${CMAKE_CURRENT_BINARY_DIR}/${target}-index.html")
+    configure_file("${arg_SHELL}" "${page}" @ONLY)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${page}" "$<TARGET_FILE_DIR:${target}>/index.html"
+        VERBATIM)
+endfunction()
+
+# astrowing_web_test_target(<target>)
+#
+# Makes <target> a test program that node runs: it sees the host's files (NODERAWFS) and the
+# shell's environment, returns main()'s exit code, and needs no --no-experimental-fetch. Call it
+# before gtest_discover_tests() or add_test() on the target.
+function(astrowing_web_test_target target)
+    _astrowing_web_common(${target})
+    target_link_options(${target} PRIVATE
+        -sNODERAWFS=1
+        -sEXIT_RUNTIME=1
+        "SHELL:--pre-js ${ASTROWING_WEB_TOOLS}/node-test-pre.js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/node-test-pre.js")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    endif()
+endfunction()
