@@ -40,7 +40,8 @@ struct Scene {
     explicit Scene(int count, bool drawing) {
         log::setEcho(false);
         engine.addSubsystem(&physics);
-        if (!Textures::has("bench-rock")) Textures::add("bench-rock", aw::art::asteroid(0), aw::art::kPixelsPerUnit);
+        if (!Textures::has("bench-rock"))
+            Textures::add("bench-rock", aw::art::asteroid(0), aw::art::kPixelsPerUnit);
         engine.place(ObjectDef("Main Camera").tagged("MainCamera").at({0, 0, -10}).with([](GameObject& o) {
             o.add<Camera>();
         }));
@@ -52,7 +53,8 @@ struct Scene {
         Random r(7);
         for (int i = 0; i < count; ++i) {
             GameObject& o = engine.createObject("rock");
-            o.transform().setPosition({r.floatRange(-5.f, 5.f), r.floatRange(-fieldHalfHeight, fieldHalfHeight), 0.f});
+            o.transform().setPosition(
+                {r.floatRange(-5.f, 5.f), r.floatRange(-fieldHalfHeight, fieldHalfHeight), 0.f});
             o.add<SpriteRenderer>(rock);
             auto& body = o.add<Rigidbody2D>();
             body.setVelocity({0.f, -2.f});
@@ -83,7 +85,12 @@ void BM_FrameLogicAndPhysics(benchmark::State& state) {
     for (auto _ : state) scene.engine.runFrame(1.0 / 60.0);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FrameLogicAndPhysics)->Arg(100)->Arg(500)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameLogicAndPhysics)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 // Drawing the same scene through the engine's renderer.
 void BM_FrameDrawing(benchmark::State& state) {
@@ -91,7 +98,12 @@ void BM_FrameDrawing(benchmark::State& state) {
     for (auto _ : state) scene.renderer.renderFrame();
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FrameDrawing)->Arg(100)->Arg(500)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDrawing)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 // The bare SDL2 loop: the same texture at the same places, straight to SDL.
 void BM_BareSdlDrawing(benchmark::State& state) {
@@ -104,17 +116,24 @@ void BM_BareSdlDrawing(benchmark::State& state) {
         if (!o->get<SpriteRenderer>()) continue;
         Vec3 s = cam->worldToScreen(o->transform().position());
         float w = rock.size.x * cam->pixelsPerUnit(), h = rock.size.y * cam->pixelsPerUnit();
-        rects.push_back({static_cast<int>(std::lround(s.x - w / 2)), static_cast<int>(std::lround(800 - s.y - h / 2)),
-                         static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))});
+        rects.push_back({static_cast<int>(std::lround(s.x - w / 2)),
+                         static_cast<int>(std::lround(800 - s.y - h / 2)), static_cast<int>(std::lround(w)),
+                         static_cast<int>(std::lround(h))});
     }
     for (auto _ : state) {
         SDL_SetRenderDrawColor(scene.sdl, 0, 0, 0, 255);
         SDL_RenderClear(scene.sdl);
-        for (const SDL_Rect& r : rects) SDL_RenderCopyEx(scene.sdl, tex, nullptr, &r, 0.0, nullptr, SDL_FLIP_NONE);
+        for (const SDL_Rect& r : rects)
+            SDL_RenderCopyEx(scene.sdl, tex, nullptr, &r, 0.0, nullptr, SDL_FLIP_NONE);
         SDL_RenderPresent(scene.sdl);
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_BareSdlDrawing)->Arg(100)->Arg(500)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSdlDrawing)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

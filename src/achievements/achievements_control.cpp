@@ -4,7 +4,9 @@
 
 namespace aw {
 
-void AchievementsControl::awake() { claimSingleInstance(*this, Instance); }
+void AchievementsControl::awake() {
+    claimSingleInstance(*this, Instance);
+}
 
 void AchievementsControl::AddProgressAchievementByID(int idAchievement, float count) {
     if (received.size() < 100000) received.emplace_back(idAchievement, count);

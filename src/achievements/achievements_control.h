@@ -10,7 +10,7 @@ namespace aw {
 // achievement progress. For now it is the entry point that progress reports reach: it keeps
 // the calls it receives.
 class AchievementsControl : public platform::Behaviour {
-public:
+  public:
     static inline platform::Ref<AchievementsControl> Instance;
 
     void awake() override;

@@ -4,6 +4,8 @@
 
 namespace aw {
 
-void AdsManager::awake() { claimSingleInstance(*this, instance); }
+void AdsManager::awake() {
+    claimSingleInstance(*this, instance);
+}
 
 }  // namespace aw

@@ -4,6 +4,8 @@
 
 namespace aw {
 
-void ScoreManager::awake() { claimSingleInstance(*this, instance); }
+void ScoreManager::awake() {
+    claimSingleInstance(*this, instance);
+}
 
 }  // namespace aw

@@ -5,7 +5,7 @@ namespace aw {
 
 // The run's score and the banked points. A resident manager, spawned on every scene load.
 class ScoreManager : public platform::Behaviour {
-public:
+  public:
     static inline platform::Ref<ScoreManager> instance;
     void awake() override;
 };

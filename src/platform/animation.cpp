@@ -88,9 +88,13 @@ StateInfo Animator::currentStateInfo() const {
     return current_ >= 0 ? states_[current_].info() : StateInfo{};
 }
 
-void Animator::play(const std::string& stateName) { enterByName(stateName, false); }
+void Animator::play(const std::string& stateName) {
+    enterByName(stateName, false);
+}
 
-void Animator::restart(const std::string& stateName) { enterByName(stateName, true); }
+void Animator::restart(const std::string& stateName) {
+    enterByName(stateName, true);
+}
 
 void Animator::enterByName(const std::string& stateName, bool evenIfCurrent) {
     int i = indexOf(stateName);

@@ -42,7 +42,7 @@ struct StateInfo {
 
 // Told of a controller's entering and leaving of the states it is attached to.
 class StateHook {
-public:
+  public:
     virtual ~StateHook() = default;
     virtual void onStateEnter(Animator& /*animator*/, const StateInfo& /*state*/) {}
     virtual void onStateExit(Animator& /*animator*/, const StateInfo& /*state*/) {}
@@ -108,7 +108,7 @@ struct AnimTransition {
 };
 
 class Animator : public Behaviour {
-public:
+  public:
     // ---- building -----------------------------------------------------------------------
     // References stay valid as more states and transitions are added.
     AnimationState& addState(std::string name, float lengthSeconds, bool loop = false);
@@ -153,7 +153,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     int indexOf(const std::string& name) const;
     void enterByName(const std::string& stateName, bool evenIfCurrent);
     void ensureRunning();

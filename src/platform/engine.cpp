@@ -35,7 +35,9 @@ Engine& Engine::current() {
     return *current_;
 }
 
-bool Engine::exists() { return current_ != nullptr; }
+bool Engine::exists() {
+    return current_ != nullptr;
+}
 
 void Engine::seed(uint64_t s) {
     random_.reseed(s, 1);
@@ -203,7 +205,8 @@ void Engine::collectTree(GameObject& obj, std::vector<GameObject*>& out) {
 
 void Engine::destroy(GameObject& obj, double delay) {
     if (delay > 0.0) {
-        delayedDestroys_.push_back({Ref<GameObject>(&obj), time_.ticks() + std::llround(delay * kTicksPerSecond)});
+        delayedDestroys_.push_back(
+            {Ref<GameObject>(&obj), time_.ticks() + std::llround(delay * kTicksPerSecond)});
         return;
     }
     if (obj.destroyRequested_) return;
@@ -217,7 +220,9 @@ void Engine::destroy(Component& c) {
     componentDestroyQueue_.push_back(&c);
 }
 
-void Engine::dontDestroyOnLoad(GameObject& obj) { obj.transform().root().persistent_ = true; }
+void Engine::dontDestroyOnLoad(GameObject& obj) {
+    obj.transform().root().persistent_ = true;
+}
 
 void Engine::indexAdd(std::unordered_map<std::string, std::vector<GameObject*>>& idx, const std::string& key,
                       GameObject* obj) {
@@ -256,9 +261,13 @@ GameObject* Engine::firstActive(const std::unordered_map<std::string, std::vecto
     return nullptr;
 }
 
-GameObject* Engine::find(const std::string& name) const { return firstActive(byName_, name); }
+GameObject* Engine::find(const std::string& name) const {
+    return firstActive(byName_, name);
+}
 
-GameObject* Engine::findWithTag(const std::string& tag) const { return firstActive(byTag_, tag); }
+GameObject* Engine::findWithTag(const std::string& tag) const {
+    return firstActive(byTag_, tag);
+}
 
 std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
@@ -306,11 +315,14 @@ void Engine::processDestroys() {
             if (Component* c = r.get()) destroyComponentNow(*c);
 
         // Forget the dying behaviours, routines and handlers.
-        behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                         [](Behaviour* b) { return b->dying_; }),
-                          behaviours_.end());
+        behaviours_.erase(
+            std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b->dying_; }),
+            behaviours_.end());
         tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
-                                    [](const Task& t) { Behaviour* b = t.owner.get(); return !b || b->dying_; }),
+                                    [](const Task& t) {
+                                        Behaviour* b = t.owner.get();
+                                        return !b || b->dying_;
+                                    }),
                      tasks_.end());
         for (auto& inv : invocations_) {
             Behaviour* b = inv.owner.get();
@@ -348,14 +360,17 @@ void Engine::processDestroys() {
                 indexRemove(byTag_, o->tag_, o.get());
             }
         if (any)
-            objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->dying_; }),
-                           objects_.end());
+            objects_.erase(
+                std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->dying_; }),
+                objects_.end());
     }
 }
 
 // ---- scenes ----------------------------------------------------------------------------
 
-void Engine::registerScene(int buildIndex, SceneDef def) { scenes_[buildIndex] = std::move(def); }
+void Engine::registerScene(int buildIndex, SceneDef def) {
+    scenes_[buildIndex] = std::move(def);
+}
 
 void Engine::loadScene(int buildIndex) {
     if (!hasScene(buildIndex))
@@ -457,9 +472,15 @@ void Engine::runScheduler(bool endOfFrame) {
         if (p.suspendedPass == pass_ || p.dueTicks < 0) continue;
         bool due = false;
         switch (p.wait.kind) {
-            case Wait::Kind::EndOfFrame: due = endOfFrame; break;
-            case Wait::Kind::NextFrame: due = !endOfFrame; break;
-            case Wait::Kind::Seconds: due = !endOfFrame && time_.gameTicks_ >= p.dueTicks; break;
+            case Wait::Kind::EndOfFrame:
+                due = endOfFrame;
+                break;
+            case Wait::Kind::NextFrame:
+                due = !endOfFrame;
+                break;
+            case Wait::Kind::Seconds:
+                due = !endOfFrame && time_.gameTicks_ >= p.dueTicks;
+                break;
         }
         if (!due) continue;
         resumeTask(*t);

@@ -24,7 +24,7 @@ constexpr int64_t kTicksPerSecond = 1000000;
 constexpr int64_t kFixedStepTicks = 20000;  // 0.02 s
 
 class Time {
-public:
+  public:
     // Game time in seconds: the physics clock inside a physics step, else the frame clock.
     double time() const { return static_cast<double>(nowTicks()) / kTicksPerSecond; }
     int64_t ticks() const { return nowTicks(); }
@@ -42,7 +42,7 @@ public:
     uint64_t frameCount() const { return frame_; }
     bool inFixedStep() const { return inFixedStep_; }
 
-private:
+  private:
     friend class Engine;
     int64_t nowTicks() const { return inFixedStep_ ? fixedTicks_ : gameTicks_; }
     int64_t gameTicks_ = 0, fixedTicks_ = 0, frameTicks_ = 0;
@@ -55,7 +55,7 @@ private:
 
 // An engine service that takes part in each frame (physics, input, drawing, audio...).
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     // Inside each physics step, after the behaviours' fixedUpdate: simulate, then deliver contacts.
     virtual void fixedStep(double /*dt*/) {}
@@ -75,7 +75,7 @@ struct SceneDef {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -186,7 +186,7 @@ public:
     void renamed(GameObject& obj, const std::string& oldName);
     void retagged(GameObject& obj, const std::string& oldTag);
 
-private:
+  private:
     struct Task {
         Ref<Behaviour> owner;
         Routine routine;
@@ -271,6 +271,8 @@ private:
     bool quitRequested_ = false;
 };
 
-inline Engine& engine() { return Engine::current(); }
+inline Engine& engine() {
+    return Engine::current();
+}
 
 }  // namespace platform

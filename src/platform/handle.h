@@ -8,7 +8,7 @@ namespace platform {
 
 // Raised when code uses a reference whose target has been destroyed (or was never set).
 class MissingReferenceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,7 @@ struct Handle {
 };
 
 class HandleTable {
-public:
+  public:
     static Handle add(Object* target);
     static void remove(Handle h);
     static Object* resolve(Handle h) {
@@ -33,7 +33,7 @@ public:
         return s.generation == h.generation ? s.target : nullptr;
     }
 
-private:
+  private:
     struct Slot {
         Object* target = nullptr;
         uint32_t generation = 1;
@@ -44,14 +44,14 @@ private:
 
 // Base of everything a handle can name: scene objects and their components.
 class Object {
-public:
+  public:
     Object() : handle_(HandleTable::add(this)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() { HandleTable::remove(handle_); }
     Handle handle() const { return handle_; }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -59,7 +59,7 @@ private:
 // once the target is destroyed; dereferencing it then raises MissingReferenceError.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : handle_(target ? static_cast<const Object*>(target)->handle() : Handle{}) {}
@@ -76,7 +76,7 @@ public:
     bool operator==(std::nullptr_t) const { return !alive(); }
     void reset() { handle_ = {}; }
 
-private:
+  private:
     T& deref() const {
         T* p = get();
         if (!p) throw MissingReferenceError("a reference to a destroyed or missing object was used");

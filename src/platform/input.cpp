@@ -7,10 +7,18 @@ Input& Input::get() {
     return input;
 }
 
-void Input::press(Vec2 p) { queue_.push_back({Event::Press, p}); }
-void Input::move(Vec2 p) { queue_.push_back({Event::Move, p}); }
-void Input::release() { queue_.push_back({Event::Release, {}}); }
-void Input::pressBack() { queue_.push_back({Event::Back, {}}); }
+void Input::press(Vec2 p) {
+    queue_.push_back({Event::Press, p});
+}
+void Input::move(Vec2 p) {
+    queue_.push_back({Event::Move, p});
+}
+void Input::release() {
+    queue_.push_back({Event::Release, {}});
+}
+void Input::pressBack() {
+    queue_.push_back({Event::Back, {}});
+}
 
 void Input::beginFrame() {
     began_ = ended_ = back_ = false;
@@ -51,13 +59,19 @@ void Input::beginFrame() {
     held_ = down_;
 }
 
-void Input::reset() { *this = Input(); }
+void Input::reset() {
+    *this = Input();
+}
 
 namespace {
 int screenW = 450, screenH = 800;
 }
-int Screen::width() { return screenW; }
-int Screen::height() { return screenH; }
+int Screen::width() {
+    return screenW;
+}
+int Screen::height() {
+    return screenH;
+}
 void Screen::setSize(int w, int h) {
     screenW = w > 0 ? w : 1;
     screenH = h > 0 ? h : 1;

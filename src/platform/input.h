@@ -11,14 +11,14 @@ namespace platform {
 // one consistent state. Positions are screen points in pixels, origin at the bottom-left
 // corner, y up.
 class Input {
-public:
+  public:
     static Input& get();
 
-    bool pointerBegan() const { return began_; }   // pressed in this frame
-    bool pointerHeld() const { return held_; }     // down in this frame
-    bool pointerEnded() const { return ended_; }   // released in this frame
+    bool pointerBegan() const { return began_; }  // pressed in this frame
+    bool pointerHeld() const { return held_; }    // down in this frame
+    bool pointerEnded() const { return ended_; }  // released in this frame
     Vec2 pointerPosition() const { return position_; }
-    bool backPressed() const { return back_; }     // went down in this frame
+    bool backPressed() const { return back_; }  // went down in this frame
 
     // Feeding, by the window or the script.
     void press(Vec2 screenPoint);
@@ -29,7 +29,7 @@ public:
     void beginFrame();
     void reset();
 
-private:
+  private:
     struct Event {
         enum Kind { Press, Move, Release, Back } kind;
         Vec2 p;

@@ -15,10 +15,20 @@ void write(const char* prefix, const std::string& line) {
 }
 }  // namespace
 
-void info(const std::string& line) { write("", line); }
-void error(const std::string& line) { write("error: ", line); }
-const std::vector<std::string>& lines() { return store(); }
-void clear() { store().clear(); }
-void setEcho(bool on) { echo = on; }
+void info(const std::string& line) {
+    write("", line);
+}
+void error(const std::string& line) {
+    write("error: ", line);
+}
+const std::vector<std::string>& lines() {
+    return store();
+}
+void clear() {
+    store().clear();
+}
+void setEcho(bool on) {
+    echo = on;
+}
 
 }  // namespace platform::log

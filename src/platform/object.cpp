@@ -94,7 +94,9 @@ GameObject& Transform::root() {
 
 // ---- Component -------------------------------------------------------------------------
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -132,12 +134,14 @@ void GameObject::setTag(std::string tag) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->transform_.parent()) 
+    for (const GameObject* o = this; o; o = o->transform_.parent())
         if (!o->active_) return false;
     return true;
 }
 
-void GameObject::setActive(bool active) { engine_.setObjectActive(*this, active); }
+void GameObject::setActive(bool active) {
+    engine_.setObjectActive(*this, active);
+}
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;

@@ -16,17 +16,26 @@ struct Collision2D;
 // Position, rotation about the view axis (degrees, counter-clockwise) and scale of a scene
 // object, relative to its parent. World-space accessors walk up the parent chain.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& gameObject() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; ++version_; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++version_;
+    }
     float localRotation() const { return localRotation_; }
-    void setLocalRotation(float degrees) { localRotation_ = degrees; ++version_; }
+    void setLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        ++version_;
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; ++version_; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++version_;
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -57,7 +66,7 @@ public:
     // Bumped on every change of this transform (not of its parents).
     uint64_t version() const { return version_; }
 
-private:
+  private:
     friend class Engine;
     GameObject& owner_;
     Vec3 localPosition_{};
@@ -70,7 +79,7 @@ private:
 
 // Something attached to a scene object. Lifecycle hooks run inside the engine's error guard.
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *owner_; }
@@ -92,7 +101,7 @@ public:
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     GameObject* owner_ = nullptr;
@@ -107,7 +116,7 @@ private:
 
 // A component with game logic: the engine calls its frame, physics and contact hooks.
 class Behaviour : public Component {
-public:
+  public:
     // Before the first frame step (and before the first physics step) of this behaviour.
     virtual void start() {}
     // Each frame.
@@ -124,7 +133,7 @@ public:
 };
 
 class GameObject : public Object {
-public:
+  public:
     const std::string& name() const { return name_; }
     void setName(std::string name);
     const std::string& tag() const { return tag_; }
@@ -180,7 +189,7 @@ public:
 
     GameObject* findChild(const std::string& name) const { return transform_.findChild(name); }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     friend class Component;

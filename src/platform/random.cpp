@@ -24,7 +24,8 @@ int Random::intRange(int a, int b) {
     // Rejection sampling keeps every value equally likely.
     uint32_t limit = static_cast<uint32_t>(-span) % span;
     uint32_t r;
-    do r = next(); while (r < limit);
+    do r = next();
+    while (r < limit);
     return static_cast<int>(static_cast<int64_t>(a) + r % span);
 }
 

@@ -6,7 +6,7 @@ namespace platform {
 // A small seeded generator (PCG32) with the two kinds of draws the game uses. The same seed
 // gives the same draws on every build and toolchain.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1, uint64_t stream = 1) { reseed(seed, stream); }
     void reseed(uint64_t seed, uint64_t stream = 1);
     uint32_t next();
@@ -15,7 +15,7 @@ public:
     // Float draw in [a, b]: both ends can come.
     float floatRange(float a, float b);
 
-private:
+  private:
     uint64_t state_ = 0, inc_ = 0;
 };
 

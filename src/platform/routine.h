@@ -22,11 +22,11 @@ struct Wait {
 // The routine runs at once up to its first wait; the engine resumes it when the wait is
 // over. Waits count game time, so they stand still while the time scale is 0.
 class Routine {
-public:
+  public:
     struct promise_type {
         Wait wait{};
-        int64_t dueTicks = 0;       // set by the scheduler for Kind::Seconds
-        uint64_t suspendedPass = 0; // the scheduler pass in which it last suspended
+        int64_t dueTicks = 0;        // set by the scheduler for Kind::Seconds
+        uint64_t suspendedPass = 0;  // the scheduler pass in which it last suspended
         std::exception_ptr error;
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -58,7 +58,7 @@ public:
         h.resume();
     }
 
-private:
+  private:
     void destroy() {
         if (h_) h_.destroy();
         h_ = {};
@@ -74,10 +74,16 @@ struct WaitAwaiter {
 };
 
 // Resume after `seconds` of game time.
-inline WaitAwaiter waitSeconds(double seconds) { return {{Wait::Kind::Seconds, seconds}}; }
+inline WaitAwaiter waitSeconds(double seconds) {
+    return {{Wait::Kind::Seconds, seconds}};
+}
 // Resume after the frame has been drawn, before its destructions and scene change.
-inline WaitAwaiter waitEndOfFrame() { return {{Wait::Kind::EndOfFrame, 0.0}}; }
+inline WaitAwaiter waitEndOfFrame() {
+    return {{Wait::Kind::EndOfFrame, 0.0}};
+}
 // Resume in the next frame, after the frame steps.
-inline WaitAwaiter waitNextFrame() { return {{Wait::Kind::NextFrame, 0.0}}; }
+inline WaitAwaiter waitNextFrame() {
+    return {{Wait::Kind::NextFrame, 0.0}};
+}
 
 }  // namespace platform

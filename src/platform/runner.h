@@ -19,19 +19,19 @@ struct Options {
     double frameDt = 1.0 / 60.0;  // headless frame time, seconds
     uint64_t seed = 0;            // random seed (0: drawn from the clock)
     bool seedGiven = false;
-    std::string dataDir;          // persistent data folder ("" = the per-user default)
-    std::string report;           // JSON report written at exit
-    std::string script;           // scripted input
-    std::string record;           // write the played run's input here
-    std::string screenshot;       // PNG of the last frame, written at exit
-    int scene = -1;               // build index to load first (-1 = the first scene)
-    std::string ads = "finish";   // in-house advert outcome: finish, skip, fail, none
-    std::string network = "auto"; // reachability override: auto, on, off
+    std::string dataDir;           // persistent data folder ("" = the per-user default)
+    std::string report;            // JSON report written at exit
+    std::string script;            // scripted input
+    std::string record;            // write the played run's input here
+    std::string screenshot;        // PNG of the last frame, written at exit
+    int scene = -1;                // build index to load first (-1 = the first scene)
+    std::string ads = "finish";    // in-house advert outcome: finish, skip, fail, none
+    std::string network = "auto";  // reachability override: auto, on, off
 };
 
 // Parses the command line, sets up the engine and its services, and runs the frame loop.
 class Runner {
-public:
+  public:
     Runner();
     ~Runner();
 
@@ -46,7 +46,7 @@ public:
     // loads the first scene and runs frames until the end. Returns the exit status.
     int run(const std::function<void(Engine&)>& setupGame);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Options options_;

@@ -24,7 +24,9 @@ float Settings::getFloat(const std::string& key) const {
     return it->second.isFloat ? it->second.f : 0.f;
 }
 
-bool Settings::has(const std::string& key) const { return values_.count(key) != 0; }
+bool Settings::has(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 void Settings::setInt(const std::string& key, int value) {
     values_[key] = {false, value, 0.f};
@@ -36,7 +38,9 @@ void Settings::setFloat(const std::string& key, float value) {
     write();
 }
 
-void Settings::clear() { values_.clear(); }
+void Settings::clear() {
+    values_.clear();
+}
 
 std::map<std::string, std::string> Settings::dump() const {
     std::map<std::string, std::string> out;
@@ -52,10 +56,14 @@ void Settings::open(const std::string& path) {
         auto j = nlohmann::json::parse(files::read(path));
         if (!j.is_object()) throw std::runtime_error("not a JSON object");
         for (auto& [k, v] : j.items()) {
-            if (v.is_number_integer()) values_[k] = {false, v.get<int>(), 0.f};
-            else if (v.is_number()) values_[k] = {true, 0, v.get<float>()};
-            else if (v.is_object() && v.contains("float")) values_[k] = {true, 0, v["float"].get<float>()};
-            else throw std::runtime_error("the value of \"" + k + "\" is not a number");
+            if (v.is_number_integer())
+                values_[k] = {false, v.get<int>(), 0.f};
+            else if (v.is_number())
+                values_[k] = {true, 0, v.get<float>()};
+            else if (v.is_object() && v.contains("float"))
+                values_[k] = {true, 0, v["float"].get<float>()};
+            else
+                throw std::runtime_error("the value of \"" + k + "\" is not a number");
         }
     } catch (const std::exception& e) {
         values_.clear();

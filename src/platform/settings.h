@@ -8,7 +8,7 @@ namespace platform {
 // folder. A key that was never stored reads 0. Every change is written at once, atomically,
 // so a crash mid-write never loses the earlier values.
 class Settings {
-public:
+  public:
     static Settings& get();
 
     int getInt(const std::string& key) const;
@@ -24,7 +24,7 @@ public:
     void clear();
     std::map<std::string, std::string> dump() const;
 
-private:
+  private:
     struct Value {
         bool isFloat = false;
         int i = 0;

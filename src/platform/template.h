@@ -29,19 +29,45 @@ struct ObjectDef {
     ObjectDef() = default;
     explicit ObjectDef(std::string n) : name(std::move(n)) {}
 
-    ObjectDef& at(Vec3 p) { position = p; return *this; }
-    ObjectDef& rotated(float degrees) { rotation = degrees; return *this; }
-    ObjectDef& scaled(Vec3 s) { scale = s; return *this; }
-    ObjectDef& tagged(std::string t) { tag = std::move(t); return *this; }
-    ObjectDef& onLayer(int l) { layer = l; return *this; }
-    ObjectDef& inactive() { active = false; return *this; }
-    ObjectDef& with(std::function<void(GameObject&)> step) { setup.push_back(std::move(step)); return *this; }
-    ObjectDef& child(ObjectDef c) { children.push_back(std::move(c)); return *this; }
+    ObjectDef& at(Vec3 p) {
+        position = p;
+        return *this;
+    }
+    ObjectDef& rotated(float degrees) {
+        rotation = degrees;
+        return *this;
+    }
+    ObjectDef& scaled(Vec3 s) {
+        scale = s;
+        return *this;
+    }
+    ObjectDef& tagged(std::string t) {
+        tag = std::move(t);
+        return *this;
+    }
+    ObjectDef& onLayer(int l) {
+        layer = l;
+        return *this;
+    }
+    ObjectDef& inactive() {
+        active = false;
+        return *this;
+    }
+    ObjectDef& with(std::function<void(GameObject&)> step) {
+        setup.push_back(std::move(step));
+        return *this;
+    }
+    ObjectDef& child(ObjectDef c) {
+        children.push_back(std::move(c));
+        return *this;
+    }
 };
 
 // A template is a shared, immutable recipe; its own name is the root's name.
 using Template = std::shared_ptr<const ObjectDef>;
 
-inline Template makeTemplate(ObjectDef def) { return std::make_shared<const ObjectDef>(std::move(def)); }
+inline Template makeTemplate(ObjectDef def) {
+    return std::make_shared<const ObjectDef>(std::move(def));
+}
 
 }  // namespace platform

@@ -42,7 +42,7 @@ float uiScale();
 
 // Marks the root of an interface tree, drawn over the game and laid out on the whole screen.
 class Canvas : public Component {
-public:
+  public:
     int sortOrder = 0;  // a higher order draws on top and is hit first
 };
 
@@ -52,7 +52,7 @@ public:
 // pivot (fractions of its own rectangle) sits at the anchors' pivot-weighted reference point
 // plus anchoredPosition.
 class UiRect : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -91,7 +91,7 @@ public:
 
     void onEnable() override;
 
-private:
+  private:
     friend struct UiLayout;
     Rect rect_{};
 };
@@ -100,7 +100,7 @@ private:
 // rectangle (their own anchors and positions are then ignored), each child keeping its own
 // height (sizeDelta.y). Used for lists of rows.
 class UiVerticalList : public Component {
-public:
+  public:
     float paddingLeft = 0.f, paddingRight = 0.f, paddingTop = 0.f;
     float spacing = 0.f;
     // Children fill the width between the paddings; otherwise they keep their own width
@@ -112,7 +112,7 @@ public:
 // the object's rectangle, multiplied by `color`. The fill amount shows the left fraction
 // only (a horizontal bar). Switched off and on through the Component enabled flag.
 class UiImage : public Component {
-public:
+  public:
     std::string sprite;           // key in the texture registry; empty = plain rectangle
     Color color{};                // tint, white = the sprite as painted
     bool preserveAspect = false;  // fit the sprite inside the rectangle, keeping its shape
@@ -122,7 +122,7 @@ public:
     // Clamped to 0..1.
     void setFillAmount(float f) { fill_ = f < 0.f ? 0.f : (f > 1.f ? 1.f : f); }
 
-private:
+  private:
     float fill_ = 1.f;
 };
 
@@ -133,7 +133,7 @@ enum class UiTextVAlign { Top, Middle, Bottom };
 // pointer through unless raycastTarget is set (a label on a button does not hide it; a hit on
 // a label with raycastTarget still goes to the button it belongs to).
 class UiText : public Component {
-public:
+  public:
     std::string text;
     Color color{};
     float fontSize = 24.f;  // interface units
@@ -150,7 +150,7 @@ public:
 // the UiImage of the same object. A disabled button component takes no clicks and looks
 // normal.
 class UiButton : public Component {
-public:
+  public:
     bool interactable = true;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledTint{0.6f, 0.6f, 0.6f, 0.55f};
@@ -166,7 +166,7 @@ public:
     // The multiplier its state applies to its image's colour.
     Color stateTint() const;
 
-private:
+  private:
     friend class UiSystem;
     std::vector<std::function<void()>> handlers_;
     bool pressedLook_ = false;
@@ -178,7 +178,7 @@ private:
 // value, by the pointer or by setValue, calls the value-changed handlers in order, each
 // inside the engine's error guard ("onValueChanged").
 class UiSlider : public Component {
-public:
+  public:
     bool interactable = true;
     Color trackColor{0.25f, 0.25f, 0.3f, 1.f};
     Color fillColor{0.35f, 0.7f, 1.f, 1.f};
@@ -202,7 +202,7 @@ public:
     // Where the handle is drawn, in screen pixels.
     Rect handleRect() const;
 
-private:
+  private:
     friend class UiSystem;
     float value_ = 0.f;
     bool dragging_ = false;
@@ -215,7 +215,7 @@ private:
 // visible to gameplay: nothing here consumes it.
 // It adds itself to `engine` and removes itself when destroyed (destroy it before the engine).
 class UiSystem : public Subsystem {
-public:
+  public:
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
@@ -223,7 +223,7 @@ public:
 
     void input() override;
 
-private:
+  private:
     Engine& engine_;
     Ref<UiButton> pressed_;
     Ref<UiSlider> dragging_;

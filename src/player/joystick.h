@@ -10,7 +10,7 @@ namespace aw {
 // at up to `speed` units per second. It also starts the game scene: before its first frame it
 // asks the GameManager to load the save and spawn the ship.
 class Joystick : public platform::Behaviour {
-public:
+  public:
     platform::Ref<platform::GameObject> circle;       // the knob
     platform::Ref<platform::GameObject> outerCircle;  // the base circle
 
@@ -26,7 +26,7 @@ public:
     platform::Vec2 centre() const { return pointA; }
     bool touching() const { return touchStart; }
 
-private:
+  private:
     platform::Vec2 worldPoint(platform::Vec2 screenPoint, const platform::Camera& camera) const;
     void setSpritesShown(bool shown);
 

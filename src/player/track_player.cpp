@@ -11,7 +11,9 @@ using platform::Vec2;
 using platform::Vec3;
 
 namespace {
-float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float clampTo(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 }  // namespace
 
 Vec2 TrackPlayer::cornerThrough(const platform::Camera& camera) const {
@@ -55,7 +57,8 @@ void TrackPlayer::lateUpdate() {
         if (!m) throw platform::MissingReferenceError(std::string("no marker \"") + marker + "\"");
         d->transform().setPosition(m->transform().position());
     }
-    if (platform::GameObject* heal = engine().find(spawned::kHealPlayer)) heal->transform().setPosition({x, y, p.z});
+    if (platform::GameObject* heal = engine().find(spawned::kHealPlayer))
+        heal->transform().setPosition({x, y, p.z});
 }
 
 void StatusP::start() {

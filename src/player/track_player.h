@@ -8,7 +8,7 @@ namespace aw {
 // updates puts the escorts back where they belong: each drone on its marker point, the heal
 // effect on the ship.
 class TrackPlayer : public platform::Behaviour {
-public:
+  public:
     void start() override;
     void update() override;
     void lateUpdate() override;
@@ -17,7 +17,7 @@ public:
 
     platform::Vec2 bounds() const { return screenBounds; }
 
-private:
+  private:
     platform::Vec2 cornerThrough(const platform::Camera& camera) const;
 
     platform::Camera* MainCamera = nullptr;
@@ -28,7 +28,7 @@ private:
 
 // The ship's hit points and damage for the current scene, from the status record.
 class StatusP : public platform::Behaviour {
-public:
+  public:
     int32_t currentHp = 0;
     int32_t maxHp = 0;
     int32_t dano = 0;

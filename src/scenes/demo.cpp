@@ -25,8 +25,8 @@ struct TriggerCounter : platform::Behaviour {
     int count = 0;
     void onTriggerEnter(platform::Collider2D&) override {
         ++count;
-        if (auto* t = platform::engine().find("TriggerText")) t->require<platform::UiText>().text =
-            "trigger: " + std::to_string(count);
+        if (auto* t = platform::engine().find("TriggerText"))
+            t->require<platform::UiText>().text = "trigger: " + std::to_string(count);
     }
 };
 
@@ -40,25 +40,28 @@ struct RayBeam : platform::Behaviour {
         beam->transform().setLocalPosition({0.f, length * 0.5f, 0.f});
         beam->transform().setLocalScale({0.6f, length, 1.f});
         if (auto* t = platform::engine().find("RayText"))
-            t->require<platform::UiText>().text = hit ? "ray hit at " + std::to_string(hit.point.y).substr(0, 4)
-                                                      : std::string("ray: clear");
+            t->require<platform::UiText>().text =
+                hit ? "ray hit at " + std::to_string(hit.point.y).substr(0, 4) : std::string("ray: clear");
     }
 };
 
 // Keeps the asteroids inside walls of the view.
 ObjectDef wall(const std::string& name, Vec3 at, Vec2 size) {
-    return ObjectDef(name).at(at).with([size](GameObject& o) { o.add<platform::BoxCollider2D>().setSize(size); });
+    return ObjectDef(name).at(at).with(
+        [size](GameObject& o) { o.add<platform::BoxCollider2D>().setSize(size); });
 }
 
 ObjectDef rock(int i) {
     float x = -3.5f + 1.75f * static_cast<float>(i);
-    return ObjectDef("Rock" + std::to_string(i)).at({x, 5.f - static_cast<float>(i % 3), 0.f}).with([i](GameObject& o) {
-        o.add<platform::SpriteRenderer>(sprite("asteroid" + std::to_string(i % 2))).sortingOrder = 5;
-        auto& body = o.add<platform::Rigidbody2D>();
-        body.setVelocity({1.5f - 0.7f * static_cast<float>(i), -2.f + 0.9f * static_cast<float>(i % 3)});
-        body.setAngularVelocity(40.f * static_cast<float>(i + 1));
-        o.add<platform::CircleCollider2D>().setRadius(0.45f);
-    });
+    return ObjectDef("Rock" + std::to_string(i))
+        .at({x, 5.f - static_cast<float>(i % 3), 0.f})
+        .with([i](GameObject& o) {
+            o.add<platform::SpriteRenderer>(sprite("asteroid" + std::to_string(i % 2))).sortingOrder = 5;
+            auto& body = o.add<platform::Rigidbody2D>();
+            body.setVelocity({1.5f - 0.7f * static_cast<float>(i), -2.f + 0.9f * static_cast<float>(i % 3)});
+            body.setAngularVelocity(40.f * static_cast<float>(i + 1));
+            o.add<platform::CircleCollider2D>().setRadius(0.45f);
+        });
 }
 
 }  // namespace
@@ -87,18 +90,18 @@ void buildDemoScene(platform::Engine& e) {
         o.add<platform::SpriteRenderer>(sprite("playerShip")).sortingOrder = 10;
         o.add<RayBeam>();
     });
-    ship.child(ObjectDef("Beam").with([](GameObject& o) {
-        o.add<platform::SpriteRenderer>(sprite("laserMiddle")).sortingOrder = 8;
-    }));
+    ship.child(ObjectDef("Beam").with(
+        [](GameObject& o) { o.add<platform::SpriteRenderer>(sprite("laserMiddle")).sortingOrder = 8; }));
     e.place(ship);
 
     e.place(ObjectDef("Boom").at({-3.5f, -3.5f, 0.f}).with([](GameObject& o) {
         o.add<platform::SpriteRenderer>(sprite("explosion0")).sortingOrder = 6;
         auto& a = o.add<platform::Animator>();
         a.addState("Explode", 1.f, true)
-            .track(platform::frameTrack(frameKeys("explosion"), 8.f, [](GameObject& self, const std::string& k) {
-                self.require<platform::SpriteRenderer>().sprite = sprite(k);
-            }));
+            .track(
+                platform::frameTrack(frameKeys("explosion"), 8.f, [](GameObject& self, const std::string& k) {
+                    self.require<platform::SpriteRenderer>().sprite = sprite(k);
+                }));
     }));
 
     GameObject& speaker = e.place(ObjectDef("Speaker"));
@@ -106,10 +109,12 @@ void buildDemoScene(platform::Engine& e) {
     auto shot = platform::AudioClip::fromPcm("shot", sounds::shot());
 
     ObjectDef ui = kit::canvas("DemoCanvas");
-    ui.child(kit::text("Title", "ENGINE DEMO", {0.5f, 1.f}, {0.f, -40.f}, {420.f, 50.f}, 34.f, {0.55f, 0.9f, 1.f, 1.f}));
+    ui.child(kit::text("Title", "ENGINE DEMO", {0.5f, 1.f}, {0.f, -40.f}, {420.f, 50.f}, 34.f,
+                       {0.55f, 0.9f, 1.f, 1.f}));
     ui.child(kit::text("TriggerText", "trigger: 0", {0.5f, 1.f}, {0.f, -90.f}, {400.f, 34.f}, 22.f));
     ui.child(kit::text("RayText", "ray: clear", {0.5f, 1.f}, {0.f, -124.f}, {400.f, 34.f}, 22.f));
-    ui.child(kit::button("PlayButton", "buttonBackground", "PLAY SOUND", {0.5f, 0.f}, {0.f, 150.f}, {260.f, 64.f}));
+    ui.child(kit::button("PlayButton", "buttonBackground", "PLAY SOUND", {0.5f, 0.f}, {0.f, 150.f},
+                         {260.f, 64.f}));
     ui.child(kit::element("Volume", {0.5f, 0.f}, {0.f, 80.f}, {260.f, 30.f}).with([](GameObject& o) {
         o.add<platform::UiSlider>().setValueWithoutNotify(0.75f);
     }));

@@ -6,16 +6,16 @@
 #include "ads/ads_manager.h"
 #include "economy/score_manager.h"
 #include "platform/files.h"
+#include "platform/render.h"
 #include "platform/settings.h"
+#include "player/joystick.h"
+#include "player/track_player.h"
 #include "scenes/demo.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
-#include "player/joystick.h"
-#include "player/track_player.h"
-#include "platform/render.h"
 
 namespace aw {
 
@@ -35,9 +35,13 @@ void addReportFields(platform::Engine& e) {
     using nlohmann::json;
     using Status = GameManager::Status;
     e.addReportField("status", [](json& j) {
-        j = {{"hp", Status::hp},           {"dano", Status::dano},     {"highscore", Status::highscore},
-             {"extraLife", Status::extraLife}, {"bonusScore", Status::bonusScore},
-             {"drones", Status::drones},   {"dronesF", Status::dronesF}};
+        j = {{"hp", Status::hp},
+             {"dano", Status::dano},
+             {"highscore", Status::highscore},
+             {"extraLife", Status::extraLife},
+             {"bonusScore", Status::bonusScore},
+             {"drones", Status::drones},
+             {"dronesF", Status::dronesF}};
     });
     e.addReportField("run", [](json& j) {
         if (!GameManager::instance) {

@@ -18,8 +18,9 @@ ObjectDef canvas(const std::string& name, int sortOrder) {
 }
 
 ObjectDef element(const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size) {
-    return ObjectDef(name).with(
-        [anchor, offset, size](GameObject& o) { o.add<platform::UiRect>().anchor(anchor).at(offset).size(size); });
+    return ObjectDef(name).with([anchor, offset, size](GameObject& o) {
+        o.add<platform::UiRect>().anchor(anchor).at(offset).size(size);
+    });
 }
 
 ObjectDef image(const std::string& name, const std::string& key, Vec2 anchor, Vec2 offset, Vec2 size,

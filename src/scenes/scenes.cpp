@@ -48,8 +48,10 @@ void placeScreenBasics(platform::Engine& e, const char* backdrop) {
 void buildMenuScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("MenuCanvas");
-    ui.child(kit::text("Title", "ASTROWING", kTop, {0.f, -150.f}, {420.f, 80.f}, 56.f, {0.55f, 0.9f, 1.f, 1.f}));
-    ui.child(kit::text(name::kHighScore, "0", kTop, {0.f, -230.f}, {300.f, 50.f}, 32.f, {1.f, 0.85f, 0.3f, 1.f}));
+    ui.child(
+        kit::text("Title", "ASTROWING", kTop, {0.f, -150.f}, {420.f, 80.f}, 56.f, {0.55f, 0.9f, 1.f, 1.f}));
+    ui.child(
+        kit::text(name::kHighScore, "0", kTop, {0.f, -230.f}, {300.f, 50.f}, 32.f, {1.f, 0.85f, 0.3f, 1.f}));
     ui.child(menuButton(name::kStart, "PLAY", 80.f));
     ui.child(menuButton(name::kShop, "SHOP", -10.f));
     ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -100.f));
@@ -74,8 +76,10 @@ void buildGameScene(platform::Engine& e) {
     joystick.outerCircle = base;
 
     ObjectDef ui = kit::canvas("GameCanvas");
-    ui.child(kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
-    ui.child(kit::button(name::kStillmarkButton, "pauseButtonPlaying", "", kTopLeft, {40.f, -40.f}, {56.f, 56.f}));
+    ui.child(
+        kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
+    ui.child(
+        kit::button(name::kStillmarkButton, "pauseButtonPlaying", "", kTopLeft, {40.f, -40.f}, {56.f, 56.f}));
     ObjectDef hpFrame = kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f});
     hpFrame.child(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f}));
     ui.child(std::move(hpFrame));
@@ -83,14 +87,16 @@ void buildGameScene(platform::Engine& e) {
     manaFrame.child(kit::image(name::kMana, "chargeFill", kCentre, {}, {194.f, 14.f}));
     ui.child(std::move(manaFrame));
     // The laser button shows only while the special is charged.
-    ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f}).inactive());
+    ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f})
+                 .inactive());
     e.place(ui);
 }
 
 void buildGameOverScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("GameOverCanvas");
-    ui.child(kit::text("Title", "GAME OVER", kCentre, {0.f, 180.f}, {420.f, 80.f}, 52.f, {1.f, 0.35f, 0.35f, 1.f}));
+    ui.child(kit::text("Title", "GAME OVER", kCentre, {0.f, 180.f}, {420.f, 80.f}, 52.f,
+                       {1.f, 0.35f, 0.35f, 1.f}));
     ui.child(kit::text(name::kScore, "0", kCentre, {0.f, 90.f}, {300.f, 60.f}, 40.f, {1.f, 0.9f, 0.4f, 1.f}));
     ui.child(menuButton("Continue", "CONTINUE", -40.f));
     ui.child(menuButton("Menu", "MENU", -130.f));
@@ -100,7 +106,8 @@ void buildGameOverScene(platform::Engine& e) {
 void buildShopScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("ShopCanvas");
-    ui.child(kit::text(name::kHighScore, "0", kTop, {0.f, -60.f}, {300.f, 50.f}, 34.f, {1.f, 0.85f, 0.3f, 1.f}));
+    ui.child(
+        kit::text(name::kHighScore, "0", kTop, {0.f, -60.f}, {300.f, 50.f}, 34.f, {1.f, 0.85f, 0.3f, 1.f}));
     ObjectDef panel = kit::image(name::kPanel, "dialogPanel", kCentre, {0.f, 40.f}, {400.f, 360.f});
     panel.child(kit::image(name::kVidaCirculo, "shopCircle", {0.25f, 0.7f}, {}, {90.f, 90.f}));
     panel.child(kit::image(name::kDanoCirculo, "shopCircle", {0.25f, 0.3f}, {}, {90.f, 90.f}));
@@ -113,7 +120,8 @@ void buildShopScene(platform::Engine& e) {
 void buildAchievementsScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("AchievementsCanvas");
-    ui.child(kit::text("Title", "ACHIEVEMENTS", kTop, {0.f, -60.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f}));
+    ui.child(
+        kit::text("Title", "ACHIEVEMENTS", kTop, {0.f, -60.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f}));
     ui.child(kit::element(name::kList, kCentre, {0.f, 0.f}, {420.f, 560.f}));
     ui.child(kit::button("Back", "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
     e.place(ui);

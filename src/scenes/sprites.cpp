@@ -28,7 +28,9 @@ void registerSprites() {
     done = true;
 }
 
-platform::Sprite sprite(const std::string& key) { return platform::Textures::sprite(key); }
+platform::Sprite sprite(const std::string& key) {
+    return platform::Textures::sprite(key);
+}
 
 std::vector<std::string> frameKeys(const std::string& name) {
     std::vector<std::string> keys;

@@ -34,17 +34,22 @@ std::function<void(GameObject&)> drawn(const std::string& key, int order) {
 // The engine flame under the ship: a short flicker while idle, a long one while moving,
 // switched by the bool "Idle".
 ObjectDef motor() {
-    return ObjectDef(name::kMotor).at({0.f, -0.68f, 0.f}).with(drawn("engineFlameIdle0", 9)).with([](GameObject& o) {
-        auto& a = o.add<platform::Animator>();
-        auto show = [](GameObject& self, const std::string& key) {
-            self.require<platform::SpriteRenderer>().sprite = sprite(key);
-        };
-        a.addState("Idle", 0.25f, true).track(platform::frameTrack(frameKeys("engineFlameIdle"), 12.f, show));
-        a.addState("Moving", 0.25f, true).track(platform::frameTrack(frameKeys("engineFlameMoving"), 12.f, show));
-        a.addBool(anim::kIdle, true);
-        a.addTransition("Idle", "Moving").whenBool(anim::kIdle, false);
-        a.addTransition("Moving", "Idle").whenBool(anim::kIdle, true);
-    });
+    return ObjectDef(name::kMotor)
+        .at({0.f, -0.68f, 0.f})
+        .with(drawn("engineFlameIdle0", 9))
+        .with([](GameObject& o) {
+            auto& a = o.add<platform::Animator>();
+            auto show = [](GameObject& self, const std::string& key) {
+                self.require<platform::SpriteRenderer>().sprite = sprite(key);
+            };
+            a.addState("Idle", 0.25f, true)
+                .track(platform::frameTrack(frameKeys("engineFlameIdle"), 12.f, show));
+            a.addState("Moving", 0.25f, true)
+                .track(platform::frameTrack(frameKeys("engineFlameMoving"), 12.f, show));
+            a.addBool(anim::kIdle, true);
+            a.addTransition("Idle", "Moving").whenBool(anim::kIdle, false);
+            a.addTransition("Moving", "Idle").whenBool(anim::kIdle, true);
+        });
 }
 
 platform::Template makePlayerShip() {
@@ -74,10 +79,10 @@ const Templates& makeTemplates(const GameOptions& options) {
         gm.Player = made.playerShip;
         gm.Reset = options.resetSave;
     }));
-    made.scoreManager = platform::makeTemplate(
-        ObjectDef("ScoreManager").with([](GameObject& o) { o.add<ScoreManager>(); }));
-    made.adsManager = platform::makeTemplate(
-        ObjectDef("AdsManager").with([](GameObject& o) { o.add<AdsManager>(); }));
+    made.scoreManager =
+        platform::makeTemplate(ObjectDef("ScoreManager").with([](GameObject& o) { o.add<ScoreManager>(); }));
+    made.adsManager =
+        platform::makeTemplate(ObjectDef("AdsManager").with([](GameObject& o) { o.add<AdsManager>(); }));
     ready = true;
     return made;
 }

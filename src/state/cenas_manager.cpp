@@ -11,7 +11,9 @@ void CenasManager::awake() {
     platform::engine().onSceneLoaded(*this, [this](int cena, int modo) { VerificaFase(cena, modo); });
 }
 
-void CenasManager::PassScene(int index) { platform::engine().loadScene(index); }
+void CenasManager::PassScene(int index) {
+    platform::engine().loadScene(index);
+}
 
 void CenasManager::VerificaFase(int, int) {
     auto& e = platform::engine();

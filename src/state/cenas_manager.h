@@ -7,7 +7,7 @@ namespace aw {
 // load it spawns the resident managers' templates, so that any scene finds them alive before
 // its own behaviours reach their first frame.
 class CenasManager : public platform::Behaviour {
-public:
+  public:
     static inline platform::Ref<CenasManager> instance;
 
     platform::Template GameManagerGO;

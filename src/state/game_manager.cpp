@@ -13,7 +13,9 @@ namespace aw {
 
 using Status = GameManager::Status;
 
-std::string GameManager::Status::saveFile() { return platform::files::path("save.dat"); }
+std::string GameManager::Status::saveFile() {
+    return platform::files::path("save.dat");
+}
 
 namespace {
 
@@ -35,11 +37,17 @@ void takeStoredValues(const SavedStatus& s) {
 
 }  // namespace
 
-void GameManager::awake() { claimSingleInstance(*this, instance); }
+void GameManager::awake() {
+    claimSingleInstance(*this, instance);
+}
 
-void GameManager::start() { Create(); }
+void GameManager::start() {
+    Create();
+}
 
-void GameManager::Create() { CreateSave(Reset); }
+void GameManager::Create() {
+    CreateSave(Reset);
+}
 
 void GameManager::CreateSave(bool reset) {
     const std::string path = Status::saveFile();
@@ -51,8 +59,8 @@ void GameManager::CreateSave(bool reset) {
             readSaveFile();
         } catch (const std::exception& e) {
             std::string aside = platform::files::keepAside(path);
-            platform::log::error("the save file could not be read (" + std::string(e.what()) + "); kept it as " +
-                                 aside + " and made a new save");
+            platform::log::error("the save file could not be read (" + std::string(e.what()) +
+                                 "); kept it as " + aside + " and made a new save");
         }
     }
     if (!platform::files::exists(path)) WriteNewSave(reset);
@@ -63,7 +71,9 @@ void GameManager::CriarPlayer(float px, float py) {
     ship.setName(Player->name);
 }
 
-void GameManager::NewSave() { WriteNewSave(Reset); }
+void GameManager::NewSave() {
+    WriteNewSave(Reset);
+}
 
 void GameManager::WriteNewSave(bool reset) {
     auto& settings = platform::Settings::get();
@@ -82,7 +92,9 @@ void GameManager::WriteNewSave(bool reset) {
     WriteSave();
 }
 
-void GameManager::Save() { WriteSave(); }
+void GameManager::Save() {
+    WriteSave();
+}
 
 void GameManager::WriteSave() {
     SavedStatus s;

@@ -9,7 +9,7 @@ namespace aw {
 // The run side of the game and its one persistent state: the status record, its save file
 // and the stored-settings defaults. One live instance, spawned on every scene load.
 class GameManager : public platform::Behaviour {
-public:
+  public:
     // The status record. Its class-wide fields are the working copy every part of the game
     // reads and writes; the save file holds its serialized form.
     struct Status {

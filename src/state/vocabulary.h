@@ -97,13 +97,13 @@ constexpr const char* kLaser3 = "Laser3(Clone)";
 }  // namespace spawned
 
 namespace anim {
-constexpr const char* kIdle = "Idle";                // bool of "Motor"
-constexpr const char* kShotPlayer2 = "ShotPlayer2";  // state: a player bullet that hit
-constexpr const char* kShotEnemy2 = "ShotEnemy2";    // state: an enemy shot that hit
-constexpr const char* kDialog = "Dialog";            // state of "Alert": open
-constexpr const char* kDialogClose = "DialogClose";  // state of "Alert": close
+constexpr const char* kIdle = "Idle";                      // bool of "Motor"
+constexpr const char* kShotPlayer2 = "ShotPlayer2";        // state: a player bullet that hit
+constexpr const char* kShotEnemy2 = "ShotEnemy2";          // state: an enemy shot that hit
+constexpr const char* kDialog = "Dialog";                  // state of "Alert": open
+constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": close
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
-constexpr const char* kFade = "Fade";                // trigger of "Unlocked"
+constexpr const char* kFade = "Fade";                      // trigger of "Unlocked"
 }  // namespace anim
 
 // The text that, passed to the settings bar's alert, hides the bar.

@@ -25,7 +25,7 @@ struct DeactivateOnExit : StateHook {
 };
 
 class AnimatorTest : public EngineTest {
-protected:
+  protected:
     Animator& make(const std::string& name = "Motor") { return engine.createObject(name).add<Animator>(); }
     // The sprite last set by a frame track, per object.
     std::function<void(GameObject&, const std::string&)> show() {

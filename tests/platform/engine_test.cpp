@@ -28,7 +28,8 @@ struct Resident : Behaviour {
         }
         instance = this;
         platform::engine().dontDestroyOnLoad(gameObject());
-        platform::engine().onSceneLoaded(*this, [](int scene, int) { journal.add("loaded " + std::to_string(scene)); });
+        platform::engine().onSceneLoaded(
+            *this, [](int scene, int) { journal.add("loaded " + std::to_string(scene)); });
     }
     void start() override { ++starts; }
 };
@@ -38,19 +39,21 @@ ObjectDef recorderNamed(const std::string& name) {
 }
 
 class CoreTest : public EngineTest {
-protected:
+  protected:
     CoreTest() {
         journal.lines.clear();
         Resident::instance.reset();
         Resident::starts = 0;
-        engine.registerScene(0, {"first", [](Engine& e) {
-                                     e.place(ObjectDef("Manager").with([](GameObject& o) { o.add<Resident>(); }));
-                                     e.place(recorderNamed("A"));
-                                 }});
-        engine.registerScene(1, {"second", [](Engine& e) {
-                                     e.place(ObjectDef("Manager").with([](GameObject& o) { o.add<Resident>(); }));
-                                     e.place(recorderNamed("B"));
-                                 }});
+        engine.registerScene(
+            0, {"first", [](Engine& e) {
+                    e.place(ObjectDef("Manager").with([](GameObject& o) { o.add<Resident>(); }));
+                    e.place(recorderNamed("A"));
+                }});
+        engine.registerScene(
+            1, {"second", [](Engine& e) {
+                    e.place(ObjectDef("Manager").with([](GameObject& o) { o.add<Resident>(); }));
+                    e.place(recorderNamed("B"));
+                }});
     }
 };
 
@@ -106,7 +109,7 @@ TEST_F(CoreTest, SceneChangeRequestedMidStepLetsTheStepFinish) {
     Ref<Changer> ref(ch);
     frames(1);
     EXPECT_EQ(engine.activeScene(), 1);
-    EXPECT_FALSE(ref);  // it belonged to the old scene
+    EXPECT_FALSE(ref);                   // it belonged to the old scene
     EXPECT_TRUE(journal.has("late A"));  // the old scene finished its frame
 }
 
@@ -163,7 +166,8 @@ TEST_F(EngineTest, FindByNameAndTagSeesOnlyActiveObjectsFirstMatchWins) {
 }
 
 TEST_F(EngineTest, SpawnNamesClonesAndPlacesThem) {
-    Template drone = makeTemplate(ObjectDef("DroneE").at({1, 2, 0}).child(ObjectDef("DroneTiroE").at({0, 0.5f, 0})));
+    Template drone =
+        makeTemplate(ObjectDef("DroneE").at({1, 2, 0}).child(ObjectDef("DroneTiroE").at({0, 0.5f, 0})));
     GameObject& d = engine.spawn(drone, {3, 4, 0}, 90.f);
     EXPECT_EQ(d.name(), "DroneE(Clone)");
     EXPECT_EQ(d.findChild("DroneTiroE")->name(), "DroneTiroE");  // children keep their names
@@ -187,7 +191,7 @@ TEST_F(EngineTest, ParentingKeepsWorldPlacement) {
     EXPECT_NEAR(c.transform().position().y, 3.f, 1e-5);
     EXPECT_NEAR(c.transform().lossyScale().x, 1.f, 1e-5);
     EXPECT_NEAR(c.transform().localPosition().x, 1.5f, 1e-5);  // 3 up = 1.5 local x after the turn
-    parent.transform().translate({1, 0, 0});  // relative to its own orientation: world up
+    parent.transform().translate({1, 0, 0});                   // relative to its own orientation: world up
     EXPECT_NEAR(parent.transform().position().y, 1.f, 1e-5);
 }
 
@@ -217,7 +221,8 @@ struct Waiter : Behaviour {
 TEST_F(EngineTest, WaitsAndRepeatingCallsCountGameTime) {
     auto& w = engine.createObject("w").add<Waiter>();
     std::vector<double> calls;
-    engine.invokeRepeating(w, "Fire", [&] { calls.push_back(engine.time().time()); }, 1.5, 1.0);
+    engine.invokeRepeating(
+        w, "Fire", [&] { calls.push_back(engine.time().time()); }, 1.5, 1.0);
     engine.startRoutine(w, w.waitOnce(1.0));
     seconds(0.5);
     engine.time().setTimeScale(0.f);  // paused: nothing advances
@@ -276,8 +281,10 @@ TEST_F(EngineTest, WholeSecondsOfPhysicsTimeAreExact) {
         int steps = 0;
         void fixedUpdate() override {
             ++steps;
-            if (std::fmod(platform::engine().time().time(), 1.0) == 0.0) whole.push_back(platform::engine().time().time());
-            EXPECT_EQ(std::fmod(platform::engine().time().time(), 1.0) == 0.0, platform::engine().time().atWholeSecond());
+            if (std::fmod(platform::engine().time().time(), 1.0) == 0.0)
+                whole.push_back(platform::engine().time().time());
+            EXPECT_EQ(std::fmod(platform::engine().time().time(), 1.0) == 0.0,
+                      platform::engine().time().atWholeSecond());
         }
     };
     auto& t = engine.createObject("t").add<Ticker>();

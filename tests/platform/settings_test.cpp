@@ -12,7 +12,7 @@ using platform::Settings;
 namespace {
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     SettingsTest() {
         platform::log::setEcho(false);
         platform::log::clear();

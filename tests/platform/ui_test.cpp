@@ -57,7 +57,7 @@ void expectRect(Rect r, Rect want) {
 }
 
 class UiToolkitTest : public EngineTest {
-protected:
+  protected:
     UiToolkitTest() {
         Input::get().reset();
         Screen::setSize(450, 800);

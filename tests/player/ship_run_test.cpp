@@ -55,7 +55,8 @@ TEST(ShipRunTest, BadOptionsAndScriptLinesExitWithStatusTwo) {
     TempDir::write(script, "0.0 down 225\n");
     EXPECT_EQ(runGame({"--headless", "--frames", "x"}), 2);
     EXPECT_EQ(runGame({"--headless", "--scene", "9", "--data-dir", dir.file("data")}), 2);
-    EXPECT_EQ(runGame({"--headless", "--frames", "1", "--data-dir", dir.file("data"), "--script", script}), 2);
+    EXPECT_EQ(runGame({"--headless", "--frames", "1", "--data-dir", dir.file("data"), "--script", script}),
+              2);
     platform::log::setEcho(true);
 }
 

@@ -14,7 +14,7 @@ using platform::Vec3;
 namespace {
 
 class ShipTest : public GameTest {
-protected:
+  protected:
     void SetUp() override { enterGame(); }
     Joystick& joystick() { return engine.find(name::kMainCamera)->require<Joystick>(); }
     bool circlesShown() {
@@ -152,12 +152,10 @@ TEST_F(ShipTest, EscortsAreTakenAtTheEndOfTheFirstFrameOnly) {
     // A fresh game scene with one escort spawned in its first frame and one later.
     engine.loadScene(scene::kGame);
     frame();  // loaded at the end of this frame
-    auto escort = platform::makeTemplate(platform::ObjectDef("DroneE").with([](platform::GameObject& o) {
-        o.add<PositionProbe>();
-    }));
-    auto late = platform::makeTemplate(platform::ObjectDef("DroneD").with([](platform::GameObject& o) {
-        o.add<PositionProbe>();
-    }));
+    auto escort = platform::makeTemplate(
+        platform::ObjectDef("DroneE").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
+    auto late = platform::makeTemplate(
+        platform::ObjectDef("DroneD").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
     platform::GameObject& early = engine.spawn(escort, {0.f, 0.f, 0.f}, 0.f);
     frame();  // first frame of the scene: the joystick takes its escorts at its end
     platform::GameObject& later = engine.spawn(late, {0.f, 0.f, 0.f}, 0.f);

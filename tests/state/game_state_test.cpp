@@ -37,7 +37,7 @@ SavedStatus storedStatus(const std::string& path) {
 
 // Whole application starts in one data folder, each with its own engine.
 class StartupTest : public ::testing::Test {
-protected:
+  protected:
     StartupTest() {
         platform::log::setEcho(false);
         platform::log::clear();
@@ -115,12 +115,14 @@ TEST_F(StartupTest, UnreadableSaveIsKeptAsideAndReplacedByANewOne) {
 // Looks, before its first frame, for the managers the scene-loaded notification spawns.
 struct Probe : platform::Behaviour {
     static inline bool sawManagers = false;
-    void start() override { sawManagers = GameManager::instance && ScoreManager::instance && AdsManager::instance; }
+    void start() override {
+        sawManagers = GameManager::instance && ScoreManager::instance && AdsManager::instance;
+    }
 };
 
 // A running game in a fresh data folder, with the real scenes.
 class GameStateTest : public EngineTest {
-protected:
+  protected:
     GameStateTest() {
         platform::files::setDataDir(dir.path.string());
         platform::Settings::get().open(dir.file("settings.json"));
@@ -234,8 +236,16 @@ TEST_F(GameStateTest, PickStatusRereadsTheFileAndComparesIdsExactly) {
         const char* id;
         int expected;
     };
-    for (Case c : {Case{"hp", 6}, {"dano", 2}, {"highscore", 99}, {"extraLife", 1}, {"bonusScore", 0},
-                   {"drones", 1}, {"dronesF", 1}, {"Hp", 0}, {"", 0}, {"x", 0}}) {
+    for (Case c : {Case{"hp", 6},
+                   {"dano", 2},
+                   {"highscore", 99},
+                   {"extraLife", 1},
+                   {"bonusScore", 0},
+                   {"drones", 1},
+                   {"dronesF", 1},
+                   {"Hp", 0},
+                   {"", 0},
+                   {"x", 0}}) {
         Status::hp = Status::highscore = -5;
         EXPECT_EQ(gm().PickStatus(c.id), c.expected) << c.id;
         EXPECT_EQ(Status::hp, 6) << "every call reloads the working copy, id " << c.id;

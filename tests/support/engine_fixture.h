@@ -9,8 +9,11 @@
 
 // A fresh engine per test, with quiet logging and a fixed 60 Hz frame.
 class EngineTest : public ::testing::Test {
-protected:
-    EngineTest() { platform::log::setEcho(false); platform::log::clear(); }
+  protected:
+    EngineTest() {
+        platform::log::setEcho(false);
+        platform::log::clear();
+    }
     ~EngineTest() override { platform::log::setEcho(true); }
 
     void frames(int n, double dt = 1.0 / 60.0) {

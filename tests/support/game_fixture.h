@@ -13,15 +13,15 @@
 #include "support/temp_dir.h"
 
 class GameTest : public EngineTest {
-protected:
+  protected:
     GameTest() {
         platform::Screen::setSize(450, 800);
         platform::Input::get().reset();
         platform::files::setDataDir(dir.path.string());
         platform::Settings::get().open(dir.file("settings.json"));
         using Status = aw::GameManager::Status;
-        Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore = Status::drones =
-            Status::dronesF = 0;
+        Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore =
+            Status::drones = Status::dronesF = 0;
         Status::x = Status::y = 0.f;
         aw::makeTemplates({});
         aw::registerScenes(engine);

@@ -1,8 +1,8 @@
 #pragma once
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@ struct TempDir {
     std::filesystem::path path;
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("astrowing-test-" + std::string(info ? info->name() : "x") + "-" + std::to_string(::getpid()));
+        path =
+            std::filesystem::temp_directory_path() /
+            ("astrowing-test-" + std::string(info ? info->name() : "x") + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
