@@ -90,6 +90,7 @@ HouseAdverts::HouseAdverts(Engine& engine, AdOutcome outcome) : engine_(engine),
 }
 
 HouseAdverts::~HouseAdverts() {
+    if (open_) Input::get().setCapturedByOverlay(false);
     if (Engine::exists() && &Engine::current() == &engine_) engine_.removeSubsystem(this);
     if (liveHouse == this) liveHouse = nullptr;
 }
@@ -106,6 +107,7 @@ void HouseAdverts::show(const std::string& placement, std::function<void(AdResul
         return;
     }
     open_ = true;
+    Input::get().setCapturedByOverlay(true);
     placement_ = placement;
     handler_ = std::move(onResult);
     openedFrame_ = frame;
@@ -147,6 +149,7 @@ void HouseAdverts::input() {
     auto handler = std::move(handler_);
     handler_ = nullptr;
     open_ = false;
+    Input::get().setCapturedByOverlay(false);
     closeTapped_ = false;
     deliver(std::move(handler), *result);
 }
@@ -154,7 +157,7 @@ void HouseAdverts::input() {
 void HouseAdverts::endFrame() {
     if (!open_ || engine_.time().frameCount() <= openedFrame_) return;
     const Input& in = Input::get();
-    if (in.pointerBegan() && closeButton(Screen::width(), Screen::height()).contains(in.pointerPosition()))
+    if (in.overlayPointerBegan() && closeButton(Screen::width(), Screen::height()).contains(in.pointerPosition()))
         closeTapped_ = true;
 }
 

@@ -14,11 +14,17 @@ class Input {
   public:
     static Input& get();
 
-    bool pointerBegan() const { return began_; }  // pressed in this frame
-    bool pointerHeld() const { return held_; }    // down in this frame
-    bool pointerEnded() const { return ended_; }  // released in this frame
+    bool pointerBegan() const { return began_ && !captured_; }  // pressed in this frame
+    bool pointerHeld() const { return held_ && !captured_; }    // down in this frame
+    bool pointerEnded() const { return ended_ && !captured_; }  // released in this frame
     Vec2 pointerPosition() const { return position_; }
-    bool backPressed() const { return back_; }  // went down in this frame
+    bool backPressed() const { return back_ && !captured_; }  // went down in this frame
+
+    // While a full-screen overlay (an advert) covers the game, the pointer and the back key are
+    // its own: the game and its interface see none of them, and the overlay reads them here.
+    void setCapturedByOverlay(bool on) { captured_ = on; }
+    bool capturedByOverlay() const { return captured_; }
+    bool overlayPointerBegan() const { return began_; }
 
     // Feeding, by the window or the script.
     void press(Vec2 screenPoint);
@@ -37,6 +43,7 @@ class Input {
     std::vector<Event> queue_;
     bool began_ = false, held_ = false, ended_ = false, back_ = false;
     bool down_ = false;
+    bool captured_ = false;
     Vec2 position_{};
 };
 

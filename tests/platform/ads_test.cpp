@@ -118,12 +118,24 @@ TEST_F(AdsTest, CloseButtonSkipsAndTheOverlayBlocksInputMeanwhile) {
     tap({close.x - 40.f, close.y - 40.f});  // beside the button
     frames(1);
     EXPECT_TRUE(results.empty());
+    // The game does not see the pointer while the overlay covers it.
+    Input::get().press({close.x - 40.f, close.y - 40.f});
+    Input::get().beginFrame();
+    EXPECT_FALSE(Input::get().pointerBegan());
+    EXPECT_FALSE(Input::get().pointerHeld());
+    EXPECT_TRUE(Input::get().overlayPointerBegan());
+    Input::get().release();
+    Input::get().beginFrame();
+    frames(1);
     tap({close.x + close.w / 2, close.y + close.h / 2});
     EXPECT_TRUE(results.empty());  // answered from the next frame step
     frames(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].result, AdResult::Skipped);
     EXPECT_FALSE(ads.blocksInput());
+    Input::get().press({10.f, 10.f});
+    Input::get().beginFrame();
+    EXPECT_TRUE(Input::get().pointerBegan());  // the game has its pointer back
 }
 
 TEST_F(AdsTest, HandlerRunsInsideTheErrorGuard) {
