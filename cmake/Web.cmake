@@ -4,6 +4,7 @@
 #   emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release \
 #       -DCMAKE_FIND_ROOT_PATH=$PWD/build/web-deps/prefix \
 #       "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch"
+# (the "web" preset holds the same settings: `emcmake cmake --preset web`, which ./web.sh runs),
 # then call astrowing_web_target() on the game and astrowing_web_test_target() on the unit tests.
 #
 # Everything is compiled and linked with -fexceptions: emscripten turns exception catching off
@@ -33,7 +34,8 @@ if(_astrowing_emulator)
     list(GET _astrowing_emulator 0 _astrowing_node)
     get_filename_component(_astrowing_node_name "${_astrowing_node}" NAME)
     if(_astrowing_node_name MATCHES "^node(js)?$")
-        list(SUBLIST _astrowing_emulator 1 -1 _astrowing_flags)
+        set(_astrowing_flags "${_astrowing_emulator}")
+        list(REMOVE_AT _astrowing_flags 0)
         list(APPEND _astrowing_flags --no-experimental-fetch)
         list(REMOVE_DUPLICATES _astrowing_flags)
         set(_astrowing_fixed "${_astrowing_node}")
@@ -74,15 +76,18 @@ function(_astrowing_web_common target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/library-funcs.json")
 endfunction()
 
-# astrowing_web_target(<target> [SHELL <page.html>] [TITLE <text>] [PRELOAD <path>[@<mount>]...])
+# astrowing_web_target(<target> [SHELL <page.html>] [TITLE <text>] [PRELOAD <path>[@<mount>]...]
+#                      [PRE_JS <file>...] [EXPORTS <C function>...])
 #
 # Makes <target> a page for the phone browser: <target>.js, .wasm and (with PRELOAD) .data, plus
 # index.html beside them from SHELL (default tools/web/index.html, in which @ASTROWING_WEB_SCRIPT@
 # and @ASTROWING_WEB_TITLE@ are filled in). Each PRELOAD file or folder (the game's font, its
 # data) is packed into <target>.data and mounted at <mount> (default: the same path) before
-# main() starts.
+# main() starts. Each PRE_JS file runs before the program (it sees FS, IDBFS and the run
+# dependencies). EXPORTS names extern "C" functions the page calls through Module.ccall/cwrap;
+# naming them here also links them in from the static libraries. The page can use Module.FS.
 function(astrowing_web_target target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE" "PRELOAD")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE" "PRELOAD;PRE_JS;EXPORTS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "astrowing_web_target: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -97,12 +102,28 @@ function(astrowing_web_target target)
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
     target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1)
     foreach(item IN LISTS arg_PRELOAD)
+        # The file packager takes a path outside the build folder only with an explicit mount.
+        if(NOT item MATCHES "@" AND IS_ABSOLUTE "${item}")
+            set(item "${item}@${item}")
+        endif()
         target_link_options(${target} PRIVATE "SHELL:--preload-file ${item}")
         string(REGEX REPLACE "@.*$" "" host_path "${item}")
         if(NOT IS_DIRECTORY "${host_path}")
             set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${host_path}")
         endif()
     endforeach()
+
+    foreach(file IN LISTS arg_PRE_JS)
+        target_link_options(${target} PRIVATE "SHELL:--pre-js ${file}")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${file}")
+    endforeach()
+    set(exported _main)
+    foreach(fn IN LISTS arg_EXPORTS)
+        list(APPEND exported _${fn})
+    endforeach()
+    list(JOIN exported "," exported)
+    target_link_options(${target} PRIVATE
+        "-sEXPORTED_FUNCTIONS=${exported}" "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS")
 
     get_target_property(output_name ${target} OUTPUT_NAME)
     if(NOT output_name)
@@ -112,9 +133,12 @@ function(astrowing_web_target target)
     set(ASTROWING_WEB_TITLE "${arg_TITLE}")
     set(page "${CMAKE_CURRENT_BINARY_DIR}/${target}-index.html")
     configure_file("${arg_SHELL}" "${page}" @ONLY)
-    add_custom_command(TARGET ${target} POST_BUILD
+    # Copied on every build of <target> (a changed page needs no new link).
+    add_custom_target(${target}_page
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}>"
         COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${page}" "$<TARGET_FILE_DIR:${target}>/index.html"
         VERBATIM)
+    add_dependencies(${target} ${target}_page)
 endfunction()
 
 # astrowing_web_test_target(<target>)

@@ -85,8 +85,11 @@ void writeAtomic(const std::string& p, const std::string& bytes) {
         throw std::runtime_error("cannot replace " + p + ": " + ec.message());
     }
 #ifdef __EMSCRIPTEN__
-    // Push the browser's in-memory files to its persistent storage.
-    EM_ASM({ if (typeof FS !== 'undefined' && FS.syncfs) FS.syncfs(false, function(err) {}); });
+    // The page keeps the data folder in the browser's storage: ask it to write the folder back
+    // (tools/web/page-pre.js queues the write-backs, one at a time). Under node there is none.
+    // clang-format off
+    EM_ASM({ if (Module['astrowingPersist']) Module['astrowingPersist'](); });
+    // clang-format on
 #endif
 }
 

@@ -83,7 +83,9 @@ Reachability Network::reachability() {
     if (overrideValue()) return *overrideValue();
 #if defined(__EMSCRIPTEN__)
     // The browser's own idea of being online; outside a browser (node) there is no navigator.
-    int online = EM_ASM_INT({ return (typeof navigator != = 'undefined' && navigator.onLine) ? 1 : 0; });
+    // clang-format off
+    int online = EM_ASM_INT({ return (typeof navigator !== 'undefined' && navigator.onLine) ? 1 : 0; });
+    // clang-format on
     return online ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
 #elif defined(__unix__) || defined(__APPLE__)
     return classify(interfaces());

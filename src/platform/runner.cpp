@@ -181,9 +181,17 @@ struct Session {
             if (auto t = script ? script->frameTime(static_cast<uint64_t>(frame)) : std::nullopt) dt = *t;
         } else {
             if (window->suspended()) {
+#ifdef __EMSCRIPTEN__
+                // The page's animation loop must not block: while out of focus each frame only
+                // handles the window's events, and the game waits.
+                window->pollEvents();
+                window->resetPacing();
+                return !window->quitRequested();
+#else
                 window->waitWhileSuspended();
                 if (window->quitRequested()) return false;
                 window->resetPacing();
+#endif
             }
             dt = window->nextFrameTime();
         }
@@ -248,10 +256,47 @@ struct Session {
 };
 
 #ifdef __EMSCRIPTEN__
+// The page reads the run's state while it plays (astrowing_report below): the running session,
+// the pointer presses the window delivered, and the last report once the run is over.
+Session* browserSession = nullptr;
+struct PagePointer {
+    long downs = 0, moves = 0, ups = 0;
+} pagePointer;
+std::string browserReport = "null";
+
+void countPagePointer(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::Down:
+            ++pagePointer.downs;
+            break;
+        case InputEvent::Kind::Move:
+            ++pagePointer.moves;
+            break;
+        case InputEvent::Kind::Up:
+            ++pagePointer.ups;
+            break;
+        case InputEvent::Kind::Back:
+            break;
+    }
+}
+
+std::string reportOf(const Session& s) {
+    nlohmann::json report;
+    s.engine.writeReport(report);
+    report["seed"] = s.seed;
+    report["page"] = {
+        {"frames", s.frame},
+        {"suspended", s.window->suspended()},
+        {"pointer", {{"downs", pagePointer.downs}, {"moves", pagePointer.moves}, {"ups", pagePointer.ups}}}};
+    return report.dump();
+}
+
 void browserFrame(void* arg) {
     auto* session = static_cast<Session*>(arg);
     if (session->step()) return;
     int status = session->finish();
+    browserReport = reportOf(*session);
+    browserSession = nullptr;
     emscripten_cancel_main_loop();
     delete session;
     SDL_Quit();
@@ -312,7 +357,14 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         s.recorder.emplace();
         s.recorder->setSeed(seed);
     }
+#ifdef __EMSCRIPTEN__
+    s.window->onInput = [&s](const InputEvent& e) {
+        countPagePointer(e);
+        s.windowEvents.push_back(e);
+    };
+#else
     s.window->onInput = [&s](const InputEvent& e) { s.windowEvents.push_back(e); };
+#endif
     s.window->onToggleOverlay = [&s] { s.renderer.toggleStats(); };
     s.attachServices();
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
@@ -330,6 +382,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.engine.loadSceneNow(first);
 
 #ifdef __EMSCRIPTEN__
+    browserSession = session.get();
     emscripten_set_main_loop_arg(browserFrame, session.release(), 0, 1);
     return 0;  // not reached: the page's animation loop runs the frames
 #else
@@ -344,3 +397,19 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
 }
 
 }  // namespace platform
+
+#ifdef __EMSCRIPTEN__
+// The run report (the one --report writes, plus what the page delivered) as JSON text, for the
+// page and its tests: Module.ccall('astrowing_report', 'string'). "null" before the game starts.
+// The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* astrowing_report() {
+    using namespace platform;
+    static std::string text;
+    try {
+        text = browserSession ? reportOf(*browserSession) : browserReport;
+    } catch (const std::exception& e) {
+        text = nlohmann::json{{"unavailable", e.what()}}.dump();
+    }
+    return text.c_str();
+}
+#endif

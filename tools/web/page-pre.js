@@ -1,0 +1,83 @@
+// Runs before the game in the phone page (linked in with --pre-js by astrowing_web_target).
+//
+// The persistent data folder (save.dat, settings.json) is /data, an IDBFS mount kept in the
+// browser's IndexedDB: it is loaded before main() starts, and written back after every atomic
+// write of the game (files.cpp calls Module.astrowingPersist) and when the page is hidden.
+// The page's query options become command-line options: ?scene=1&seed=5 runs
+// `astrowing --data-dir /data --scene 1 --seed 5`; an option without a value (?reset-save) is a flag.
+var ASTROWING_DATA_DIR = '/data';
+
+Module['arguments'] = (function () {
+    var args = ['--data-dir', ASTROWING_DATA_DIR];
+    if (typeof location === 'undefined' || !location.search) return args;
+    new URLSearchParams(location.search).forEach(function (value, key) {
+        if (key === 'data-dir') return;  // the folder is the browser's storage, always
+        args.push('--' + key);
+        if (value !== '') args.push(value);
+    });
+    return args;
+})();
+
+(function () {
+    var mounted = false;
+    var running = false;  // a write-back is under way
+    var again = false;    // ... and another was asked for meanwhile
+    var waiting = [];     // resolved once everything written so far is stored
+
+    function note(text) {
+        if (Module['astrowingNotice']) Module['astrowingNotice'](text);
+        else console.warn(text);
+    }
+
+    // Writes the in-memory folder back to IndexedDB, one write-back at a time (two at once
+    // would race each other), repeating once if more was written while one ran.
+    Module['astrowingPersist'] = function () {
+        if (!mounted) return;
+        if (running) {
+            again = true;
+            return;
+        }
+        running = true;
+        FS.syncfs(false, function (err) {
+            running = false;
+            if (err) note('Astrowing: progress could not be stored in this browser (' + err + ')');
+            if (again) {
+                again = false;
+                Module['astrowingPersist']();
+                return;
+            }
+            var done = waiting;
+            waiting = [];
+            done.forEach(function (resolve) { resolve(); });
+        });
+    };
+
+    // A promise that settles once every write so far has reached the browser's storage.
+    Module['astrowingPersisted'] = function () {
+        return new Promise(function (resolve) {
+            if (!running) resolve();
+            else waiting.push(resolve);
+        });
+    };
+
+    Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+        FS.mkdir(ASTROWING_DATA_DIR);
+        FS.mount(IDBFS, {}, ASTROWING_DATA_DIR);
+        addRunDependency('astrowing-data');
+        FS.syncfs(true, function (err) {
+            if (err) note('Astrowing: stored progress could not be read (' + err + '); playing without it');
+            mounted = true;
+            removeRunDependency('astrowing-data');
+        });
+    });
+
+    // A phone may end a hidden page without warning: store everything when it is hidden.
+    if (typeof document !== 'undefined') {
+        document.addEventListener('visibilitychange', function () {
+            if (document.visibilityState === 'hidden') Module['astrowingPersist']();
+        });
+    }
+    if (typeof window !== 'undefined') {
+        window.addEventListener('pagehide', function () { Module['astrowingPersist'](); });
+    }
+})();
