@@ -55,19 +55,8 @@ took() {
     t0=$SECONDS
 }
 
-# Installs the Debian packages that are missing (one apt-get update first, only if needed).
-install_packages() {
-    local missing=() p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    ((${#missing[@]} == 0)) && return 0
-    echo "web: installing ${missing[*]}"
-    local sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+source "$ROOT/tools/packages.sh"
+install_packages() { astrowing_install_packages "$@"; }
 
 # ---- the libraries and the tools --------------------------------------------------------------
 # build-deps.sh installs emscripten, node, CMake and make itself; the fonts are packed into the page.

@@ -104,29 +104,10 @@ parallel() {
 
 # ---------------------------------------------------------------------------------------------
 # Host tools.
-as_root() {
-    if [[ $(id -u) -eq 0 ]]; then
-        "$@"
-    elif command -v sudo >/dev/null; then
-        sudo "$@"
-    else
-        die "need root (or sudo) to run: $*"
-    fi
-}
-
 install_host_tools() {
-    local missing=() pkg
-    for pkg in "${HOST_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed' ||
-            missing+=("$pkg")
-    done
-    if ((${#missing[@]} == 0)); then
-        echo "all host packages present: ${HOST_PACKAGES[*]}"
-        return
-    fi
-    echo "installing: ${missing[*]}"
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    # shellcheck source=../packages.sh
+    source "$SCRIPT_DIR/../packages.sh"
+    astrowing_install_packages "${HOST_PACKAGES[@]}"
 }
 
 # ---------------------------------------------------------------------------------------------
