@@ -3,15 +3,21 @@
 // The persistent data folder (save.dat, settings.json) is /data, an IDBFS mount kept in the
 // browser's IndexedDB: it is loaded before main() starts, and written back after every atomic
 // write of the game (files.cpp calls Module.astrowingPersist) and when the page is hidden.
-// The page's query options become command-line options: ?scene=1&seed=5 runs
-// `astrowing --data-dir /data --scene 1 --seed 5`; an option without a value (?reset-save) is a flag.
+// A few of the page's query options become command-line options, for testing and debugging:
+// ?scene=1&seed=5 runs `astrowing --data-dir /data --scene 1 --seed 5`. Only these harmless ones
+// are taken: an address is outside input, and a link must never be able to wipe the player's save
+// (--reset-save), move the data folder or read and write files (--script, --record, --report).
 var ASTROWING_DATA_DIR = '/data';
 
 Module['arguments'] = (function () {
     var args = ['--data-dir', ASTROWING_DATA_DIR];
     if (typeof location === 'undefined' || !location.search) return args;
+    var allowed = {scene: true, seed: true};
     new URLSearchParams(location.search).forEach(function (value, key) {
-        if (key === 'data-dir') return;  // the folder is the browser's storage, always
+        if (!allowed.hasOwnProperty(key)) {
+            console.warn('astrowing: the page option "' + key + '" is not taken from the address');
+            return;
+        }
         args.push('--' + key);
         if (value !== '') args.push(value);
     });

@@ -283,6 +283,19 @@ test('the save and the stored settings survive a reload, kept in the browser sto
     await g.expectNoProblems();
 });
 
+test('an address cannot reset the save or move the data folder', async (g) => {
+    await g.open('?scene=1');
+    await g.page.evaluate(() => Module.astrowingPersisted());
+    const before = await g.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')));
+    await g.open('?scene=1&reset-save&data-dir=/tmp/elsewhere');
+    const after = await g.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')));
+    check(after.join() === before.join(), 'a link with ?reset-save changed the save');
+    const r = await g.report();
+    check(r.status.highscore === 0, `the banked points should stay 0, got ${r.status.highscore}`);
+    check(r.ship !== null, 'the game scene should still have its ship');
+    await g.expectNoProblems();
+});
+
 test('losing focus pauses the game without hanging the page; focus resumes it', async (g) => {
     await g.open('?scene=1');
     await g.page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
