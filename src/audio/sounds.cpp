@@ -13,7 +13,7 @@ using platform::Adsr;
 using platform::Biquad;
 using platform::Mono;
 using platform::NoiseSource;
-using platform::NoteSpec;
+using platform::NoteParams;
 using platform::OnePole;
 using platform::Oscillator;
 using platform::Part;
@@ -40,7 +40,7 @@ Mono render(double seconds, int rate, F&& sample) {
 
 // One note of an instrument: `tone(t)` shaped by the envelope and scaled by the note's velocity.
 template <typename F>
-Mono voice(const Adsr& env, const NoteSpec& n, F&& tone) {
+Mono voice(const Adsr& env, const NoteParams& n, F&& tone) {
     Mono m = env.render(n.gate, n.sampleRate);
     const double dt = 1.0 / n.sampleRate;
     for (std::size_t i = 0; i < m.size(); ++i) m[i] *= tone(static_cast<double>(i) * dt) * n.velocity;
@@ -58,7 +58,7 @@ double vibrato(double t, double delay, double rate, double depth) {
 // Instruments for the music. Each is a pure function of the note, as the sequencer requires.
 
 // Synthwave bass: saw and square through a plucked low-pass, over a sine for weight.
-Mono bassVoice(const NoteSpec& n) {
+Mono bassVoice(const NoteParams& n) {
     const Adsr env{0.004, 0.18, 0.6, 0.07};
     Oscillator saw(Wave::Saw, n.sampleRate), sq(Wave::Square, n.sampleRate), sub(Wave::Sine, n.sampleRate);
     Biquad lp(Biquad::Mode::LowPass, 1000.0, 1.1, n.sampleRate);
@@ -71,7 +71,7 @@ Mono bassVoice(const NoteSpec& n) {
 }
 
 // Chiptune bass: a triangle with a little square for presence, as on old consoles.
-Mono chipBassVoice(const NoteSpec& n) {
+Mono chipBassVoice(const NoteParams& n) {
     const Adsr env{0.003, 0.1, 0.75, 0.04};
     Oscillator tri(Wave::Triangle, n.sampleRate), sq(Wave::Square, n.sampleRate);
     sq.setDuty(0.5);
@@ -80,14 +80,14 @@ Mono chipBassVoice(const NoteSpec& n) {
 }
 
 // Round sub bass for the slow track: sine and a soft triangle an octave up.
-Mono subBassVoice(const NoteSpec& n) {
+Mono subBassVoice(const NoteParams& n) {
     const Adsr env{0.01, 0.3, 0.8, 0.15};
     Oscillator sine(Wave::Sine, n.sampleRate), tri(Wave::Triangle, n.sampleRate);
     return voice(env, n, [&](double) { return 0.8f * sine.next(n.hz) + 0.25f * tri.next(n.hz * 2.0); });
 }
 
 // Pulse-wave pluck for arpeggios; `duty` sets the colour (narrow = thinner, more "chip").
-Mono pulsePluck(const NoteSpec& n, double duty, double decay, double cutoff) {
+Mono pulsePluck(const NoteParams& n, double duty, double decay, double cutoff) {
     const Adsr env{0.002, decay, 0.2, 0.08};
     Oscillator sq(Wave::Square, n.sampleRate);
     sq.setDuty(duty);
@@ -97,9 +97,9 @@ Mono pulsePluck(const NoteSpec& n, double duty, double decay, double cutoff) {
 
 // A soft bell (two-operator phase modulation) for the slow track's arpeggio; it rings on half a
 // second past its gate.
-Mono bellVoice(const NoteSpec& n) {
+Mono bellVoice(const NoteParams& n) {
     const Adsr env{0.003, 0.6, 0.0, 0.2};
-    NoteSpec ringing = n;
+    NoteParams ringing = n;
     ringing.gate += 0.5;
     double carrier = 0.0, modulator = 0.0;
     const double dt = n.hz / n.sampleRate;
@@ -117,7 +117,7 @@ Mono bellVoice(const NoteSpec& n) {
 }
 
 // Synthwave lead: two slightly detuned saws with delayed vibrato, filtered warm.
-Mono leadVoice(const NoteSpec& n) {
+Mono leadVoice(const NoteParams& n) {
     const Adsr env{0.012, 0.25, 0.75, 0.2};
     Oscillator a(Wave::Saw, n.sampleRate), b(Wave::Saw, n.sampleRate);
     b.setPhase(0.37);
@@ -129,7 +129,7 @@ Mono leadVoice(const NoteSpec& n) {
 }
 
 // Chiptune lead: a square with vibrato, softened a little at the top.
-Mono chipLeadVoice(const NoteSpec& n) {
+Mono chipLeadVoice(const NoteParams& n) {
     const Adsr env{0.004, 0.12, 0.65, 0.09};
     Oscillator sq(Wave::Square, n.sampleRate);
     sq.setDuty(0.5);
@@ -138,7 +138,7 @@ Mono chipLeadVoice(const NoteSpec& n) {
 }
 
 // Gentle lead for the slow track: triangle plus a quiet sine an octave up, long release.
-Mono softLeadVoice(const NoteSpec& n) {
+Mono softLeadVoice(const NoteParams& n) {
     const Adsr env{0.025, 0.3, 0.7, 0.35};
     Oscillator tri(Wave::Triangle, n.sampleRate), sine(Wave::Sine, n.sampleRate);
     return voice(env, n, [&](double t) {
@@ -148,7 +148,7 @@ Mono softLeadVoice(const NoteSpec& n) {
 }
 
 // Warm pad: three detuned saws, slow swell, dark low-pass.
-Mono padVoice(const NoteSpec& n) {
+Mono padVoice(const NoteParams& n) {
     const Adsr env{0.35, 0.6, 0.8, 0.7};
     std::array<Oscillator, 3> osc{Oscillator(Wave::Saw, n.sampleRate), Oscillator(Wave::Saw, n.sampleRate),
                                   Oscillator(Wave::Saw, n.sampleRate)};
@@ -209,7 +209,7 @@ Mono cymbal(int rate, float velocity, double seconds, double decay, double cutof
     return m;
 }
 
-Mono drumKit(const NoteSpec& n) {
+Mono drumKit(const NoteParams& n) {
     switch (n.midi) {
         case kKick:
             return kickDrum(n.sampleRate, n.velocity);
@@ -346,7 +346,7 @@ Song neonDrift() {
 
     Part pad = makePart(padVoice, 0.42f, 0.f);
     Part bass = makePart(bassVoice, 0.62f, 0.f);
-    Part arp = makePart([](const NoteSpec& n) { return pulsePluck(n, 0.25, 0.12, 3200.0); }, 0.2f, -0.3f);
+    Part arp = makePart([](const NoteParams& n) { return pulsePluck(n, 0.25, 0.12, 3200.0); }, 0.2f, -0.3f);
     setEcho(arp, 3 * song.stepSeconds(), 0.35f, 0.45f, 0.5f);
     Part melody = makePart(leadVoice, 0.34f, 0.1f);
     setEcho(melody, 3 * song.stepSeconds(), 0.3f, 0.3f, -0.4f);
@@ -391,7 +391,7 @@ Song starfallRun() {
     };
 
     Part bass = makePart(chipBassVoice, 0.75f, 0.f);
-    Part arp = makePart([](const NoteSpec& n) { return pulsePluck(n, 0.125, 0.07, 5000.0); }, 0.17f, 0.35f);
+    Part arp = makePart([](const NoteParams& n) { return pulsePluck(n, 0.125, 0.07, 5000.0); }, 0.17f, 0.35f);
     setEcho(arp, 2 * song.stepSeconds(), 0.25f, 0.3f, -0.5f);
     Part melody = makePart(chipLeadVoice, 0.22f, -0.1f);
     setEcho(melody, 3 * song.stepSeconds(), 0.25f, 0.25f, 0.4f);
@@ -556,8 +556,8 @@ Pcm levelUp() {
         const Adsr env{0.003, 0.08, 0.55, note.gate > 0.1 ? 0.35 : 0.05};
         Oscillator sq(Wave::Square, kRate), tri(Wave::Triangle, kRate);
         sq.setDuty(0.25);
-        const NoteSpec spec{note.midi, hz, note.gate, 1.f, kRate};
-        Mono v = voice(env, spec, [&](double t) {
+        const NoteParams params{note.midi, hz, note.gate, 1.f, kRate};
+        Mono v = voice(env, params, [&](double t) {
             const double f = hz * vibrato(t, 0.12, 7.0, 0.006);
             return 0.35f * sq.next(f) + 0.65f * tri.next(f);
         });

@@ -498,8 +498,8 @@ Stereo renderLoop(const Song& song, int sampleRate, double peakDb) {
                     const auto noteKey = std::make_tuple(n.midi, n.length, n.velocity);
                     auto it = notes.find(noteKey);
                     if (it == notes.end()) {
-                        NoteSpec spec{n.midi, midiToHz(n.midi), n.length * stepSec, n.velocity, sampleRate};
-                        it = notes.emplace(noteKey, part.instrument(spec)).first;
+                        NoteParams params{n.midi, midiToHz(n.midi), n.length * stepSec, n.velocity, sampleRate};
+                        it = notes.emplace(noteKey, part.instrument(params)).first;
                     }
                     mixInto(rendered, it->second, framesFor(n.step * stepSec, sampleRate), 1.f);
                 }

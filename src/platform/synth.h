@@ -245,15 +245,15 @@ struct Pattern {
 
 // What an instrument is asked to play. `gate` is how long the note is held; the instrument may ring
 // on after it (its release), the sequencer keeps everything it returns.
-struct NoteSpec {
+struct NoteParams {
     int midi = 60;
     double hz = 261.63;
     double gate = 0.25;
     float velocity = 1.f;
     int sampleRate = kDefaultSampleRate;
 };
-// Must be a pure function of the spec: the sequencer renders each distinct note once and reuses it.
-using Instrument = std::function<Mono(const NoteSpec&)>;
+// Must be a pure function of its parameters: the sequencer renders each distinct note once and reuses it.
+using Instrument = std::function<Mono(const NoteParams&)>;
 
 // One voice of a song: an instrument playing a pattern per bar, `order[i]` being the pattern of
 // bar i (-1 = rest for the bar).

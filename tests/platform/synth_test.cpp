@@ -270,7 +270,7 @@ TEST(SynthSequencer, RendersAnExactClickFreeLoop) {
     song.bars = 2;
     platform::Part part;
     // A plain sine note with a slow release that rings past the loop end.
-    part.instrument = [](const platform::NoteSpec& n) {
+    part.instrument = [](const platform::NoteParams& n) {
         const Adsr env{0.005, 0.05, 0.8, 0.6};
         Mono m = env.render(n.gate, n.sampleRate);
         Oscillator o(Wave::Sine, n.sampleRate);
