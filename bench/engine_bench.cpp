@@ -1,8 +1,8 @@
 // Benchmarks of the engine core: one frame of many behaviours.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/io/log.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "art/art.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/io/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/io/files.h"
+#include "platform/io/log.h"
 #include "state/game_manager.h"
 
 namespace {

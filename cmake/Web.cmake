@@ -53,7 +53,7 @@ if(_astrowing_emulator)
     endif()
 endif()
 
-# libc++ 13 only has <experimental/coroutine> (see src/platform/coro.h), which clang 14 flags as
+# libc++ 13 only has <experimental/coroutine> (see src/platform/core/coro.h), which clang 14 flags as
 # deprecated; nothing can be done about it with this toolchain.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace aw {
 

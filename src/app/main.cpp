@@ -1,5 +1,5 @@
 // Astrowing: the program's entry point only parses the options and runs the frame loop.
-#include "platform/runner.h"
+#include "platform/app/runner.h"
 #include "scenes/game_setup.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 // for their halo, so an image is slightly larger than the object's world size given beside it.
 #include <vector>
 
-#include "platform/paint.h"
+#include "platform/render/paint.h"
 
 namespace aw::art {
 

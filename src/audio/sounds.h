@@ -4,7 +4,7 @@
 // handed to the mixer as a raw chunk. Results are identical on every call.
 #include <vector>
 
-#include "platform/synth.h"
+#include "platform/audio/synth.h"
 
 namespace aw::sounds {
 

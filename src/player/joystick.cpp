@@ -1,8 +1,8 @@
 #include "player/joystick.h"
 
 #include "achievements/achievements_control.h"
-#include "platform/animation.h"
-#include "platform/input.h"
+#include "platform/core/animation.h"
+#include "platform/input/input.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
 

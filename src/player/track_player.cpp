@@ -1,6 +1,6 @@
 #include "player/track_player.h"
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
 
 namespace aw {
 

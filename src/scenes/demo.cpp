@@ -3,11 +3,11 @@
 #include <string>
 
 #include "audio/sounds.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/animation.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "scenes/scene_kit.h"
 #include "scenes/sprites.h"
 

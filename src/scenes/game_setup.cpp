@@ -5,9 +5,9 @@
 
 #include "ads/ads_manager.h"
 #include "economy/score_manager.h"
-#include "platform/files.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/io/files.h"
+#include "platform/io/settings.h"
+#include "platform/render/render.h"
 #include "player/joystick.h"
 #include "player/track_player.h"
 #include "scenes/demo.h"

@@ -1,7 +1,7 @@
 #include "scenes/scene_kit.h"
 
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "scenes/sprites.h"
 
 namespace aw::kit {

@@ -2,8 +2,8 @@
 // Small building blocks for the scene recipes: interface elements and drawn objects.
 #include <string>
 
-#include "platform/math.h"
-#include "platform/template.h"
+#include "platform/core/math.h"
+#include "platform/core/template.h"
 
 namespace aw::kit {
 

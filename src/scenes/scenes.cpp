@@ -1,7 +1,7 @@
 #include "scenes/scenes.h"
 
-#include "platform/render.h"
-#include "platform/template.h"
+#include "platform/core/template.h"
+#include "platform/render/render.h"
 #include "player/joystick.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/template.h"
+#include "platform/core/template.h"
 
 namespace aw {
 

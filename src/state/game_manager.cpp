@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/io/files.h"
+#include "platform/io/log.h"
+#include "platform/io/settings.h"
 #include "state/save_file.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"

@@ -1,4 +1,4 @@
-#include "platform/ads.h"
+#include "platform/ads/ads.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;

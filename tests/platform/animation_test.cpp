@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "platform/animation.h"
+#include "platform/core/animation.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/network.h"
+#include "platform/io/network.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/paint.h"
+#include "platform/render/paint.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/window.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/render/window.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;

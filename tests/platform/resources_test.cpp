@@ -1,8 +1,8 @@
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/color.h"
+#include "platform/render/color.h"
 
 using namespace platform;
 

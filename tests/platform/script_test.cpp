@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/runner.h"
-#include "platform/script.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/app/runner.h"
+#include "platform/input/input.h"
+#include "platform/input/script.h"
+#include "platform/io/log.h"
+#include "platform/render/render.h"
+#include "platform/render/window.h"
+#include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
 
 using namespace platform;

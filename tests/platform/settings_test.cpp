@@ -1,9 +1,9 @@
 #include <filesystem>
 
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/input/input.h"
+#include "platform/io/files.h"
+#include "platform/io/log.h"
+#include "platform/io/settings.h"
 #include "support/temp_dir.h"
 
 using platform::Input;

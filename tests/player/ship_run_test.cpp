@@ -4,8 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/runner.h"
+#include "platform/app/runner.h"
+#include "platform/io/log.h"
 #include "scenes/game_setup.h"
 #include "support/temp_dir.h"
 

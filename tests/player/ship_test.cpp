@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "platform/animation.h"
-#include "platform/render.h"
+#include "platform/core/animation.h"
+#include "platform/render/render.h"
 #include "player/joystick.h"
 #include "player/track_player.h"
 #include "support/game_fixture.h"

@@ -2,8 +2,8 @@
 
 #include "ads/ads_manager.h"
 #include "economy/score_manager.h"
-#include "platform/files.h"
-#include "platform/settings.h"
+#include "platform/io/files.h"
+#include "platform/io/settings.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
 #include "state/cenas_manager.h"

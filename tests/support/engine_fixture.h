@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/io/log.h"
 
 // A fresh engine per test, with quiet logging and a fixed 60 Hz frame.
 class EngineTest : public ::testing::Test {

@@ -1,10 +1,10 @@
 #pragma once
 // A running game in a fresh data folder with the real scenes and templates, headless.
 #include "achievements/achievements_control.h"
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "platform/input/input.h"
+#include "platform/io/files.h"
+#include "platform/io/settings.h"
+#include "platform/ui/ui.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
 #include "state/game_manager.h"

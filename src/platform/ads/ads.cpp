@@ -1,0 +1,442 @@
+#include "platform/ads/ads.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/input/input.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t kCountdownUs = static_cast<int64_t>(HouseAdverts::kCountdownSeconds * 1e6);
+constexpr int64_t kScriptedSkipUs = static_cast<int64_t>(HouseAdverts::kScriptedSkipSeconds * 1e6);
+
+// Until the game sets a service: never ready, and showing anyway is a fault of the caller.
+class NoAdverts : public AdvertService {
+  public:
+    bool isReady(const std::string&) override { return false; }
+    void show(const std::string& placement, std::function<void(AdResult)>) override {
+        throw std::logic_error("advert \"" + placement + "\" shown while no advert service is running");
+    }
+};
+
+std::unique_ptr<AdvertService>& service() {
+    static std::unique_ptr<AdvertService> s;
+    return s;
+}
+
+HouseAdverts* liveHouse = nullptr;  // for the run report
+
+bool knownPlacement(const std::string& p) {
+    return p == "video" || p == "rewardedVideo";
+}
+
+}  // namespace
+
+const char* toString(AdResult r) {
+    switch (r) {
+        case AdResult::Failed:
+            return "Failed";
+        case AdResult::Skipped:
+            return "Skipped";
+        case AdResult::Finished:
+            return "Finished";
+    }
+    return "?";
+}
+
+AdvertService& Adverts::get() {
+    static NoAdverts none;
+    return service() ? *service() : none;
+}
+
+void Adverts::set(std::unique_ptr<AdvertService> s) {
+    service() = std::move(s);
+}
+
+void drawAdvertOverlay(SDL_Renderer* renderer) {
+    Adverts::get().drawOverlay(renderer);
+}
+
+std::optional<AdOutcome> parseAdOutcome(std::string_view text) {
+    if (text == "finish") return AdOutcome::Finish;
+    if (text == "skip") return AdOutcome::Skip;
+    if (text == "fail") return AdOutcome::Fail;
+    if (text == "none") return AdOutcome::None;
+    return std::nullopt;
+}
+
+// ---- the in-house service -----------------------------------------------------------------
+
+HouseAdverts::HouseAdverts(Engine& engine, AdOutcome outcome) : engine_(engine), outcome_(outcome) {
+    engine_.addSubsystem(this);
+    liveHouse = this;
+    engine_.addReportField("adverts", [](nlohmann::json& out) {
+        if (!liveHouse) {
+            out = nullptr;
+            return;
+        }
+        out = {{"finished", liveHouse->count(AdResult::Finished)},
+               {"skipped", liveHouse->count(AdResult::Skipped)},
+               {"failed", liveHouse->count(AdResult::Failed)}};
+    });
+}
+
+HouseAdverts::~HouseAdverts() {
+    if (open_) Input::get().setCapturedByOverlay(false);
+    if (Engine::exists() && &Engine::current() == &engine_) engine_.removeSubsystem(this);
+    if (liveHouse == this) liveHouse = nullptr;
+}
+
+bool HouseAdverts::isReady(const std::string& placement) {
+    return outcome_ != AdOutcome::None && knownPlacement(placement);
+}
+
+void HouseAdverts::show(const std::string& placement, std::function<void(AdResult)> onResult) {
+    uint64_t frame = engine_.time().frameCount();
+    // Refusals are answered from the next frame step too, never from inside show().
+    if (open_ || !isReady(placement) || outcome_ == AdOutcome::Fail) {
+        failures_.push_back({std::move(onResult), AdResult::Failed, frame});
+        return;
+    }
+    open_ = true;
+    Input::get().setCapturedByOverlay(true);
+    placement_ = placement;
+    handler_ = std::move(onResult);
+    openedFrame_ = frame;
+    elapsedUs_ = 0;
+    closeTapped_ = false;
+}
+
+int HouseAdverts::secondsLeft() const {
+    int64_t left = std::max<int64_t>(0, kCountdownUs - elapsedUs_);
+    return static_cast<int>((left + 999999) / 1000000);
+}
+
+void HouseAdverts::deliver(std::function<void(AdResult)> handler, AdResult result) {
+    ++counts_[static_cast<int>(result)];
+    if (handler) engine_.guard(nullptr, "advert result", [&] { handler(result); });
+}
+
+void HouseAdverts::input() {
+    uint64_t frame = engine_.time().frameCount();
+    if (!failures_.empty()) {
+        // Handlers may show again: take the due ones out first.
+        std::vector<Pending> due;
+        auto later = std::stable_partition(failures_.begin(), failures_.end(),
+                                           [&](const Pending& p) { return p.frame >= frame; });
+        std::move(later, failures_.end(), std::back_inserter(due));
+        failures_.erase(later, failures_.end());
+        for (Pending& p : due) deliver(std::move(p.handler), p.result);
+    }
+    if (!open_ || frame <= openedFrame_) return;
+    elapsedUs_ += std::llround(static_cast<double>(engine_.time().unscaledDeltaTime()) * 1e6);
+    std::optional<AdResult> result;
+    if (closeTapped_)
+        result = AdResult::Skipped;
+    else if (outcome_ == AdOutcome::Skip && elapsedUs_ >= kScriptedSkipUs)
+        result = AdResult::Skipped;
+    else if (elapsedUs_ >= kCountdownUs)
+        result = AdResult::Finished;
+    if (!result) return;
+    auto handler = std::move(handler_);
+    handler_ = nullptr;
+    open_ = false;
+    Input::get().setCapturedByOverlay(false);
+    closeTapped_ = false;
+    deliver(std::move(handler), *result);
+}
+
+void HouseAdverts::endFrame() {
+    if (!open_ || engine_.time().frameCount() <= openedFrame_) return;
+    const Input& in = Input::get();
+    if (in.overlayPointerBegan() &&
+        closeButton(Screen::width(), Screen::height()).contains(in.pointerPosition()))
+        closeTapped_ = true;
+}
+
+Rect HouseAdverts::closeButton(int screenW, int screenH) {
+    float r = std::max(16.f, static_cast<float>(std::min(screenW, screenH)) * 0.045f);
+    float cx = static_cast<float>(screenW) - r * 1.6f;
+    float cy = static_cast<float>(screenH) - r * 1.6f;  // y up
+    float half = r * 1.4f;                              // a little larger than drawn: easy to hit
+    return {cx - half, cy - half, half * 2.f, half * 2.f};
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+namespace {
+
+// Collects coloured triangles, drawn in one call at the end so that later shapes cover earlier ones.
+class Painter {
+  public:
+    void tri(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color ca, SDL_Color cb, SDL_Color cc) {
+        v_.push_back({a, ca, {0, 0}});
+        v_.push_back({b, cb, {0, 0}});
+        v_.push_back({c, cc, {0, 0}});
+    }
+    void tri(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color col) { tri(a, b, c, col, col, col); }
+    // Corners from the top-left, clockwise, each with its colour.
+    void quad(SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint br, SDL_FPoint bl, SDL_Color ctl, SDL_Color ctr,
+              SDL_Color cbr, SDL_Color cbl) {
+        tri(tl, tr, br, ctl, ctr, cbr);
+        tri(tl, br, bl, ctl, cbr, cbl);
+    }
+    void rect(float x, float y, float w, float h, SDL_Color top, SDL_Color bottom) {
+        quad({x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, top, top, bottom, bottom);
+    }
+    void rect(float x, float y, float w, float h, SDL_Color c) { rect(x, y, w, h, c, c); }
+    void frame(float x, float y, float w, float h, float t, SDL_Color c) {
+        rect(x, y, w, t, c);
+        rect(x, y + h - t, w, t, c);
+        rect(x, y + t, t, h - 2 * t, c);
+        rect(x + w - t, y + t, t, h - 2 * t, c);
+    }
+    void disc(SDL_FPoint c, float r, SDL_Color inner, SDL_Color outer, int segments = 32) {
+        for (int i = 0; i < segments; ++i) {
+            float a0 = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+            float a1 = 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(segments);
+            tri(c, {c.x + r * std::cos(a0), c.y + r * std::sin(a0)},
+                {c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, inner, outer, outer);
+        }
+    }
+    void disc(SDL_FPoint c, float r, SDL_Color col) { disc(c, r, col, col, r < 6.f ? 10 : 32); }
+    // A ring from angle `from` sweeping `sweep` radians (clockwise on screen, 0 = right).
+    void arc(SDL_FPoint c, float r0, float r1, float from, float sweep, SDL_Color col) {
+        int segments = std::max(2, static_cast<int>(std::fabs(sweep) / 6.2831853f * 48.f));
+        for (int i = 0; i < segments; ++i) {
+            float a0 = from + sweep * static_cast<float>(i) / static_cast<float>(segments);
+            float a1 = from + sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
+            SDL_FPoint p0{c.x + r0 * std::cos(a0), c.y + r0 * std::sin(a0)};
+            SDL_FPoint p1{c.x + r1 * std::cos(a0), c.y + r1 * std::sin(a0)};
+            SDL_FPoint p2{c.x + r1 * std::cos(a1), c.y + r1 * std::sin(a1)};
+            SDL_FPoint p3{c.x + r0 * std::cos(a1), c.y + r0 * std::sin(a1)};
+            quad(p0, p1, p2, p3, col, col, col, col);
+        }
+    }
+    void ring(SDL_FPoint c, float r0, float r1, SDL_Color col) { arc(c, r0, r1, 0.f, 6.2831853f, col); }
+    // A thick line with round ends.
+    void line(SDL_FPoint a, SDL_FPoint b, float width, SDL_Color col) {
+        float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+        float h = width * 0.5f;
+        if (len > 1e-4f) {
+            float nx = -dy / len * h, ny = dx / len * h;
+            quad({a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}, col,
+                 col, col, col);
+        }
+        disc(a, h, col);
+        disc(b, h, col);
+    }
+    void draw(SDL_Renderer* r) {
+        if (!v_.empty()) SDL_RenderGeometry(r, nullptr, v_.data(), static_cast<int>(v_.size()), nullptr, 0);
+        v_.clear();
+    }
+
+  private:
+    std::vector<SDL_Vertex> v_;
+};
+
+SDL_Color rgba(uint32_t rgb, int a = 255) {
+    return {static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb),
+            static_cast<Uint8>(std::clamp(a, 0, 255))};
+}
+
+// Stroke letters on a 4 x 6 grid (y down): polylines separated by '|'.
+const char* glyph(char c) {
+    switch (c) {
+        case 'A':
+            return "0,6 2,0 4,6|1,4 3,4";
+        case 'D':
+            return "0,0 0,6 3,6 4,5 4,1 3,0 0,0";
+        case 'E':
+            return "4,0 0,0 0,6 4,6|0,3 3,3";
+        case 'G':
+            return "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5 4,3 2,3";
+        case 'I':
+            return "1,0 3,0|2,0 2,6|1,6 3,6";
+        case 'N':
+            return "0,6 0,0 4,6 4,0";
+        case 'O':
+        case '0':
+            return "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0";
+        case 'R':
+            return "0,6 0,0 3,0 4,1 4,2 3,3 0,3|2,3 4,6";
+        case 'S':
+            return "4,1 3,0 1,0 0,1 0,2 1,3 3,3 4,4 4,5 3,6 1,6 0,5";
+        case 'T':
+            return "0,0 4,0|2,0 2,6";
+        case 'W':
+            return "0,0 1,6 2,2 3,6 4,0";
+        case '1':
+            return "1,1 2,0 2,6|1,6 3,6";
+        case '2':
+            return "0,1 1,0 3,0 4,1 4,2 0,6 4,6";
+        case '3':
+            return "0,0 4,0 2,2.5 3,2.5 4,3.5 4,5 3,6 1,6 0,5";
+        case '4':
+            return "3,6 3,0 0,4 4,4";
+        case '5':
+            return "4,0 0,0 0,2.5 3,2.5 4,3.5 4,5 3,6 0,6";
+        case '6':
+            return "3,0 1,0 0,1 0,5 1,6 3,6 4,5 4,4 3,3 0,3";
+        case '7':
+            return "0,0 4,0 1.5,6";
+        case '8':
+            return "1,0 3,0 4,1 4,2 3,3 1,3 0,2 0,1 1,0|1,3 0,4 0,5 1,6 3,6 4,5 4,4 3,3";
+        case '9':
+            return "4,3 1,3 0,2 0,1 1,0 3,0 4,1 4,5 3,6 1,6";
+        default:
+            return "";
+    }
+}
+
+// Width of `text` at `unit` pixels per grid step.
+float textWidth(const std::string& text, float unit) {
+    return text.empty() ? 0.f : (static_cast<float>(text.size()) * 6.f - 2.f) * unit;
+}
+
+// Draws `text` centred on x = cx with its top at y.
+void strokeText(Painter& p, const std::string& text, float cx, float y, float unit, float width,
+                SDL_Color col) {
+    float x = cx - textWidth(text, unit) * 0.5f;
+    for (char c : text) {
+        const char* g = glyph(c);
+        std::vector<SDL_FPoint> pts;
+        auto flush = [&] {
+            for (size_t i = 1; i < pts.size(); ++i) p.line(pts[i - 1], pts[i], width, col);
+            pts.clear();
+        };
+        while (*g) {
+            if (*g == '|') {
+                flush();
+                ++g;
+                continue;
+            }
+            char* end = nullptr;
+            float gx = std::strtof(g, &end);
+            g = end + 1;  // the comma
+            float gy = std::strtof(g, &end);
+            g = end;
+            while (*g == ' ') ++g;
+            pts.push_back({x + gx * unit, y + gy * unit});
+        }
+        flush();
+        x += 6.f * unit;
+    }
+}
+
+// A small hash for the card's star field: the same stars on every frame.
+float hash01(uint32_t n) {
+    n = (n ^ 61u) ^ (n >> 16);
+    n *= 9u;
+    n ^= n >> 4;
+    n *= 0x27d4eb2du;
+    n ^= n >> 15;
+    return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+}  // namespace
+
+void HouseAdverts::drawOverlay(SDL_Renderer* renderer) {
+    if (!open_ || !renderer) return;
+    SDL_BlendMode oldBlend;
+    Uint8 oldR, oldG, oldB, oldA;
+    SDL_GetRenderDrawBlendMode(renderer, &oldBlend);
+    SDL_GetRenderDrawColor(renderer, &oldR, &oldG, &oldB, &oldA);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+
+    const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
+    const float t = static_cast<float>(elapsed());
+    Painter p;
+
+    // Backdrop over the frozen game.
+    p.rect(0, 0, W, H, rgba(0x05030C, 228));
+
+    // The card.
+    float cw = std::min(W * 0.84f, H * 0.56f), ch = cw * 1.38f;
+    float cx = (W - cw) * 0.5f, cy = (H - ch) * 0.5f;
+    p.rect(cx - 6, cy - 6, cw + 12, ch + 12, rgba(0x39E6FF, 40));
+    p.rect(cx, cy, cw, ch * 0.55f, rgba(0x2B0F6B), rgba(0x5A1A8E));
+    p.rect(cx, cy + ch * 0.55f, cw, ch * 0.45f, rgba(0x5A1A8E), rgba(0x0B1540));
+    // Drifting stars.
+    for (uint32_t i = 0; i < 46; ++i) {
+        float sx = cx + 4 + hash01(i * 3 + 1) * (cw - 8);
+        float speed = 18.f + hash01(i * 3 + 2) * 50.f;
+        float sy = std::fmod(hash01(i * 3 + 3) * ch + t * speed, ch - 6.f);
+        float size = 1.f + hash01(i * 7 + 5) * 2.2f;
+        p.rect(sx, cy + 3 + sy, size, size, rgba(0xDDEBFF, 90 + static_cast<int>(hash01(i + 99) * 140)));
+    }
+    p.frame(cx, cy, cw, ch, 2.f, rgba(0x6FF3FF, 200));
+
+    // Title.
+    float unit = cw / 62.f;
+    float titleY = cy + ch * 0.07f;
+    strokeText(p, "ASTROWING", W * 0.5f + unit * 0.35f, titleY + unit * 0.35f, unit, unit * 1.1f,
+               rgba(0xFF3FA4, 200));
+    strokeText(p, "ASTROWING", W * 0.5f, titleY, unit, unit * 1.1f, rgba(0xFFFFFF));
+    p.rect(W * 0.5f - cw * 0.3f, titleY + unit * 8.2f, cw * 0.6f, 2.f, rgba(0x6FF3FF, 160));
+
+    // The ship over pulsing rings.
+    SDL_FPoint ship{W * 0.5f, cy + ch * 0.47f + std::sin(t * 2.2f) * cw * 0.02f};
+    float s = cw * 0.13f;
+    for (int i = 0; i < 3; ++i) {
+        float phase = std::fmod(t * 0.7f + static_cast<float>(i) / 3.f, 1.f);
+        float r = s * (1.1f + phase * 1.9f);
+        p.ring(ship, r, r + 2.f + 3.f * (1.f - phase), rgba(0x39E6FF, static_cast<int>((1.f - phase) * 170)));
+    }
+    p.disc(ship, s * 1.05f, rgba(0x7A4DFF, 90), rgba(0x7A4DFF, 0));
+    auto at = [&](float x, float y) { return SDL_FPoint{ship.x + x * s, ship.y + y * s}; };
+    float flame = 0.55f + 0.25f * std::sin(t * 23.f) + 0.1f * std::sin(t * 37.f);
+    p.tri(at(-0.22f, 0.62f), at(0.22f, 0.62f), at(0.f, 0.62f + flame), rgba(0xFFD34D), rgba(0xFFD34D),
+          rgba(0xFF4A1C, 0));
+    p.tri(at(-0.12f, 0.62f), at(0.12f, 0.62f), at(0.f, 0.62f + flame * 0.6f), rgba(0xFFFFFF), rgba(0xFFFFFF),
+          rgba(0xFFD34D, 0));
+    // Wings, then the hull and the cockpit.
+    p.tri(at(0.f, -0.2f), at(-1.0f, 0.55f), at(-0.25f, 0.62f), rgba(0x9AA8C8), rgba(0x3C4770),
+          rgba(0x5D6A93));
+    p.tri(at(0.f, -0.2f), at(1.0f, 0.55f), at(0.25f, 0.62f), rgba(0x9AA8C8), rgba(0x3C4770), rgba(0x5D6A93));
+    p.tri(at(-1.0f, 0.55f), at(-0.9f, 0.2f), at(-0.6f, 0.45f), rgba(0xFF3FA4), rgba(0xFF3FA4),
+          rgba(0xFF3FA4));
+    p.tri(at(1.0f, 0.55f), at(0.9f, 0.2f), at(0.6f, 0.45f), rgba(0xFF3FA4), rgba(0xFF3FA4), rgba(0xFF3FA4));
+    p.quad(at(0.f, -1.15f), at(0.3f, 0.5f), at(0.f, 0.7f), at(-0.3f, 0.5f), rgba(0xF2F6FF), rgba(0xB8C4E0),
+           rgba(0x7D89AD), rgba(0xB8C4E0));
+    p.quad(at(0.f, -0.55f), at(0.13f, -0.1f), at(0.f, 0.08f), at(-0.13f, -0.1f), rgba(0xB9FBFF),
+           rgba(0x39E6FF), rgba(0x1678A8), rgba(0x39E6FF));
+
+    // The countdown: a number inside a ring that empties as the seconds go.
+    SDL_FPoint dial{W * 0.5f, cy + ch * 0.82f};
+    float dr = cw * 0.12f;
+    float left = static_cast<float>(std::max<int64_t>(0, kCountdownUs - elapsedUs_)) /
+                 static_cast<float>(kCountdownUs);
+    p.disc(dial, dr, rgba(0x12082E, 230));
+    p.ring(dial, dr - 4.f, dr, rgba(0xFFFFFF, 50));
+    p.arc(dial, dr - 5.f, dr + 1.f, -1.5707963f, 6.2831853f * left, rgba(0x6FF3FF));
+    strokeText(p, "REWARD IN", W * 0.5f, dial.y - dr - unit * 7.5f, unit * 0.55f, unit * 0.55f,
+               rgba(0xBFD8FF, 220));
+    std::string digits = std::to_string(secondsLeft());
+    float du = dr * 0.19f;
+    strokeText(p, digits, dial.x, dial.y - du * 3.f, du, du * 1.2f, rgba(0xFFFFFF));
+
+    // The close button at the top-right corner of the screen.
+    Rect close = closeButton(Screen::width(), Screen::height());
+    SDL_FPoint xc{close.x + close.w * 0.5f, H - (close.y + close.h * 0.5f)};
+    float xr = close.w / 2.8f;
+    p.disc(xc, xr, rgba(0x1A1030, 235));
+    p.ring(xc, xr - 2.5f, xr, rgba(0xFFFFFF, 220));
+    float k = xr * 0.42f;
+    p.line({xc.x - k, xc.y - k}, {xc.x + k, xc.y + k}, xr * 0.22f, rgba(0xFFFFFF));
+    p.line({xc.x - k, xc.y + k}, {xc.x + k, xc.y - k}, xr * 0.22f, rgba(0xFFFFFF));
+
+    p.draw(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, oldBlend);
+    SDL_SetRenderDrawColor(renderer, oldR, oldG, oldB, oldA);
+}
+
+}  // namespace platform

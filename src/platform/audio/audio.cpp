@@ -1,0 +1,362 @@
+#include "platform/audio/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/core/engine.h"
+#include "platform/io/log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kFirstChannels = 64;  // many explosions and shots overlap in a busy second
+constexpr int kMostChannels = 256;  // grown in steps of 32 when every channel sounds
+constexpr size_t kMaxEvents = 100000;
+
+// Which opening of the mixer is live (0 = none): clips remake their chunk for a new one.
+uint64_t mixerOpening = 0;
+uint64_t mixerOpenings = 0;
+
+std::unique_ptr<AudioDevice>& fallbackDevice() {
+    static std::unique_ptr<AudioDevice> device;
+    return device;
+}
+
+float gainOf(float volume, float scale, bool mute) {
+    return mute ? 0.f : std::clamp(volume * scale, 0.f, 1.f);
+}
+
+int mixerVolume(float gain) {
+    return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+}
+
+double gameTime() {
+    return Engine::exists() ? Engine::current().time().time() : 0.0;
+}
+
+}  // namespace
+
+// ---- clips --------------------------------------------------------------------------------
+
+std::shared_ptr<AudioClip> AudioClip::fromPcm(std::string name, Pcm pcm) {
+    return fromPcm(std::move(name), std::make_shared<const Pcm>(std::move(pcm)));
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromPcm(std::string name, std::shared_ptr<const Pcm> pcm) {
+    if (!pcm) throw std::invalid_argument("audio clip \"" + name + "\": no samples");
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->length = pcm->sampleRate > 0 ? static_cast<double>(pcm->frames()) / pcm->sampleRate : 0.0;
+    clip->pcm = std::move(pcm);
+    return clip;
+}
+
+AudioClip::~AudioClip() {
+    releaseChunk();
+}
+
+void AudioClip::releaseChunk() {
+    // Freeing a chunk also silences the channels that play it, before its samples go.
+    if (chunk_) Mix_FreeChunk(chunk_);
+    chunk_ = nullptr;
+    converted_.clear();
+}
+
+Mix_Chunk* AudioClip::chunk() {
+    if (mixerOpening == 0 || !pcm || pcm->samples.empty()) return nullptr;
+    if (chunk_ && chunkDevice_ == mixerOpening) return chunk_;
+    releaseChunk();
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels)) return nullptr;
+    auto* raw = reinterpret_cast<const uint8_t*>(pcm->samples.data());
+    auto bytes = static_cast<Uint32>(pcm->samples.size() * sizeof(int16_t));
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(pcm->channels), pcm->sampleRate,
+                                  format, static_cast<Uint8>(channels), freq);
+    if (built < 0) {
+        log::error("audio clip \"" + name + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    if (built == 0) {
+        // Already in the device's format: the mixer reads the shared samples in place.
+        chunk_ = Mix_QuickLoad_RAW(const_cast<uint8_t*>(raw), bytes);
+    } else {
+        converted_.assign(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult), 0);
+        std::memcpy(converted_.data(), raw, bytes);
+        cvt.buf = converted_.data();
+        cvt.len = static_cast<int>(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            log::error("audio clip \"" + name + "\": " + SDL_GetError());
+            converted_.clear();
+            return nullptr;
+        }
+        converted_.resize(static_cast<size_t>(cvt.len_cvt));
+        chunk_ = Mix_QuickLoad_RAW(converted_.data(), static_cast<Uint32>(converted_.size()));
+    }
+    chunkDevice_ = mixerOpening;
+    return chunk_;
+}
+
+// ---- sources ------------------------------------------------------------------------------
+
+AudioSource::~AudioSource() {
+    if (AudioDevice* d = AudioDevice::ifOpen()) d->stopAllOf(key());
+}
+
+uint64_t AudioSource::key() const {
+    Handle h = handle();
+    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
+
+void AudioSource::setVolume(float v) {
+    volume_ = std::clamp(v, 0.f, 1.f);
+    if (AudioDevice* d = AudioDevice::ifOpen()) d->setSourceGain(key(), volume_, mute_);
+}
+
+void AudioSource::setMute(bool m) {
+    mute_ = m;
+    if (AudioDevice* d = AudioDevice::ifOpen()) d->setSourceGain(key(), volume_, mute_);
+}
+
+void AudioSource::play() {
+    if (!clip || !isActiveAndEnabled()) return;
+    AudioDevice& d = AudioDevice::get();
+    if (voice_) d.stopVoice(voice_);
+    voice_ = d.startVoice(key(), gameObject().name(), clip, false, loop, volume_, 1.f, mute_);
+}
+
+void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
+    if (!c) throw std::invalid_argument("playOneShot on \"" + gameObject().name() + "\" without a clip");
+    if (!isActiveAndEnabled()) return;
+    AudioDevice::get().startVoice(key(), gameObject().name(), c, true, false, volume_, volumeScale, mute_);
+}
+
+void AudioSource::stop() {
+    AudioDevice& d = AudioDevice::get();
+    d.recordStop(clip ? clip->name : std::string(), gameObject().name(), volume_, mute_);
+    if (voice_) d.stopVoice(voice_);
+    voice_ = 0;
+}
+
+bool AudioSource::isPlaying() const {
+    AudioDevice* d = AudioDevice::ifOpen();
+    return voice_ != 0 && d && d->voicePlaying(voice_);
+}
+
+void AudioSource::onDisable() {
+    if (AudioDevice* d = AudioDevice::ifOpen()) d->stopAllOf(key());
+    voice_ = 0;
+}
+
+// ---- the device ---------------------------------------------------------------------------
+
+AudioDevice* AudioDevice::current_ = nullptr;
+
+AudioDevice::AudioDevice(AudioBackend backend, Engine* engine) : backend_(backend) {
+    if (current_ && current_ == fallbackDevice().get()) fallbackDevice().reset();
+    if (current_) throw std::logic_error("an audio device is already open");
+    if (backend_ == AudioBackend::Mixer && !openMixer()) backend_ = AudioBackend::Silent;
+    current_ = this;
+    if (engine)
+        engine->addReportField("audio", [](nlohmann::json& out) {
+            AudioDevice* d = AudioDevice::ifOpen();
+            if (!d) {
+                out = nullptr;
+                return;
+            }
+            out = {{"backend", d->backend() == AudioBackend::Mixer ? "mixer" : "silent"},
+                   {"starts", d->startCount()},
+                   {"one_shots", d->oneShotCount()},
+                   {"stops", d->stopCount()}};
+        });
+}
+
+AudioDevice::~AudioDevice() {
+    if (backend_ == AudioBackend::Mixer) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mixerOpening = 0;
+    }
+    if (current_ == this) current_ = nullptr;
+}
+
+bool AudioDevice::openMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log::error(std::string("audio: no sound, the audio system did not start: ") + SDL_GetError());
+        return false;
+    }
+    if (Mix_OpenAudio(kDefaultSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        log::error(std::string("audio: no sound, the audio device did not open: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int channels = Mix_AllocateChannels(kFirstChannels);
+    channelVoice_.assign(static_cast<size_t>(channels), 0);
+    mixerOpening = ++mixerOpenings;
+    return true;
+}
+
+AudioDevice& AudioDevice::get() {
+    if (!current_) fallbackDevice() = std::make_unique<AudioDevice>(AudioBackend::Silent);
+    return *current_;
+}
+
+AudioDevice* AudioDevice::ifOpen() {
+    return current_;
+}
+
+double AudioDevice::clock() const {
+    if (paused_) return pausedAt_ - pausedTotal_;
+    double now = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
+    return now - pausedTotal_;
+}
+
+void AudioDevice::record(AudioEvent::Kind kind, const std::string& clip, const std::string& source,
+                         float volume, bool mute) {
+    switch (kind) {
+        case AudioEvent::Kind::Start:
+            ++starts_;
+            break;
+        case AudioEvent::Kind::OneShot:
+            ++oneShots_;
+            break;
+        case AudioEvent::Kind::Stop:
+            ++stops_;
+            break;
+    }
+    if (events_.size() >= kMaxEvents) events_.pop_front();
+    events_.push_back({kind, clip, source, volume, mute, gameTime()});
+}
+
+int AudioDevice::freeChannel() {
+    for (size_t ch = 0; ch < channelVoice_.size(); ++ch)
+        if (channelVoice_[ch] == 0 || !Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+    if (channelVoice_.size() >= kMostChannels) return -1;
+    int first = static_cast<int>(channelVoice_.size());
+    int now = Mix_AllocateChannels(first + 32);
+    channelVoice_.resize(static_cast<size_t>(now), 0);
+    return now > first ? first : -1;
+}
+
+uint64_t AudioDevice::startVoice(uint64_t source, const std::string& sourceName,
+                                 const std::shared_ptr<AudioClip>& c, bool oneShot, bool loop, float volume,
+                                 float scale, bool mute) {
+    prune();
+    record(oneShot ? AudioEvent::Kind::OneShot : AudioEvent::Kind::Start, c->name, sourceName, volume * scale,
+           mute);
+    Voice v;
+    v.id = nextVoice_++;
+    v.source = source;
+    v.sourceName = sourceName;
+    v.clip = c;
+    v.oneShot = oneShot;
+    v.loop = loop;
+    v.scale = scale;
+    v.gain = gainOf(volume, scale, mute);
+    if (backend_ == AudioBackend::Mixer) {
+        Mix_Chunk* chunk = c->chunk();
+        int ch = chunk ? freeChannel() : -1;
+        if (ch < 0) return 0;  // nothing to play, or every channel busy: the sound is dropped
+        // The channel is idle, so its volume is set before a single sample of this sound mixes.
+        Mix_Volume(ch, mixerVolume(v.gain));
+        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return 0;
+        if (paused_) Mix_Pause(ch);
+        channelVoice_[static_cast<size_t>(ch)] = v.id;
+        v.channel = ch;
+    } else {
+        v.startClock = clock();
+    }
+    voices_.push_back(std::move(v));
+    return voices_.back().id;
+}
+
+bool AudioDevice::playing(const Voice& v) const {
+    if (backend_ == AudioBackend::Mixer)
+        return v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == v.id &&
+               Mix_Playing(v.channel);
+    // The frame clock is a sum of frame times: a microsecond of slack lets a clip of whole frames
+    // end exactly in the frame its length is reached.
+    return v.loop ? v.clip->length > 0.0 : clock() - v.startClock < v.clip->length - 1e-6;
+}
+
+void AudioDevice::halt(Voice& v) {
+    if (backend_ == AudioBackend::Mixer && v.channel >= 0 &&
+        channelVoice_[static_cast<size_t>(v.channel)] == v.id) {
+        Mix_HaltChannel(v.channel);
+        channelVoice_[static_cast<size_t>(v.channel)] = 0;
+    }
+}
+
+void AudioDevice::prune() {
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return !playing(v); }),
+                  voices_.end());
+}
+
+void AudioDevice::stopVoice(uint64_t voice) {
+    for (auto it = voices_.begin(); it != voices_.end(); ++it)
+        if (it->id == voice) {
+            halt(*it);
+            voices_.erase(it);
+            return;
+        }
+}
+
+void AudioDevice::stopAllOf(uint64_t source) {
+    for (Voice& v : voices_)
+        if (v.source == source) halt(v);
+    voices_.erase(
+        std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == source; }),
+        voices_.end());
+}
+
+bool AudioDevice::voicePlaying(uint64_t voice) const {
+    for (const Voice& v : voices_)
+        if (v.id == voice) return playing(v);
+    return false;
+}
+
+void AudioDevice::setSourceGain(uint64_t source, float volume, bool mute) {
+    for (Voice& v : voices_) {
+        if (v.source != source) continue;
+        v.gain = gainOf(volume, v.scale, mute);
+        if (backend_ == AudioBackend::Mixer && playing(v)) Mix_Volume(v.channel, mixerVolume(v.gain));
+    }
+}
+
+void AudioDevice::recordStop(const std::string& clip, const std::string& sourceName, float volume,
+                             bool mute) {
+    record(AudioEvent::Kind::Stop, clip, sourceName, volume, mute);
+}
+
+std::vector<VoiceInfo> AudioDevice::voices() const {
+    std::vector<VoiceInfo> out;
+    for (const Voice& v : voices_)
+        if (playing(v)) out.push_back({v.clip->name, v.sourceName, v.oneShot, v.gain});
+    return out;
+}
+
+void AudioDevice::pauseAll() {
+    if (paused_) return;
+    pausedAt_ = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
+    paused_ = true;
+    if (backend_ == AudioBackend::Mixer) Mix_Pause(-1);
+}
+
+void AudioDevice::resumeAll() {
+    if (!paused_) return;
+    double now = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
+    pausedTotal_ += std::max(0.0, now - pausedAt_);
+    paused_ = false;
+    if (backend_ == AudioBackend::Mixer) Mix_Resume(-1);
+}
+
+}  // namespace platform

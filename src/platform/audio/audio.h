@@ -1,0 +1,183 @@
+#pragma once
+// Sound: clips made from synthesised PCM, audio sources attached to scene objects, and the one
+// audio device of the process that mixes them.
+//
+// The device has two backends. The mixer backend plays through SDL2_mixer. The silent backend
+// plays nothing (headless runs and tests) but keeps the same books: every start, one-shot and
+// stop is recorded with its clip, source, volume, mute flag and game time, and a clip counts as
+// playing until its length has passed on the frame clock, so that music moves on to its next
+// track headless exactly as it does with sound.
+//
+// Everything here runs on the game thread. Whether a sound has ended is asked of the mixer when
+// the game asks (isPlaying), never through the mixer's callbacks, which run on its own thread.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/synth.h"
+#include "platform/core/object.h"
+
+struct Mix_Chunk;
+
+namespace platform {
+
+class Engine;
+
+// A sound: its name, its samples (shared, never copied) and its length.
+struct AudioClip {
+    std::string name;
+    std::shared_ptr<const Pcm> pcm;
+    double length = 0.0;  // seconds
+
+    static std::shared_ptr<AudioClip> fromPcm(std::string name, Pcm pcm);
+    static std::shared_ptr<AudioClip> fromPcm(std::string name, std::shared_ptr<const Pcm> pcm);
+
+    AudioClip() = default;
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+    ~AudioClip();
+
+    // The mixer's chunk for this clip, made on first use for the open mixer's format (converted
+    // when the device runs at another rate or channel count). nullptr when no mixer is open.
+    Mix_Chunk* chunk();
+
+  private:
+    Mix_Chunk* chunk_ = nullptr;
+    uint64_t chunkDevice_ = 0;        // the mixer opening the chunk was made for
+    std::vector<uint8_t> converted_;  // samples in the device's format, when it differs
+    void releaseChunk();
+};
+
+// Plays sounds for its scene object: its own clip (play / stop / isPlaying) and any number of
+// overlapping one-shots. Volume and mute act at once on everything the source is playing. As
+// in the common engines, a source that is disabled or on an inactive object does not start
+// sounds, and disabling or destroying it silences what it plays.
+class AudioSource : public Component {
+  public:
+    std::shared_ptr<AudioClip> clip;
+    bool loop = false;  // the own clip repeats until stopped (read when it starts)
+
+    ~AudioSource() override;
+
+    float volume() const { return volume_; }
+    // Clamped to [0, 1].
+    void setVolume(float v);
+    bool mute() const { return mute_; }
+    void setMute(bool m);
+
+    // Starts the own clip from its beginning, cutting the previous start short. No clip: nothing.
+    void play();
+    // Plays `c` once at volume() * volumeScale, on a voice of its own, over whatever else sounds.
+    void playOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1.f);
+    // Stops the own clip. One-shots already started play on to their end.
+    void stop();
+    // The own clip is sounding (one-shots do not count).
+    bool isPlaying() const;
+
+    void onDisable() override;
+
+  private:
+    uint64_t key() const;
+    float volume_ = 1.f;
+    bool mute_ = false;
+    uint64_t voice_ = 0;  // the device's voice of the own clip; 0 = none
+};
+
+enum class AudioBackend { Silent, Mixer };
+
+// One recorded action of a source.
+struct AudioEvent {
+    enum class Kind { Start, OneShot, Stop };
+    Kind kind = Kind::Start;
+    std::string clip;    // the clip's name ("" for a stop without a clip)
+    std::string source;  // the source's object name
+    float volume = 1.f;  // source volume, times the one-shot's scale
+    bool mute = false;
+    double time = 0.0;  // game time
+};
+
+// A voice that is sounding now.
+struct VoiceInfo {
+    std::string clip;
+    std::string source;
+    bool oneShot = false;
+    float gain = 0.f;  // what is applied now: 0 while muted
+};
+
+class AudioDevice {
+  public:
+    // Opens the process's device. The mixer backend falls back to the silent one (with a log
+    // line) when no audio output can be opened. With an engine, the engine's report gets a field
+    // "audio" with the backend and the counts of starts, one-shots and stops.
+    explicit AudioDevice(AudioBackend backend, Engine* engine = nullptr);
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // The open device. When none was opened, a silent one is opened on first use (and gives
+    // way to a device opened later).
+    static AudioDevice& get();
+    static AudioDevice* ifOpen();
+
+    AudioBackend backend() const { return backend_; }
+
+    // What the sources did, oldest first. The record keeps the latest 100000 events; the counts
+    // cover the whole life of the device.
+    const std::deque<AudioEvent>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+    uint64_t startCount() const { return starts_; }
+    uint64_t oneShotCount() const { return oneShots_; }
+    uint64_t stopCount() const { return stops_; }
+    std::vector<VoiceInfo> voices() const;
+
+    // The app went to the background / came back: everything holds and then carries on.
+    void pauseAll();
+    void resumeAll();
+    bool paused() const { return paused_; }
+
+    // ---- for AudioSource ----------------------------------------------------------------
+    uint64_t startVoice(uint64_t source, const std::string& sourceName, const std::shared_ptr<AudioClip>& c,
+                        bool oneShot, bool loop, float volume, float scale, bool mute);
+    void stopVoice(uint64_t voice);
+    void stopAllOf(uint64_t source);
+    bool voicePlaying(uint64_t voice) const;
+    void setSourceGain(uint64_t source, float volume, bool mute);
+    void recordStop(const std::string& clip, const std::string& sourceName, float volume, bool mute);
+
+  private:
+    struct Voice {
+        uint64_t id = 0;
+        uint64_t source = 0;
+        std::string sourceName;
+        std::shared_ptr<AudioClip> clip;
+        bool oneShot = false;
+        bool loop = false;
+        float scale = 1.f;
+        float gain = 0.f;
+        double startClock = 0.0;  // silent backend
+        int channel = -1;         // mixer backend
+    };
+    bool playing(const Voice& v) const;
+    void halt(Voice& v);
+    void prune();
+    void record(AudioEvent::Kind kind, const std::string& clip, const std::string& source, float volume,
+                bool mute);
+    double clock() const;
+    int freeChannel();
+    bool openMixer();
+
+    static AudioDevice* current_;
+
+    AudioBackend backend_;
+    std::deque<AudioEvent> events_;
+    uint64_t starts_ = 0, oneShots_ = 0, stops_ = 0;
+    std::vector<Voice> voices_;
+    std::vector<uint64_t> channelVoice_;  // mixer: the voice last started on each channel
+    uint64_t nextVoice_ = 1;
+    bool paused_ = false;
+    double pausedAt_ = 0.0, pausedTotal_ = 0.0;
+};
+
+}  // namespace platform

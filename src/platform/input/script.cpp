@@ -1,0 +1,313 @@
+#include "platform/input/script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/input.h"
+#include "platform/io/log.h"
+
+namespace platform {
+
+namespace {
+
+// An event is due when the elapsed time has reached its time; the slack absorbs the rounding of a
+// sum of frame times (sixty frames of 1/60 s are not exactly 1 in binary).
+constexpr double kTimeSlack = 1e-7;
+constexpr const char* kEvents = "down, move, up, tap, key or screenshot";
+
+std::function<std::optional<Vec2>(const std::string&)>& tapResolver() {
+    static std::function<std::optional<Vec2>(const std::string&)> resolver;
+    return resolver;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+// Splits off the first word; `rest` keeps what follows it, trimmed.
+std::string firstWord(const std::string& s, std::string& rest) {
+    size_t end = s.find_first_of(" \t");
+    if (end == std::string::npos) {
+        rest.clear();
+        return s;
+    }
+    rest = trim(s.substr(end));
+    return s.substr(0, end);
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<double> number(const std::string& w) {
+    if (w.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(w.c_str(), &end);
+    if (errno != 0 || end != w.c_str() + w.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<uint64_t> wholeNumber(const std::string& w) {
+    if (w.empty() || w.size() > 19 || w.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::strtoull(w.c_str(), nullptr, 10);
+}
+
+std::optional<double> frameTimeValue(const std::string& w, bool zeroAllowed = false) {
+    auto v = number(w);
+    if (!v || *v < 0.0 || (*v == 0.0 && !zeroAllowed) || *v > 1.0) return std::nullopt;
+    return v;
+}
+
+std::string fmt(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+}  // namespace
+
+void feedInput(const InputEvent& e) {
+    Input& in = Input::get();
+    switch (e.kind) {
+        case InputEvent::Kind::Down:
+            in.press(e.point);
+            break;
+        case InputEvent::Kind::Move:
+            in.move(e.point);
+            break;
+        case InputEvent::Kind::Up:
+            in.release();
+            break;
+        case InputEvent::Kind::Back:
+            in.pressBack();
+            break;
+    }
+}
+
+ScriptError::ScriptError(const std::string& file, int line, const std::string& expected)
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + expected),
+      line_(line),
+      expected_(expected) {}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+Script Script::parse(const std::string& text, const std::string& fileName) {
+    Script s;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    double lastTime = 0.0;
+    auto fail = [&](const std::string& expected) { throw ScriptError(fileName, lineNo, expected); };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+        std::string line = trim(raw);
+        if (line.empty()) continue;
+        std::string rest;
+        std::string head = firstWord(line, rest);
+
+        // Settings of the run.
+        if (head == "seed") {
+            auto w = words(rest);
+            auto v = w.size() == 1 ? wholeNumber(w[0]) : std::nullopt;
+            if (!v) fail("expected 'seed N' with a whole number of 0 or more");
+            s.seed_ = *v;
+            continue;
+        }
+        if (head == "frame-dt") {
+            auto w = words(rest);
+            auto v = w.size() == 1 ? frameTimeValue(w[0]) : std::nullopt;
+            if (!v) fail("expected 'frame-dt D' with a time in seconds above 0 and at most 1");
+            s.frameDt_ = *v;
+            continue;
+        }
+        if (head == "frames") {
+            auto w = words(rest);
+            auto v = w.size() == 1 ? wholeNumber(w[0]) : std::nullopt;
+            if (!v || *v > 1000000000000ULL) fail("expected 'frames N' with a whole number of 0 or more");
+            s.frames_ = static_cast<long>(*v);
+            continue;
+        }
+        if (head == "frame-times") {
+            for (const std::string& w : words(rest)) {
+                size_t star = w.find('*');
+                auto v = frameTimeValue(w.substr(0, star), true);
+                std::optional<uint64_t> count =
+                    star == std::string::npos ? 1 : wholeNumber(w.substr(star + 1));
+                if (!v || !count || *count == 0 || *count > 100000000ULL)
+                    fail("expected frame times of 0 to 1 second, each D or D*K, got '" + w + "'");
+                s.frameTimes_.insert(s.frameTimes_.end(), *count, *v);
+            }
+            continue;
+        }
+
+        // Timed events.
+        auto time = number(head);
+        if (!time)
+            fail("expected a time in seconds or one of seed, frame-dt, frame-times, frames; got '" + head +
+                 "'");
+        if (*time < 0.0) fail("expected a time of 0 or more, got '" + head + "'");
+        if (*time < lastTime)
+            fail("expected a time of at least " + fmt("%g", lastTime) + " (times never decrease), got '" +
+                 head + "'");
+        lastTime = *time;
+        ScriptEvent e;
+        e.time = *time;
+        e.line = lineNo;
+        std::string args;
+        std::string command = firstWord(rest, args);
+        if (command.empty()) fail(std::string("expected an event after the time: ") + kEvents);
+        if (command == "down" || command == "move") {
+            auto w = words(args);
+            auto x = w.size() == 2 ? number(w[0]) : std::nullopt;
+            auto y = w.size() == 2 ? number(w[1]) : std::nullopt;
+            if (!x || !y) fail("expected '" + command + " X Y' with two numbers (a screen point in pixels)");
+            e.kind = command == "down" ? ScriptEvent::Kind::Down : ScriptEvent::Kind::Move;
+            e.point = {static_cast<float>(*x), static_cast<float>(*y)};
+        } else if (command == "up") {
+            if (!args.empty()) fail("expected nothing after 'up'");
+            e.kind = ScriptEvent::Kind::Up;
+        } else if (command == "tap") {
+            if (args.empty()) fail("expected 'tap NAME' with the name of an interface object");
+            e.kind = ScriptEvent::Kind::Tap;
+            e.text = args;
+        } else if (command == "key") {
+            if (args != "back") fail("expected 'key back'");
+            e.kind = ScriptEvent::Kind::Back;
+        } else if (command == "screenshot") {
+            if (args.empty()) fail("expected 'screenshot FILE' with the PNG file to write");
+            e.kind = ScriptEvent::Kind::Screenshot;
+            e.text = args;
+        } else {
+            fail(std::string("expected ") + kEvents + ", got '" + command + "'");
+        }
+        s.events_.push_back(std::move(e));
+    }
+    return s;
+}
+
+Script Script::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError(path, 0, "expected a readable file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path);
+}
+
+std::optional<double> Script::frameTime(uint64_t index) const {
+    if (index < frameTimes_.size()) return frameTimes_[index];
+    return std::nullopt;
+}
+
+// ---- playing ---------------------------------------------------------------------------------
+
+void Script::setTapResolver(std::function<std::optional<Vec2>(const std::string&)> resolver) {
+    tapResolver() = std::move(resolver);
+}
+
+std::vector<std::string> Script::advance(double elapsed, const std::function<void(const InputEvent&)>& sink) {
+    std::vector<std::string> shots;
+    if (releasePending_) {
+        releasePending_ = false;
+        sink({InputEvent::Kind::Up, {}});
+    }
+    for (; next_ < events_.size() && events_[next_].time <= elapsed + kTimeSlack; ++next_) {
+        const ScriptEvent& e = events_[next_];
+        switch (e.kind) {
+            case ScriptEvent::Kind::Down:
+                sink({InputEvent::Kind::Down, e.point});
+                break;
+            case ScriptEvent::Kind::Move:
+                sink({InputEvent::Kind::Move, e.point});
+                break;
+            case ScriptEvent::Kind::Up:
+                sink({InputEvent::Kind::Up, {}});
+                break;
+            case ScriptEvent::Kind::Back:
+                sink({InputEvent::Kind::Back, {}});
+                break;
+            case ScriptEvent::Kind::Screenshot:
+                shots.push_back(e.text);
+                break;
+            case ScriptEvent::Kind::Tap: {
+                std::optional<Vec2> at;
+                auto& resolve = tapResolver();
+                if (resolve) at = resolve(e.text);
+                if (!at) {
+                    log::error("script line " + std::to_string(e.line) + ": tap " + e.text +
+                               (resolve ? ": no active interface object of that name"
+                                        : ": no interface toolkit to find it"));
+                    break;
+                }
+                sink({InputEvent::Kind::Down, *at});
+                releasePending_ = true;
+                break;
+            }
+        }
+    }
+    return shots;
+}
+
+// ---- recording -------------------------------------------------------------------------------
+
+std::string ScriptRecorder::text() const {
+    std::string out =
+        "# Astrowing recording. Replay: astrowing --headless --script FILE (with the same other options)\n";
+    if (seed_) out += "seed " + std::to_string(*seed_) + "\n";
+    out += "frames " + std::to_string(frames_.size()) + "\n";
+    // Frame times, with runs of equal times as D*K, a few to a line.
+    int onLine = 0;
+    for (size_t i = 0; i < frames_.size();) {
+        size_t j = i;
+        while (j < frames_.size() && frames_[j] == frames_[i]) ++j;
+        if (onLine == 0) out += "frame-times";
+        out += " " + fmt("%.17g", frames_[i]);
+        if (j - i > 1) out += "*" + std::to_string(j - i);
+        if (++onLine == 8) out += "\n", onLine = 0;
+        i = j;
+    }
+    if (onLine) out += "\n";
+    for (const auto& [time, e] : events_) {
+        out += fmt("%.17g", time);
+        switch (e.kind) {
+            case InputEvent::Kind::Down:
+            case InputEvent::Kind::Move:
+                out += e.kind == InputEvent::Kind::Down ? " down " : " move ";
+                out += fmt("%.9g", e.point.x) + " " + fmt("%.9g", e.point.y);
+                break;
+            case InputEvent::Kind::Up:
+                out += " up";
+                break;
+            case InputEvent::Kind::Back:
+                out += " key back";
+                break;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+bool ScriptRecorder::save(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary);
+    out << text();
+    out.flush();
+    if (!out) {
+        log::error("--record: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#pragma once
+// Scripted input: a played run written down as a timeline of pointer and key events, played back
+// in the window or headless (--script FILE), and written by --record FILE.
+//
+// The format: plain text, one entry a line. `#` starts a comment that runs to the end of the line;
+// blank lines are ignored; words are separated by spaces or tabs.
+//
+//   TIME down X Y        the finger (left mouse button) goes down at screen point (X, Y)
+//   TIME move X Y        the held finger moves to (X, Y)
+//   TIME up              the finger is lifted
+//   TIME tap NAME        down at the centre of the active interface object NAME, up one frame later
+//                        (NAME is the rest of the line; an error is logged and the tap skipped when
+//                        no such object is active at that moment)
+//   TIME key back        the back key (Escape, Android's back button)
+//   TIME screenshot FILE the frame of that moment is written to FILE as a PNG (FILE: rest of line)
+//
+//   seed N               the random seed of the run (used when --seed is not given)
+//   frame-dt D           the headless frame time in seconds (used when --frame-dt is not given)
+//   frame-times D D ...  the frame times of the first frames, in order, in seconds (headless); an
+//                        entry D*K stands for K frames of D seconds; the list may run over several
+//                        lines; after it, frames take the frame-dt time
+//   frames N             the run ends after N frames (used when --frames is not given)
+//
+// TIME is the elapsed unscaled time in seconds (a number of 0 or more; times never decrease).
+// An event applies in the first frame whose elapsed time (the sum of the frame times up to and
+// including that frame) is at least TIME, before that frame's input step; events of one frame
+// apply in file order. Screen points are pixels of the 450 x 800 logical screen, origin at the
+// bottom-left corner, y up. Frame times (0 to 1 s; frame-dt above 0) count in headless runs only:
+// a window always runs on the clock. The whole file is read at start-up; a bad line stops the
+// program with exit status 2 and `astrowing: --script FILE:LINE: <what was expected>`.
+//
+// A recording lists the seed, the frame count, every frame time (as the engine counted it) and
+// every input event fed (taps become their down and up, window input included), so that
+// `astrowing --headless --script REC` (with the same other options) plays the run again and ends
+// with the same report.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace platform {
+
+// One input event as it is fed to Input.
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Back } kind = Kind::Down;
+    Vec2 point{};  // screen point, for Down and Move
+    constexpr bool operator==(const InputEvent&) const = default;
+};
+// Feeds Input::get().
+void feedInput(const InputEvent& e);
+
+// A line of a script that is not understood. what() = "FILE:LINE: what was expected".
+class ScriptError : public std::runtime_error {
+  public:
+    ScriptError(const std::string& file, int line, const std::string& expected);
+    int line() const { return line_; }
+    const std::string& expected() const { return expected_; }
+
+  private:
+    int line_;
+    std::string expected_;
+};
+
+struct ScriptEvent {
+    enum class Kind { Down, Move, Up, Tap, Back, Screenshot } kind = Kind::Down;
+    double time = 0.0;
+    Vec2 point{};
+    std::string text;  // Tap: the object's name; Screenshot: the file
+    int line = 0;
+};
+
+class Script {
+  public:
+    // Reads a whole script; a bad line raises ScriptError naming `fileName` and the line.
+    static Script parse(const std::string& text, const std::string& fileName = "script");
+    static Script load(const std::string& path);  // an unreadable file is a ScriptError at line 0
+
+    const std::vector<ScriptEvent>& events() const { return events_; }
+    std::optional<uint64_t> seed() const { return seed_; }
+    std::optional<double> frameDt() const { return frameDt_; }
+    const std::vector<double>& frameTimes() const { return frameTimes_; }
+    // The time of frame `index` (0 = the first frame) when the frame-times list gives it.
+    std::optional<double> frameTime(uint64_t index) const;
+    std::optional<long> frames() const { return frames_; }
+
+    // Playback, once per frame before it runs: `elapsed` = the elapsed unscaled time including
+    // this frame. Feeds the due events to `sink` and returns the screenshot files due now.
+    std::vector<std::string> advance(double elapsed, const std::function<void(const InputEvent&)>& sink);
+    bool finished() const { return next_ >= events_.size() && !releasePending_; }
+
+    // The interface toolkit answers where the centre of an active object is (a screen point), or
+    // nothing when there is no such active object.
+    static void setTapResolver(std::function<std::optional<Vec2>(const std::string&)> resolver);
+
+  private:
+    std::vector<ScriptEvent> events_;
+    std::optional<uint64_t> seed_;
+    std::optional<double> frameDt_;
+    std::vector<double> frameTimes_;
+    std::optional<long> frames_;
+    size_t next_ = 0;
+    bool releasePending_ = false;
+};
+
+// Writes a played run in the script format: the seed, each frame's time and each fed event.
+class ScriptRecorder {
+  public:
+    void setSeed(uint64_t seed) { seed_ = seed; }
+    // Call once per frame, in order, with the frame time the engine is given.
+    void frame(double dt) { frames_.push_back(dt); }
+    // An event fed in the frame whose elapsed time is `elapsed`.
+    void event(double elapsed, const InputEvent& e) { events_.push_back({elapsed, e}); }
+    std::string text() const;
+    bool save(const std::string& path) const;  // false, and an error logged, on failure
+
+  private:
+    std::optional<uint64_t> seed_;
+    std::vector<double> frames_;
+    std::vector<std::pair<double, InputEvent>> events_;
+};
+
+}  // namespace platform

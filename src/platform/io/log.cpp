@@ -1,0 +1,34 @@
+#include "platform/io/log.h"
+
+#include <cstdio>
+
+namespace platform::log {
+namespace {
+std::vector<std::string>& store() {
+    static std::vector<std::string> s;
+    return s;
+}
+bool echo = true;
+void write(const char* prefix, const std::string& line) {
+    if (store().size() < 10000) store().push_back(line);
+    if (echo) std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+}
+}  // namespace
+
+void info(const std::string& line) {
+    write("", line);
+}
+void error(const std::string& line) {
+    write("error: ", line);
+}
+const std::vector<std::string>& lines() {
+    return store();
+}
+void clear() {
+    store().clear();
+}
+void setEcho(bool on) {
+    echo = on;
+}
+
+}  // namespace platform::log

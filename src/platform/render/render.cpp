@@ -1,0 +1,593 @@
+#include "platform/render/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+#include "platform/input/input.h"
+#include "platform/io/log.h"
+
+namespace platform {
+
+namespace {
+
+// Each distinct error line is logged once; a bounded set, so a flood cannot grow without end.
+void logOnce(const std::string& line) {
+    static std::set<std::string> seen;
+    if (seen.size() < 500 && seen.insert(line).second) log::error(line);
+}
+
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+std::vector<Camera*>& cameras() {
+    static std::vector<Camera*> all;
+    return all;
+}
+
+std::vector<Drawable*>& drawables() {
+    static std::vector<Drawable*> all;  // in creation order
+    return all;
+}
+uint64_t nextDrawableSerial = 1;
+
+Renderer* currentRenderer = nullptr;
+
+// Destroyed (or on an object that is destroyed) this frame: freed at the end of the frame and not
+// drawn any more.
+bool goingAway(const Component& c) {
+    if (c.destroyed()) return true;
+    for (const GameObject* o = &c.gameObject(); o; o = o->transform().parent())
+        if (o->destroyRequested()) return true;
+    return false;
+}
+
+bool overlaps(const Bounds& b, const Rect& view) {
+    Vec2 lo = b.min(), hi = b.max();
+    return hi.x >= view.x && lo.x <= view.x + view.w && hi.y >= view.y && lo.y <= view.y + view.h;
+}
+
+bool seenBy(const Drawable& d, const Rect& view) {
+    return d.isActiveAndEnabled() && !goingAway(d) && d.hasContent() && overlaps(d.bounds(), view);
+}
+
+// World point to the drawing surface's pixels (origin top-left, y down).
+SDL_FPoint toPixels(const Camera& camera, Vec2 world) {
+    Vec3 c = camera.transform().position();
+    float ppu = camera.pixelsPerUnit();
+    return {(world.x - c.x) * ppu + Screen::width() * .5f, Screen::height() * .5f - (world.y - c.y) * ppu};
+}
+
+// ---- textures ----------------------------------------------------------------------------
+
+struct TextureEntry {
+    Image image;
+    float pixelsPerUnit = 100.f;
+    uint64_t version = 0;
+};
+struct Upload {
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+};
+
+std::unordered_map<std::string, TextureEntry>& entries() {
+    static std::unordered_map<std::string, TextureEntry> all;
+    return all;
+}
+std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>>& uploads() {
+    static std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>> all;
+    return all;
+}
+uint64_t nextTextureVersion = 1;
+
+// The pixels to upload: fully transparent pixels next to visible ones take their neighbours'
+// colour (alpha stays 0), so that filtering at a sprite's edge blends towards the edge's own colour
+// rather than towards black.
+std::vector<Rgba> bleedEdges(const Image& image) {
+    int w = image.width(), h = image.height();
+    std::vector<Rgba> px(image.data(), image.data() + size_t(w) * size_t(h));
+    std::vector<uint8_t> known(px.size());
+    for (size_t i = 0; i < px.size(); ++i) known[i] = px[i].a > 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<size_t> filled;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t i = size_t(y) * size_t(w) + size_t(x);
+                if (known[i]) continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
+                        if (!known[j]) continue;
+                        r += px[j].r, g += px[j].g, b += px[j].b, ++n;
+                    }
+                if (n == 0) continue;
+                px[i] = {uint8_t(r / n), uint8_t(g / n), uint8_t(b / n), 0};
+                filled.push_back(i);
+            }
+        if (filled.empty()) break;
+        for (size_t i : filled) known[i] = 1;
+    }
+    return px;
+}
+
+SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const Image& image) {
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         image.width(), image.height());
+    if (!tex) {
+        sdlFailed("SDL_CreateTexture for \"" + key + "\"");
+        return nullptr;
+    }
+    std::vector<Rgba> px = bleedEdges(image);
+    if (SDL_UpdateTexture(tex, nullptr, px.data(), image.width() * 4) != 0) {
+        sdlFailed("SDL_UpdateTexture for \"" + key + "\"");
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0) sdlFailed("SDL_SetTextureBlendMode");
+    if (SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear) != 0) sdlFailed("SDL_SetTextureScaleMode");
+    return tex;
+}
+
+// ---- the statistics' digits ----------------------------------------------------------------
+
+// A 3 x 5 pixel font for the F3 overlay: each glyph is five rows of three bits, high bit on the left.
+const uint8_t* glyph(char c) {
+    static const uint8_t digits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
+                                          {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                                          {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+    static const uint8_t dot[5] = {0, 0, 0, 0, 2};
+    static const uint8_t F[5] = {7, 4, 6, 4, 4}, P[5] = {6, 5, 6, 4, 4}, S[5] = {3, 4, 2, 1, 6},
+                         M[5] = {5, 7, 7, 5, 5}, O[5] = {2, 5, 5, 5, 2}, B[5] = {6, 5, 6, 5, 6},
+                         J[5] = {1, 1, 1, 5, 2};
+    if (c >= '0' && c <= '9') return digits[c - '0'];
+    switch (c) {
+        case '.':
+            return dot;
+        case 'F':
+            return F;
+        case 'P':
+            return P;
+        case 'S':
+            return S;
+        case 'M':
+            return M;
+        case 'O':
+            return O;
+        case 'B':
+            return B;
+        case 'J':
+            return J;
+        default:
+            return nullptr;
+    }
+}
+
+void drawText(SDL_Renderer* r, const std::string& text, float x, float y, float px) {
+    std::vector<SDL_FRect> rects;
+    for (char c : text) {
+        if (const uint8_t* g = glyph(c))
+            for (int row = 0; row < 5; ++row)
+                for (int col = 0; col < 3; ++col)
+                    if (g[row] & (4 >> col)) rects.push_back({x + col * px, y + row * px, px, px});
+        x += 4 * px;
+    }
+    if (!rects.empty() && SDL_RenderFillRectsF(r, rects.data(), static_cast<int>(rects.size())) != 0)
+        sdlFailed("SDL_RenderFillRectsF");
+}
+
+bool savePng(SDL_Surface* surface, const std::string& path) {
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        log::error("screenshot " + path + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool sdlFailed(const std::string& what) {
+    logOnce(what + ": " + SDL_GetError());
+    return false;
+}
+
+// ---- Textures --------------------------------------------------------------------------------
+
+Sprite Textures::add(const std::string& key, const Image& image, float pixelsPerUnit) {
+    if (key.empty()) throw std::invalid_argument("a texture needs a key");
+    if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
+    TextureEntry& e = entries()[key];
+    e.image = image;
+    e.pixelsPerUnit = pixelsPerUnit;
+    e.version = nextTextureVersion++;
+    return sprite(key);
+}
+
+bool Textures::has(const std::string& key) {
+    return entries().count(key) != 0;
+}
+
+Sprite Textures::sprite(const std::string& key) {
+    auto it = entries().find(key);
+    if (it == entries().end()) throw MissingReferenceError("no texture \"" + key + "\"");
+    const TextureEntry& e = it->second;
+    Sprite s;
+    s.key = key;
+    s.pixelWidth = e.image.width();
+    s.pixelHeight = e.image.height();
+    s.pixelsPerUnit = e.pixelsPerUnit;
+    s.size = {s.pixelWidth / e.pixelsPerUnit, s.pixelHeight / e.pixelsPerUnit};
+    return s;
+}
+
+const Image* Textures::image(const std::string& key) {
+    auto it = entries().find(key);
+    return it == entries().end() ? nullptr : &it->second.image;
+}
+
+SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
+    if (!renderer) return nullptr;
+    auto it = entries().find(key);
+    if (it == entries().end()) {
+        logOnce("no texture \"" + key + "\"");
+        return nullptr;
+    }
+    const TextureEntry& e = it->second;
+    if (e.image.empty()) return nullptr;
+    Upload& u = uploads()[renderer][key];
+    if (u.texture && u.version == e.version) return u.texture;
+    if (u.texture) SDL_DestroyTexture(u.texture);
+    u.texture = upload(renderer, key, e.image);
+    u.version = e.version;
+    return u.texture;
+}
+
+void Textures::releaseUploads(SDL_Renderer* renderer) {
+    auto it = uploads().find(renderer);
+    if (it == uploads().end()) return;
+    for (auto& [key, u] : it->second)
+        if (u.texture) SDL_DestroyTexture(u.texture);
+    uploads().erase(it);
+}
+
+void Textures::clear() {
+    while (!uploads().empty()) releaseUploads(uploads().begin()->first);
+    entries().clear();
+}
+
+// ---- Camera ----------------------------------------------------------------------------------
+
+Camera::Camera() {
+    cameras().push_back(this);
+}
+
+Camera::~Camera() {
+    auto& all = cameras();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+Camera* Camera::main() {
+    auto usable = [](const Camera* c) { return c->isActiveAndEnabled() && !c->destroyed(); };
+    if (Engine::exists())
+        for (GameObject* o : engine().findAllWithTag("MainCamera"))
+            for (Camera* c : o->getAll<Camera>())
+                if (usable(c)) return c;
+    for (Camera* c : cameras())
+        if (usable(c)) return c;
+    return nullptr;
+}
+
+float Camera::pixelsPerUnit() const {
+    return static_cast<float>(Screen::height()) / (2.f * std::max(orthographicSize, 1e-6f));
+}
+
+Vec3 Camera::screenToWorld(Vec3 s) const {
+    Vec3 c = transform().position();
+    float ppu = pixelsPerUnit();
+    return {c.x + (s.x - Screen::width() * .5f) / ppu, c.y + (s.y - Screen::height() * .5f) / ppu, c.z + s.z};
+}
+
+Vec3 Camera::worldToScreen(Vec3 w) const {
+    Vec3 c = transform().position();
+    float ppu = pixelsPerUnit();
+    return {(w.x - c.x) * ppu + Screen::width() * .5f, (w.y - c.y) * ppu + Screen::height() * .5f, w.z - c.z};
+}
+
+Rect Camera::viewRect() const {
+    Vec3 c = transform().position();
+    float halfH = orthographicSize;
+    float halfW = halfH * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    return {c.x - halfW, c.y - halfH, 2.f * halfW, 2.f * halfH};
+}
+
+// ---- drawables ---------------------------------------------------------------------------------
+
+Drawable::Drawable() : serial_(nextDrawableSerial++) {
+    drawables().push_back(this);
+}
+
+Drawable::~Drawable() {
+    auto& all = drawables();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+Bounds SpriteRenderer::bounds() const {
+    const Transform& t = transform();
+    Vec3 p = t.position();
+    if (!sprite) return {p.xy(), {}};
+    Vec3 s = t.lossyScale();
+    float hx = sprite.size.x * std::fabs(s.x) * .5f, hy = sprite.size.y * std::fabs(s.y) * .5f;
+    float r = t.rotation() * kDegToRad, c = std::fabs(std::cos(r)), sn = std::fabs(std::sin(r));
+    return {p.xy(), {c * hx + sn * hy, sn * hx + c * hy}};
+}
+
+void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
+    SDL_Texture* tex = Textures::texture(target, sprite.key);
+    if (!tex) return;
+    const Transform& t = transform();
+    Vec3 s = t.lossyScale();
+    float ppu = camera.pixelsPerUnit();
+    float w = sprite.size.x * std::fabs(s.x) * ppu, h = sprite.size.y * std::fabs(s.y) * ppu;
+    if (!(w > 0.f && h > 0.f)) return;
+    SDL_FPoint centre = toPixels(camera, t.position().xy());
+    SDL_FRect dst{centre.x - w * .5f, centre.y - h * .5f, w, h};
+    int flip = SDL_FLIP_NONE;
+    if (flipX != (s.x < 0.f)) flip |= SDL_FLIP_HORIZONTAL;
+    if (flipY != (s.y < 0.f)) flip |= SDL_FLIP_VERTICAL;
+    if (SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b)) != 0 ||
+        SDL_SetTextureAlphaMod(tex, channel(color.a)) != 0)
+        sdlFailed("tinting \"" + sprite.key + "\"");
+    // SDL turns clockwise on its y-down surface; the world's angles turn counter-clockwise.
+    if (SDL_RenderCopyExF(target, tex, nullptr, &dst, -static_cast<double>(t.rotation()), nullptr,
+                          static_cast<SDL_RendererFlip>(flip)) != 0)
+        sdlFailed("SDL_RenderCopyExF");
+}
+
+Bounds BackgroundQuad::bounds() const {
+    const Transform& t = transform();
+    Vec3 s = t.lossyScale();
+    return {t.position().xy(), {size.x * std::fabs(s.x) * .5f, size.y * std::fabs(s.y) * .5f}};
+}
+
+void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
+    SDL_Texture* tex = Textures::texture(target, texture);
+    if (!tex) return;
+    Bounds b = bounds();
+    if (!(b.extents.x > 0.f && b.extents.y > 0.f && tiling.x > 0.f && tiling.y > 0.f)) return;
+    SDL_FPoint lo = toPixels(camera, b.min()), hi = toPixels(camera, b.max());  // hi is the top
+    float width = hi.x - lo.x, height = lo.y - hi.y;
+    if (SDL_SetTextureColorMod(tex, 255, 255, 255) != 0 || SDL_SetTextureAlphaMod(tex, 255) != 0)
+        sdlFailed("resetting the tint of \"" + texture + "\"");
+    SDL_Color tint{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+
+    // The texture coordinates across the quad run from the offset to offset + tiling; each whole
+    // texture cell they cross is drawn as its own pair of triangles, so the picture wraps.
+    auto cells = [](float offset, float span) {
+        std::vector<std::pair<float, float>> out;   // (start, end) in texture units
+        float start = offset - std::floor(offset);  // the offset wrapped into [0, 1)
+        float end = start + span;
+        for (float k = 0.f; k < end && out.size() < 64; k += 1.f)
+            out.emplace_back(std::max(start, k), std::min(end, k + 1.f));
+        return std::make_pair(start, out);
+    };
+    auto [u0, us] = cells(textureOffset.x, tiling.x);
+    auto [v0, vs] = cells(textureOffset.y, tiling.y);
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> index;
+    for (auto [ua, ub] : us)
+        for (auto [va, vb] : vs) {
+            float x0 = lo.x + (ua - u0) / tiling.x * width, x1 = lo.x + (ub - u0) / tiling.x * width;
+            float y0 = lo.y - (va - v0) / tiling.y * height, y1 = lo.y - (vb - v0) / tiling.y * height;
+            float tu0 = ua - std::floor(ua), tu1 = ub - std::floor(ua);
+            // v runs up the picture; the picture's rows run down.
+            float tv0 = 1.f - (va - std::floor(va)), tv1 = 1.f - (vb - std::floor(va));
+            int base = static_cast<int>(verts.size());
+            verts.push_back({{x0, y0}, tint, {tu0, tv0}});
+            verts.push_back({{x1, y0}, tint, {tu1, tv0}});
+            verts.push_back({{x1, y1}, tint, {tu1, tv1}});
+            verts.push_back({{x0, y1}, tint, {tu0, tv1}});
+            for (int k : {0, 1, 2, 0, 2, 3}) index.push_back(base + k);
+        }
+    if (SDL_RenderGeometry(target, tex, verts.data(), static_cast<int>(verts.size()), index.data(),
+                           static_cast<int>(index.size())) != 0)
+        sdlFailed("SDL_RenderGeometry");
+}
+
+// ---- Renderer --------------------------------------------------------------------------------
+
+Renderer::Renderer(Engine& engine) : engine_(engine) {
+    engine_.addSubsystem(this);
+    currentRenderer = this;
+}
+
+Renderer::~Renderer() {
+    engine_.removeSubsystem(this);
+    if (currentRenderer == this) currentRenderer = nullptr;
+}
+
+Renderer* Renderer::current() {
+    return currentRenderer;
+}
+
+void Renderer::setTarget(SDL_Renderer* target, SDL_Surface* frame) {
+    target_ = target;
+    frame_ = target ? frame : nullptr;
+}
+
+void Renderer::captureNextFrame(const std::string& pngPath) {
+    captures_.push_back(pngPath);
+}
+
+int Renderer::addOverlayDrawer(std::function<void(SDL_Renderer*)> draw) {
+    overlays_.push_back({nextOverlayId_, std::move(draw)});
+    return nextOverlayId_++;
+}
+
+void Renderer::removeOverlayDrawer(int id) {
+    overlays_.erase(
+        std::remove_if(overlays_.begin(), overlays_.end(), [&](const Overlay& o) { return o.id == id; }),
+        overlays_.end());
+}
+
+void Renderer::draw() {
+    if (frameTimes_.size() < 60) {
+        frameTimes_.push_back(engine_.time().unscaledDeltaTime());
+    } else {
+        frameTimes_[frameTimeCursor_] = engine_.time().unscaledDeltaTime();
+        frameTimeCursor_ = (frameTimeCursor_ + 1) % frameTimes_.size();
+    }
+    updateVisibility();
+
+    drew_ = false;
+    bool due = everyFrame_ || requested_ || !captures_.empty();
+    requested_ = false;
+    if (!due) return;
+    if (!target_) {
+        for (auto& path : captures_) log::error("screenshot " + path + ": nothing is drawn in this run");
+        failedCaptures_ += captures_.size();
+        captures_.clear();
+        return;
+    }
+    if (!captures_.empty()) {
+        std::vector<std::string> paths = std::move(captures_);
+        captures_.clear();
+        if (!renderAndCapture(paths)) ++failedCaptures_;
+    } else {
+        renderFrame();
+    }
+    drew_ = true;
+    ++framesDrawn_;
+}
+
+void Renderer::updateVisibility() {
+    Camera* camera = Camera::main();
+    if (!camera) return;  // without a camera nothing changes: a scene being swapped sees no exits
+    Rect view = camera->viewRect();
+    std::vector<Ref<GameObject>> left;
+    for (Drawable* d : drawables()) {
+        if (!d->isActiveAndEnabled() && !d->visible_) continue;  // never attached, or long hidden
+        bool gone = goingAway(*d);
+        bool now = !gone && seenBy(*d, view);
+        if (d->visible_ && !now && !gone) left.emplace_back(&d->gameObject());
+        d->visible_ = now;
+    }
+    // The hooks run after the pass: they may move, spawn or destroy things.
+    for (auto& ref : left) {
+        GameObject* obj = ref.get();
+        if (!obj) continue;
+        for (Behaviour* b : obj->getAll<Behaviour>())
+            if (b->isActiveAndEnabled() && !b->destroyed())
+                engine_.guard(b, "onBecameInvisible", [&] { b->onBecameInvisible(); });
+    }
+}
+
+void Renderer::renderFrame() {
+    if (!target_) return;
+    Camera* camera = Camera::main();
+    Color bg = camera ? camera->backgroundColor : Color{0.f, 0.f, 0.f, 1.f};
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
+    if (logicalW > 0) {
+        // Black bars round the letterboxed screen, the camera's background inside it.
+        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 255) != 0 || SDL_RenderClear(target_) != 0 ||
+            SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
+            SDL_RenderFillRect(target_, nullptr) != 0)
+            sdlFailed("clearing the frame");
+    } else if (SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
+               SDL_RenderClear(target_) != 0) {
+        sdlFailed("clearing the frame");
+    }
+    if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0)
+        sdlFailed("SDL_SetRenderDrawBlendMode");
+
+    if (camera) {
+        Rect view = camera->viewRect();
+        std::vector<const Drawable*> shown;
+        for (const Drawable* d : drawables())
+            if (seenBy(*d, view)) shown.push_back(d);
+        std::stable_sort(shown.begin(), shown.end(), [](const Drawable* a, const Drawable* b) {
+            return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
+                                                      : a->serial_ < b->serial_;
+        });
+        for (const Drawable* d : shown) d->render(target_, *camera);
+    }
+
+    auto overlays = overlays_;  // a drawer may add or remove drawers
+    for (auto& o : overlays) engine_.guard(nullptr, "overlay drawer", [&] { o.draw(target_); });
+    if (stats_) drawStats();
+}
+
+void Renderer::drawStats() {
+    double sum = 0.0;
+    for (double t : frameTimes_) sum += t;
+    double mean = frameTimes_.empty() ? 0.0 : sum / static_cast<double>(frameTimes_.size());
+    char line[96];
+    std::snprintf(line, sizeof line, "%.1f FPS  %.1f MS  %zu OBJ", mean > 0.0 ? 1.0 / mean : 0.0,
+                  mean * 1000.0, engine_.objectCount());
+    const float px = 3.f;
+    std::string text = line;
+    SDL_FRect box{4.f, 4.f, (static_cast<float>(text.size()) * 4.f + 1.f) * px + 4.f, 7.f * px + 4.f};
+    if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0 ||
+        SDL_SetRenderDrawColor(target_, 0, 0, 0, 170) != 0 || SDL_RenderFillRectF(target_, &box) != 0 ||
+        SDL_SetRenderDrawColor(target_, 120, 255, 120, 255) != 0)
+        sdlFailed("drawing the statistics");
+    drawText(target_, text, box.x + 2.f + px, box.y + 2.f + px, px);
+}
+
+bool Renderer::renderAndCapture(const std::vector<std::string>& paths) {
+    if (frame_) {
+        // Headless: the software renderer draws straight onto the frame surface.
+        renderFrame();
+        bool ok = true;
+        for (auto& path : paths) ok = savePng(frame_, path) && ok;
+        return ok;
+    }
+    // A window: the frame is drawn at the logical size into a texture, read back, then shown.
+    int w = Screen::width(), h = Screen::height();
+    SDL_Texture* tex = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex || SDL_SetRenderTarget(target_, tex) != 0) {
+        sdlFailed("screenshot render target");
+        if (tex) SDL_DestroyTexture(tex);
+        renderFrame();
+        return false;
+    }
+    renderFrame();
+    bool ok = true;
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) {
+        ok = sdlFailed("SDL_CreateRGBSurfaceWithFormat");
+    } else if (SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) !=
+               0) {
+        ok = sdlFailed("SDL_RenderReadPixels");
+    }
+    if (SDL_SetRenderTarget(target_, nullptr) != 0) sdlFailed("SDL_SetRenderTarget");
+    if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 255) != 0 || SDL_RenderClear(target_) != 0 ||
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE) != 0 ||
+        SDL_RenderCopy(target_, tex, nullptr, nullptr) != 0)
+        sdlFailed("showing the captured frame");
+    if (ok)
+        for (auto& path : paths) ok = savePng(shot, path) && ok;
+    SDL_FreeSurface(shot);
+    SDL_DestroyTexture(tex);
+    return ok;
+}
+
+bool Renderer::captureNow(const std::string& pngPath) {
+    if (!target_) {
+        log::error("screenshot " + pngPath + ": nothing is drawn in this run");
+        ++failedCaptures_;
+        return false;
+    }
+    bool ok = renderAndCapture({pngPath});
+    if (!ok) ++failedCaptures_;
+    return ok;
+}
+
+}  // namespace platform

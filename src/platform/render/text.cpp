@@ -1,0 +1,201 @@
+#include "platform/render/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/io/log.h"
+
+namespace platform::text {
+
+namespace {
+
+struct Key {
+    SDL_Renderer* renderer;
+    std::string s;
+    int px;
+    bool bold;
+    uint32_t rgba;
+    int wrap;
+    Align align;
+    bool operator==(const Key&) const = default;
+};
+
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        size_t h = std::hash<std::string>()(k.s);
+        auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<const void*>()(k.renderer));
+        mix(static_cast<size_t>(k.px) * 2 + (k.bold ? 1 : 0));
+        mix(k.rgba);
+        mix(static_cast<size_t>(k.wrap) * 4 + static_cast<size_t>(k.align));
+        return h;
+    }
+};
+
+struct Entry {
+    Rendered r;
+    uint64_t lastUsed = 0;
+};
+
+// Cached texts unused for this many frames are dropped.
+constexpr uint64_t kKeepFrames = 120;
+
+struct State {
+    std::string folder = "/usr/share/fonts/truetype/dejavu";
+    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    std::set<std::string> reported;  // font files that failed to open, logged once
+    std::unordered_map<Key, Entry, KeyHash> cache;
+    uint64_t frame = 0;
+    bool openedTtf = false;
+};
+
+// Never destroyed: fonts and textures must be freed explicitly (shutdown, releaseTextures)
+// while SDL and the renderer still exist, not by a static destructor after they are gone.
+State& state() {
+    static State* s = new State();
+    return *s;
+}
+
+uint8_t channel(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
+
+SDL_Color sdlColor(Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+uint32_t packed(Color c) {
+    SDL_Color s = sdlColor(c);
+    return (uint32_t(s.r) << 24) | (uint32_t(s.g) << 16) | (uint32_t(s.b) << 8) | uint32_t(s.a);
+}
+
+bool ensureTtf() {
+    if (TTF_WasInit()) return true;
+    if (TTF_Init() != 0) {
+        log::error(std::string("text: cannot start SDL2_ttf: ") + TTF_GetError());
+        return false;
+    }
+    state().openedTtf = true;
+    return true;
+}
+
+void closeFonts() {
+    for (auto& [key, f] : state().fonts)
+        if (f) TTF_CloseFont(f);
+    state().fonts.clear();
+}
+
+}  // namespace
+
+void setFontFolder(const std::string& folder) {
+    if (folder == state().folder) return;
+    releaseTextures();
+    closeFonts();
+    state().folder = folder;
+    state().reported.clear();
+}
+
+const std::string& fontFolder() {
+    return state().folder;
+}
+
+TTF_Font* font(int pixelSize, bool bold) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    State& st = state();
+    auto key = std::make_pair(pixelSize, bold);
+    if (auto it = st.fonts.find(key); it != st.fonts.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (ensureTtf()) {
+        std::string path = st.folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+        f = TTF_OpenFont(path.c_str(), pixelSize);
+        if (!f && st.reported.insert(path).second)
+            log::error("text: cannot open font " + path + ": " + TTF_GetError());
+    }
+    st.fonts[key] = f;  // a failure is remembered too: no retry every frame
+    return f;
+}
+
+SDL_Surface* renderSurface(const std::string& s, const Style& style) {
+    if (s.empty()) return nullptr;
+    TTF_Font* f = font(style.pixelSize, style.bold);
+    if (!f) return nullptr;
+    SDL_Color c = sdlColor(style.color);
+    if (style.wrapWidth > 0) {
+        TTF_SetFontWrappedAlign(f, style.align == Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                   : style.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                 : TTF_WRAPPED_ALIGN_LEFT);
+        return TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), c, static_cast<Uint32>(style.wrapWidth));
+    }
+    return TTF_RenderUTF8_Blended(f, s.c_str(), c);
+}
+
+Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& style) {
+    if (s.empty() || !renderer) return {};
+    State& st = state();
+    Key key{renderer,
+            s,
+            std::clamp(style.pixelSize, 1, 512),
+            style.bold,
+            packed(style.color),
+            style.wrapWidth > 0 ? style.wrapWidth : 0,
+            style.wrapWidth > 0 ? style.align : Align::Left};
+    if (auto it = st.cache.find(key); it != st.cache.end()) {
+        it->second.lastUsed = st.frame;
+        return it->second.r;
+    }
+    Entry e;
+    e.lastUsed = st.frame;
+    if (SDL_Surface* surf = renderSurface(s, style)) {
+        e.r.texture = SDL_CreateTextureFromSurface(renderer, surf);
+        e.r.w = surf->w;
+        e.r.h = surf->h;
+        SDL_FreeSurface(surf);
+        if (e.r.texture) SDL_SetTextureBlendMode(e.r.texture, SDL_BLENDMODE_BLEND);
+    }
+    // A failed render is cached as empty, so that it is not retried every frame.
+    st.cache.emplace(std::move(key), e);
+    return e.r;
+}
+
+void endFrame() {
+    State& st = state();
+    ++st.frame;
+    if (st.frame % 30 != 0) return;
+    for (auto it = st.cache.begin(); it != st.cache.end();) {
+        if (st.frame - it->second.lastUsed > kKeepFrames) {
+            if (it->second.r.texture) SDL_DestroyTexture(it->second.r.texture);
+            it = st.cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t cachedCount() {
+    return state().cache.size();
+}
+
+void releaseTextures(SDL_Renderer* renderer) {
+    State& st = state();
+    for (auto it = st.cache.begin(); it != st.cache.end();) {
+        if (!renderer || it->first.renderer == renderer) {
+            if (it->second.r.texture) SDL_DestroyTexture(it->second.r.texture);
+            it = st.cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void shutdown() {
+    releaseTextures();
+    closeFonts();
+    if (state().openedTtf && TTF_WasInit()) TTF_Quit();
+    state().openedTtf = false;
+}
+
+}  // namespace platform::text

@@ -1,0 +1,64 @@
+#pragma once
+// Font loading and text rendering for the interface, on SDL2_ttf. Text is drawn in DejaVu Sans
+// (regular or bold); rendered lines are kept as textures per (string, size, colour, style) so
+// that a text that does not change costs one texture copy per frame.
+//
+// Ownership: fonts and textures live until shutdown(). Textures belong to the SDL_Renderer
+// they were made for: call releaseTextures(renderer) before that renderer is destroyed.
+#include <SDL_render.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace platform::text {
+
+enum class Align { Left, Center, Right };
+
+struct Style {
+    int pixelSize = 24;  // font size in screen pixels
+    bool bold = false;
+    Color color{};              // straight (not premultiplied) colour, alpha included
+    int wrapWidth = 0;          // > 0: break lines to fit this many pixels
+    Align align = Align::Left;  // alignment of wrapped lines among themselves
+};
+
+// The folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf (default: the system's
+// /usr/share/fonts/truetype/dejavu). Changing it drops the fonts already opened.
+void setFontFolder(const std::string& folder);
+const std::string& fontFolder();
+
+// The font at that pixel size, opened on first use; nullptr when the file cannot be opened
+// (reported once in the log).
+TTF_Font* font(int pixelSize, bool bold);
+
+// Renders `s` to a new ARGB surface (caller frees it with SDL_FreeSurface); nullptr for an
+// empty string or a missing font.
+SDL_Surface* renderSurface(const std::string& s, const Style& style);
+
+// A rendered text ready to copy to the screen.
+struct Rendered {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+};
+
+// The texture for `s` in `style` on `renderer`, made on first use and cached; texture is
+// nullptr for an empty string or a missing font. The pointer stays valid until the entry is
+// trimmed (see endFrame) or the textures of the renderer are released.
+Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& style);
+
+// Ends a drawing frame: cached texts that were not drawn for a while are dropped, so that a
+// changing text (a score) does not fill memory with textures of its old values.
+void endFrame();
+// Number of cached textures, for diagnostics and tests.
+size_t cachedCount();
+
+// Frees every cached texture made for `renderer` (all of them when renderer is nullptr).
+void releaseTextures(SDL_Renderer* renderer = nullptr);
+// Frees textures and fonts and closes SDL2_ttf (if this module opened it).
+void shutdown();
+
+}  // namespace platform::text

@@ -1,0 +1,348 @@
+#include "platform/render/window.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/input/input.h"
+#include "platform/io/log.h"
+#include "platform/render/render.h"
+
+namespace platform {
+
+// ---- Lifecycle -----------------------------------------------------------------------------------
+
+namespace {
+struct LifecycleState {
+    std::vector<std::pair<Lifecycle::Id, std::function<void(bool)>>> handlers;
+    Lifecycle::Id nextId = 1;
+    bool focused = true;
+};
+LifecycleState& lifecycle() {
+    static LifecycleState s;
+    return s;
+}
+
+constexpr double kCappedFrame = 1.0 / 60.0;
+[[maybe_unused]] constexpr double kNoVsyncBelow =
+    0.008;  // frames faster than this have no vertical sync behind them
+[[maybe_unused]] constexpr size_t kVsyncSample = 30;
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + SDL_GetError());
+}
+}  // namespace
+
+Lifecycle::Id Lifecycle::onFocusChanged(std::function<void(bool)> handler) {
+    auto& s = lifecycle();
+    s.handlers.emplace_back(s.nextId, std::move(handler));
+    return s.nextId++;
+}
+
+void Lifecycle::off(Id id) {
+    auto& h = lifecycle().handlers;
+    for (auto it = h.begin(); it != h.end(); ++it)
+        if (it->first == id) {
+            h.erase(it);
+            return;
+        }
+}
+
+bool Lifecycle::focused() {
+    return lifecycle().focused;
+}
+
+void Lifecycle::setFocused(bool focused) {
+    auto& s = lifecycle();
+    if (s.focused == focused) return;
+    s.focused = focused;
+    auto handlers = s.handlers;  // a handler may subscribe or leave
+    for (auto& [id, fn] : handlers) {
+        try {
+            fn(focused);
+        } catch (const std::exception& e) {
+            log::error(std::string("focus handler: ") + e.what());
+        }
+    }
+}
+
+void Lifecycle::reset() {
+    lifecycle() = LifecycleState{};
+}
+
+void InputStep::input() {
+    Input::get().beginFrame();
+}
+
+// ---- Window --------------------------------------------------------------------------------------
+
+Window::Window(const WindowConfig& config) : config_(config) {
+    onInput = feedInput;
+    if (config_.headless) {
+        // The environment may name a real driver: a headless run overrides it.
+#ifdef SDL_HINT_VIDEODRIVER
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+#else
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+#endif
+#ifdef SDL_HINT_AUDIODRIVER
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+#else
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
+    }
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("SDL_InitSubSystem(video, events)");
+
+    int w = config_.width, h = config_.height;
+    if (config_.headless) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) fail("SDL_CreateRGBSurfaceWithFormat");
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) fail("SDL_CreateSoftwareRenderer");
+    } else {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+        flags |= SDL_WINDOW_FULLSCREEN;
+#else
+        // A display shorter than the window: keep the portrait shape, fit under the title bar.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            int room = usable.h - 48;
+            if (room >= 160 && h > room) w = w * room / h, h = room;
+        } else {
+            sdlFailed("SDL_GetDisplayUsableBounds");
+        }
+#endif
+        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                   h, flags);
+        if (!window_) fail("SDL_CreateWindow");
+        SDL_SetWindowMinimumSize(window_, config_.width / 5, config_.height / 5);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) {
+            sdlFailed("SDL_CreateRenderer(accelerated, vsync)");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        }
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) fail("SDL_CreateRenderer");
+        // The logical screen, letterboxed into whatever size the window has.
+        if (SDL_RenderSetLogicalSize(renderer_, config_.width, config_.height) != 0)
+            sdlFailed("SDL_RenderSetLogicalSize");
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0)
+            log::info(std::string("drawing with SDL's ") + info.name + " renderer" +
+                      ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vertical sync on" : ""));
+    }
+}
+
+namespace {
+std::vector<std::function<void(SDL_Renderer*)>>& rendererReleasers() {
+    static std::vector<std::function<void(SDL_Renderer*)>> all;
+    return all;
+}
+}  // namespace
+
+void Window::addRendererReleaser(std::function<void(SDL_Renderer*)> release) {
+    rendererReleasers().push_back(std::move(release));
+}
+
+Window::~Window() {
+    if (renderer_) {
+        for (auto& release : rendererReleasers()) release(renderer_);
+        Textures::releaseUploads(renderer_);
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
+Vec2 Window::fromLogicalPixels(float x, float y) const {
+    return {x, static_cast<float>(config_.height) - y};
+}
+
+void Window::emit(const InputEvent& e) {
+    if (onInput) onInput(e);
+}
+
+void Window::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            quit_ = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            inBackground_ = true;
+            updateFocus();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            inBackground_ = false;
+            updateFocus();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    hasFocus_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    hasFocus_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimized_ = false;
+                    break;
+                default:
+                    break;
+            }
+            updateFocus();
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            SDL_Scancode sc = e.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+                emit({InputEvent::Kind::Back, {}});
+            } else if (sc == SDL_SCANCODE_F11) {
+                toggleFullscreen();
+            } else if (sc == SDL_SCANCODE_F3 && onToggleOverlay) {
+                onToggleOverlay();
+            }
+            break;
+        }
+        // SDL also turns touches into mouse events (and may turn the mouse into touches): those
+        // copies are skipped, so each physical input arrives once. SDL has already converted the
+        // window's coordinates to logical pixels (origin top-left).
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (pointer_ != Pointer::None) break;
+            pointer_ = Pointer::Mouse;
+            emit({InputEvent::Kind::Down, fromLogicalPixels(float(e.button.x), float(e.button.y))});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_ != Pointer::Mouse) break;
+            emit({InputEvent::Kind::Move, fromLogicalPixels(float(e.motion.x), float(e.motion.y))});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (pointer_ != Pointer::Mouse) break;
+            pointer_ = Pointer::None;
+            emit({InputEvent::Kind::Up, {}});
+            break;
+        // Fingers come normalized to the logical screen (0..1, origin top-left). Only the first
+        // finger down is the pointer, until it is lifted.
+        case SDL_FINGERDOWN:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || pointer_ != Pointer::None) break;
+            pointer_ = Pointer::Finger;
+            finger_ = e.tfinger.fingerId;
+            emit({InputEvent::Kind::Down,
+                  fromLogicalPixels(e.tfinger.x * config_.width, e.tfinger.y * config_.height)});
+            break;
+        case SDL_FINGERMOTION:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || pointer_ != Pointer::Finger ||
+                e.tfinger.fingerId != finger_)
+                break;
+            emit({InputEvent::Kind::Move,
+                  fromLogicalPixels(e.tfinger.x * config_.width, e.tfinger.y * config_.height)});
+            break;
+        case SDL_FINGERUP:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || pointer_ != Pointer::Finger ||
+                e.tfinger.fingerId != finger_)
+                break;
+            pointer_ = Pointer::None;
+            emit({InputEvent::Kind::Up, {}});
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::updateFocus() {
+    bool focused = hasFocus_ && !inBackground_ && !minimized_;
+    if (focused == Lifecycle::focused()) return;
+    // A finger held while the app leaves is lifted, so it is not stuck down on return.
+    if (!focused && pointer_ != Pointer::None) {
+        pointer_ = Pointer::None;
+        emit({InputEvent::Kind::Up, {}});
+    }
+    if (focused) refocused_ = true;
+    Lifecycle::setFocused(focused);
+}
+
+bool Window::suspended() const {
+    return config_.suspendWhenUnfocused && !config_.headless && !(hasFocus_ && !inBackground_ && !minimized_);
+}
+
+void Window::waitWhileSuspended() {
+    while (suspended() && !quit_) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 250)) handleEvent(e);
+    }
+}
+
+void Window::present() {
+    if (window_ && renderer_) SDL_RenderPresent(renderer_);
+}
+
+double Window::nextFrameTime() {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (lastCounter_ == 0) {
+        lastCounter_ = now;
+        return kCappedFrame;
+    }
+#ifndef __EMSCRIPTEN__  // the browser paces the frames itself
+    if (capped_) {
+        double elapsed = static_cast<double>(now - lastCounter_) / freq;
+        if (elapsed < kCappedFrame) {
+            auto ms = static_cast<Uint32>((kCappedFrame - elapsed) * 1000.0);
+            if (ms > 0) SDL_Delay(ms);
+            while (static_cast<double>((now = SDL_GetPerformanceCounter()) - lastCounter_) / freq <
+                   kCappedFrame) {
+            }
+        }
+    }
+#endif
+    double dt = static_cast<double>(now - lastCounter_) / freq;
+    lastCounter_ = now;
+#ifndef __EMSCRIPTEN__
+    if (!capped_ && !config_.headless) {
+        recent_.push_back(dt);
+        if (recent_.size() == kVsyncSample) {
+            double sum = 0.0;
+            for (double t : recent_) sum += t;
+            if (sum / static_cast<double>(recent_.size()) < kNoVsyncBelow) {
+                capped_ = true;
+                log::info("frames come back faster than 8 ms: holding them to 60 a second");
+            }
+            recent_.clear();
+        }
+    }
+#endif
+    return dt;
+}
+
+void Window::resetPacing() {
+    lastCounter_ = 0;
+    recent_.clear();
+}
+
+void Window::toggleFullscreen() {
+    if (!window_) return;
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        sdlFailed("SDL_SetWindowFullscreen");
+}
+
+}  // namespace platform
