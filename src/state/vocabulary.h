@@ -114,6 +114,20 @@ constexpr const char* kExplosion = "Prefabs/Explosion";
 constexpr const char* kAchievements = "Achievements";
 }  // namespace resource
 
+// Stored-settings keys of the achievements: the five accumulators toward the next progress
+// step of records 0 to 4, and what each record reached (the key followed by the record's id:
+// "AchievementProgress3"), kept so that a level earned is still there at the next start.
+namespace setting {
+constexpr const char* kScore = "Score";
+constexpr const char* kTempoT = "TempoT";
+constexpr const char* kTempoJ = "TempoJ";
+constexpr const char* kEnemy = "Enemy";
+constexpr const char* kStatus = "Status";
+constexpr const char* kAchievementProgress = "AchievementProgress";  // int 0 to 255
+constexpr const char* kAchievementLevel = "AchievementLevel";        // int 0 to 3 (platinum: 0 or 1)
+constexpr const char* kAchievementUnlocked = "AchievementUnlocked";  // int 0 or 1
+}  // namespace setting
+
 // Physics layers. The three game layers never collide with each other (8 with 9, 10 with 9,
 // 10 with 8); each still meets the default layer, where enemies and pickups live.
 namespace layer {
