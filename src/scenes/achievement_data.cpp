@@ -89,10 +89,12 @@ ObjectDef achievementNoticeObject() {
         o.require<platform::UiImage>().raycastTarget = false;
         o.add<AchievementElement>();
         auto& a = o.add<platform::Animator>();
-        a.addState("Hidden", 1.f, true).track([](GameObject& self, float) { setOpacity(self, 0.f); });
+        a.addState(anim::kNoticeHidden, 1.f, true).track([](GameObject& self, float) {
+            setOpacity(self, 0.f);
+        });
         a.addState(anim::kFade, kNoticeLength).track(noticeLook);
         a.addTransition(platform::kAnyState, anim::kFade).whenTrigger(anim::kFade).canTransitionToSelf = true;
-        a.addTransition(anim::kFade, "Hidden").atExitTime(1.f);
+        a.addTransition(anim::kFade, anim::kNoticeHidden).atExitTime(1.f);
     });
     return notice;
 }
