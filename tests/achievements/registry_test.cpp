@@ -116,6 +116,19 @@ TEST_F(RegistryTest, ALevelInTheMenuIsCountedWithoutANotice) {
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
+TEST_F(RegistryTest, ASceneWhoseNoticeIsGoneStillCountsTheLevel) {
+    start(scene::kGame);
+    frames(2);
+    engine.destroy(*engine.find("NoticeCanvas"));
+    frames(1);
+    rec(2).nivelTTempoJ = 1;
+    rec(2).progress = 49;
+    registry().AddProgressAchievementByID(2, 1.f);
+    EXPECT_EQ(rec(2).nivelTTempoJ, 2);
+    EXPECT_EQ(rec(5).progress, 1);
+    EXPECT_EQ(engine.errorCount(), 0u);
+}
+
 TEST_F(RegistryTest, FifteenLevelsCompletePlatinumAndTheTriggeringNoticeIsShownLast) {
     start(scene::kGame);
     frames(1);
