@@ -195,13 +195,13 @@ void GameManager::Load() {
 
 int32_t GameManager::PickStatus(const std::string& id) {
     takeStoredValues(readSaveFile());
-    if (id == "hp") return Status::hp;
-    if (id == "dano") return Status::dano;
-    if (id == "highscore") return Status::highscore;
-    if (id == "extraLife") return Status::extraLife;
-    if (id == "bonusScore") return Status::bonusScore;
-    if (id == "drones") return Status::drones;
-    if (id == "dronesF") return Status::dronesF;
+    if (id == status::kHp) return Status::hp;
+    if (id == status::kDano) return Status::dano;
+    if (id == status::kHighscore) return Status::highscore;
+    if (id == status::kExtraLife) return Status::extraLife;
+    if (id == status::kBonusScore) return Status::bonusScore;
+    if (id == status::kDrones) return Status::drones;
+    if (id == status::kDronesF) return Status::dronesF;
     return 0;
 }
 

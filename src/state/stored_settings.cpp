@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "state/vocabulary.h"
+
 namespace aw {
 
 namespace {
@@ -9,10 +11,19 @@ constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 }  // namespace
 
 const std::vector<platform::SettingRule>& storedSettingRules() {
+    // key, float?, lowest, highest, first-start value
     static const std::vector<platform::SettingRule> rules = {
-        {"Som", false, 0, 1, 1},          {"FX", false, 0, 1, 1},          {"MusicVolume", true, 0, 1, 0.75},
-        {"FXVolume", true, 0, 1, 0.75},   {"Score", true, 0, kNoLimit, 0}, {"TempoT", true, 0, kNoLimit, 0},
-        {"TempoJ", true, 0, kNoLimit, 0}, {"Enemy", true, 0, kNoLimit, 0}, {"Status", true, 0, kNoLimit, 0},
+        // clang-format off
+        {setting::kSom,         false, 0, 1,        1},
+        {setting::kFX,          false, 0, 1,        1},
+        {setting::kMusicVolume, true,  0, 1,        0.75},
+        {setting::kFXVolume,    true,  0, 1,        0.75},
+        {setting::kScore,       true,  0, kNoLimit, 0},
+        {setting::kTempoT,      true,  0, kNoLimit, 0},
+        {setting::kTempoJ,      true,  0, kNoLimit, 0},
+        {setting::kEnemy,       true,  0, kNoLimit, 0},
+        {setting::kStatus,      true,  0, kNoLimit, 0},
+        // clang-format on
     };
     return rules;
 }
