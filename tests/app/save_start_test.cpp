@@ -170,6 +170,7 @@ TEST_F(SaveStartTest, FolderIsSyncedAfterEveryRenameAndAfterItIsMade) {
     const std::string trace = dir.file("trace.txt");
     const fs::path fresh = data / "new";
     ProgramOptions o;
+    o.setEnv = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // the leak checker cannot run under a tracer
     o.wrapper = {
         "strace", "-f", "-qq", "-e", "trace=mkdir,mkdirat,rename,renameat,renameat2,openat,fsync,fdatasync",
         "-o",     trace};

@@ -19,7 +19,7 @@ struct ProgramRun {
 };
 
 struct ProgramOptions {
-    std::vector<std::pair<std::string, std::string>> setEnv;  // value "" with unset = true removes it
+    std::vector<std::pair<std::string, std::string>> setEnv;
     std::vector<std::string> unsetEnv;
     bool unprivileged = false;         // run as "nobody" when the tests run as root
     long maxFileBytes = -1;            // RLIMIT_FSIZE: writes past it fail with EFBIG, as on a full disk
