@@ -5,6 +5,7 @@
 #include "achievements/achievement_element.h"
 #include "achievements/achievements_observer.h"
 #include "platform/io/log.h"
+#include "state/stored_settings.h"
 #include "support/achievements_fixture.h"
 
 namespace {
@@ -260,17 +261,21 @@ TEST_F(RegistryTest, ALevelEarnedIsStillThereAfterARestart) {
 }
 
 TEST_F(RegistryTest, DamagedStoredValuesGiveFreshRecords) {
-    auto& s = platform::Settings::get();
-    s.setInt("AchievementLevel4", 9);
-    s.setFloat("AchievementProgress4", 12.5f);
-    s.setInt("AchievementUnlocked4", 1);
+    TempDir::write(
+        dir.file("settings.json"),
+        R"({"AchievementLevel4": 9, "AchievementProgress4": {"float": 12.5}, "AchievementUnlocked4": 1,)"
+        R"( "AchievementLevel5": 2, "AchievementLevel3": 3, "AchievementProgress3": 300})");
+    aw::openStoredSettings(dir.file("settings.json"));
     start(scene::kShop);
     EXPECT_EQ(rec(4).nivelTStatus, 0);
     EXPECT_EQ(rec(4).progress, 0);
     EXPECT_TRUE(rec(4).GetState());
-    bool logged = false;
-    for (auto& line : platform::log::lines()) logged |= line.find("AchievementLevel4") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(rec(5).nivelTPlatina, 0);
+    EXPECT_EQ(rec(3).nivelTEnemy, 3);  // in range: kept
+    EXPECT_EQ(rec(3).progress, 0);
+    int logged = 0;
+    for (auto& line : platform::log::lines()) logged += line.find("\"Achievement") != std::string::npos;
+    EXPECT_EQ(logged, 4);
 }
 
 }  // namespace
