@@ -109,6 +109,51 @@ constexpr const char* kFade = "Fade";                      // trigger of "Unlock
 // The text that, passed to the settings bar's alert, hides the bar.
 constexpr const char* kSettingsEndMessage = "End";
 
+// Stored-settings keys.
+namespace setting {
+constexpr const char* kSom = "Som";                  // int: 1 = music on
+constexpr const char* kFX = "FX";                    // int: 1 = effects on
+constexpr const char* kMusicVolume = "MusicVolume";  // float 0..1
+constexpr const char* kFXVolume = "FXVolume";        // float 0..1
+}  // namespace setting
+
+// Values of the status record asked for by name.
+namespace statusId {
+constexpr const char* kHp = "hp";
+constexpr const char* kHighscore = "highscore";
+}  // namespace statusId
+
+// The effect sounds, by their index in the audio manager's list.
+namespace effect {
+constexpr int kShot = 0;       // the ship's gun
+constexpr int kExplosion = 1;  // a kill, the ship's death
+constexpr int kLevelUp = 2;    // an achievement level reached
+constexpr int kLaser = 3;      // the laser beam's hum
+constexpr int kCount = 4;
+}  // namespace effect
+
+// Switch pictures of the settings bar (sprite keys).
+namespace picture {
+constexpr const char* kSoundOn = "soundOn";
+constexpr const char* kSoundOff = "soundOff";
+constexpr const char* kFxOn = "fxOn";
+constexpr const char* kFxOff = "fxOff";
+}  // namespace picture
+
+// Objects and templates this game's own code names.
+namespace object {
+constexpr const char* kAudioManager = "AudioManager";
+constexpr const char* kMusicSource = "Musica";
+constexpr const char* kEffectsSource = "SonsFX";
+constexpr const char* kUIManager = "UIManager";
+constexpr const char* kHealPlayer = "HealPlayer";  // the heal effect's template
+}  // namespace object
+
+// The settings bar's animation: sliding in when shown; "HiddenSettings" slides it out.
+namespace anim {
+constexpr const char* kShowSettings = "ShowSettings";
+}  // namespace anim
+
 namespace resource {
 constexpr const char* kExplosion = "Prefabs/Explosion";
 constexpr const char* kAchievements = "Achievements";

@@ -23,6 +23,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/network.h"
+#include "platform/io/settings.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
@@ -106,12 +107,51 @@ std::string defaultDataDir() {
 // The engine's own cap on a frame's length (a stall is not caught up).
 constexpr double kLongestFrame = 0.25;
 
+// Writes the stored settings off the frame's busy path: at most once a second while they
+// change, and at once when the scene changes or the game is paused (time scale 0). Focus loss
+// and quit write them too (Session). A failed write is logged and tried again later.
+class SettingsWriter : public Subsystem {
+  public:
+    explicit SettingsWriter(Engine& e) : engine_(e) {}
+    void endFrame() override {
+        if (engine_.time().timeScale() == 0.f)
+            flushNow();
+        else
+            guarded([&] { Settings::get().flushIfDue(seconds()); });
+    }
+    void sceneUnloading() override { flushNow(); }
+    void flushNow() {
+        guarded([] { Settings::get().flush(); });
+    }
+
+  private:
+    static double seconds() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    template <class F>
+    void guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            std::string line = std::string("the stored settings could not be written: ") + e.what();
+            if (line != lastError_) log::error(line);
+            lastError_ = line;
+            return;
+        }
+        lastError_.clear();
+    }
+    Engine& engine_;
+    std::string lastError_;
+};
+
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
 // the heap so that a browser build can hand its frames to the page's animation loop.
 struct Session {
     Session(const Options& o, std::unique_ptr<Window> w)
         : options(o), window(std::move(w)), renderer(engine) {}
     ~Session() {
+        settingsWriter.flushNow();
+        engine.removeSubsystem(&settingsWriter);
         Adverts::set(nullptr);
         if (focusHandler) Lifecycle::off(*focusHandler);
         engine.removeSubsystem(&inputStep);
@@ -124,6 +164,7 @@ struct Session {
         ui = std::make_unique<UiSystem>(engine);
         physics = std::make_unique<PhysicsWorld>(engine);
         engine.addSubsystem(physics.get());
+        engine.addSubsystem(&settingsWriter);
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
         Adverts::set(
@@ -152,8 +193,10 @@ struct Session {
 
         // A phone app that loses focus or goes to the background stops its sound; the frame
         // loop stops too (the window waits), and the clock does not catch up on return.
-        focusHandler = Lifecycle::onFocusChanged([](bool focused) {
+        focusHandler = Lifecycle::onFocusChanged([this](bool focused) {
             if (auto* device = AudioDevice::ifOpen()) focused ? device->resumeAll() : device->pauseAll();
+            // The app may never come back from the background: what the player set is written now.
+            if (!focused) settingsWriter.flushNow();
         });
     }
 
@@ -161,6 +204,7 @@ struct Session {
     std::unique_ptr<Window> window;
     Engine engine;
     InputStep inputStep;
+    SettingsWriter settingsWriter{engine};
     Renderer renderer;
     std::unique_ptr<UiSystem> ui;
     std::unique_ptr<PhysicsWorld> physics;
@@ -243,6 +287,7 @@ struct Session {
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
     int finish() {
+        settingsWriter.flushNow();
         int status = 0;
         if (!options.screenshot.empty()) {
             if (!exitShotTaken) {

@@ -29,17 +29,41 @@ bool Settings::has(const std::string& key) const {
 }
 
 void Settings::setInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && !it->second.isFloat && it->second.i == value) return;
     values_[key] = {false, value, 0.f};
-    write();
+    changed();
 }
 
 void Settings::setFloat(const std::string& key, float value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.isFloat && it->second.f == value) return;
     values_[key] = {true, 0, value};
+    changed();
+}
+
+void Settings::changed() {
+    dirty_ = true;
+}
+
+void Settings::flush() {
+    if (!dirty_) return;
     write();
+    dirty_ = false;
+}
+
+bool Settings::flushIfDue(double now, double interval) {
+    if (!dirty_ || now - lastWrite_ < interval) return false;
+    // Counted as a try even when it fails, so that a broken disk is tried once a second, not
+    // every frame.
+    lastWrite_ = now;
+    flush();
+    return true;
 }
 
 void Settings::clear() {
     values_.clear();
+    dirty_ = false;
 }
 
 std::map<std::string, std::string> Settings::dump() const {
@@ -49,8 +73,16 @@ std::map<std::string, std::string> Settings::dump() const {
 }
 
 void Settings::open(const std::string& path) {
+    if (dirty_) {
+        try {
+            flush();
+        } catch (const std::exception& e) {
+            log::error(std::string("the stored settings could not be written: ") + e.what());
+        }
+    }
     path_ = path;
     values_.clear();
+    dirty_ = false;
     if (!files::exists(path)) return;
     try {
         auto j = nlohmann::json::parse(files::read(path));
@@ -84,6 +116,7 @@ void Settings::write() {
     // Floats are marked so that 1.0 reads back as a float, not as the int 1.
     for (auto& [k, v] : values_) j[k] = v.isFloat ? nlohmann::json{{"float", v.f}} : nlohmann::json(v.i);
     files::writeAtomic(path_, j.dump(1));
+    ++writes_;
 }
 
 }  // namespace platform
