@@ -59,7 +59,7 @@ void ScoreManager::UpdateScore() {
     if (active == scene::kAchievements) return;
     if (active == scene::kMenu || active == scene::kShop) {
         platform::UiText& text = sceneText(highScoreText, name::kHighScore);
-        text.text = std::to_string(GameManager::instance->PickStatus(statusId::kHighscore));
+        text.text = std::to_string(GameManager::instance->PickStatus(status::kHighscore));
         if (score >= 1) SetHighScore();
         return;
     }

@@ -46,13 +46,13 @@ ObjectDef motor() {
             auto show = [](GameObject& self, const std::string& key) {
                 self.require<platform::SpriteRenderer>().sprite = sprite(key);
             };
-            a.addState("Idle", 0.25f, true)
+            a.addState(anim::kMotorIdle, 0.25f, true)
                 .track(platform::frameTrack(frameKeys("engineFlameIdle"), 12.f, show));
-            a.addState("Moving", 0.25f, true)
+            a.addState(anim::kMotorMoving, 0.25f, true)
                 .track(platform::frameTrack(frameKeys("engineFlameMoving"), 12.f, show));
             a.addBool(anim::kIdle, true);
-            a.addTransition("Idle", "Moving").whenBool(anim::kIdle, false);
-            a.addTransition("Moving", "Idle").whenBool(anim::kIdle, true);
+            a.addTransition(anim::kMotorIdle, anim::kMotorMoving).whenBool(anim::kIdle, false);
+            a.addTransition(anim::kMotorMoving, anim::kMotorIdle).whenBool(anim::kIdle, true);
         });
 }
 
@@ -76,10 +76,10 @@ platform::Template makePlayerShip() {
 
 // The ring of light around the ship after a heal pickup, gently pulsing.
 platform::Template makeHeal() {
-    ObjectDef heal(object::kHealPlayer);
+    ObjectDef heal(templ::kHealPlayer);
     heal.with(drawn("healEffect", 12)).with([](GameObject& o) {
         auto& a = o.add<platform::Animator>();
-        a.addState("Pulse", 0.8f, true).track([](GameObject& self, float t) {
+        a.addState(anim::kHealPulse, 0.8f, true).track([](GameObject& self, float t) {
             const float k = 0.5f + 0.5f * std::sin(t / 0.8f * 6.2831853f);
             self.transform().setLocalScale({0.92f + 0.12f * k, 0.92f + 0.12f * k, 1.f});
             self.require<platform::SpriteRenderer>().color = {1.f, 1.f, 1.f, 0.6f + 0.4f * k};
@@ -93,15 +93,15 @@ const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
     made.playerShip = makePlayerShip();
     made.heal = makeHeal();
-    made.gameManager = platform::makeTemplate(ObjectDef("GameManager").with([options](GameObject& o) {
+    made.gameManager = platform::makeTemplate(ObjectDef(templ::kGameManager).with([options](GameObject& o) {
         auto& gm = o.add<GameManager>();
         gm.Player = made.playerShip;
         gm.Reset = options.resetSave;
     }));
-    made.scoreManager =
-        platform::makeTemplate(ObjectDef("ScoreManager").with([](GameObject& o) { o.add<ScoreManager>(); }));
-    made.adsManager =
-        platform::makeTemplate(ObjectDef("AdsManager").with([](GameObject& o) { o.add<AdsManager>(); }));
+    made.scoreManager = platform::makeTemplate(
+        ObjectDef(templ::kScoreManager).with([](GameObject& o) { o.add<ScoreManager>(); }));
+    made.adsManager = platform::makeTemplate(
+        ObjectDef(templ::kAdsManager).with([](GameObject& o) { o.add<AdsManager>(); }));
     ready = true;
     return made;
 }
@@ -112,25 +112,25 @@ const Templates& templates() {
 }
 
 void placeAudioAndInterface(platform::Engine& e) {
-    GameObject& sound = e.place(ObjectDef(object::kAudioManager)
+    GameObject& sound = e.place(ObjectDef(placed::kAudioManager)
                                     .with([](GameObject& o) {
                                         auto& am = o.add<AudioManager>();
                                         am.musics = MusicTracks::game();
                                         am.effects = AudioManager::gameEffects();
                                     })
-                                    .child(ObjectDef(object::kMusicSource).with([](GameObject& o) {
+                                    .child(ObjectDef(placed::kMusicSource).with([](GameObject& o) {
                                         o.add<platform::AudioSource>();
                                     }))
-                                    .child(ObjectDef(object::kEffectsSource).with([](GameObject& o) {
+                                    .child(ObjectDef(placed::kEffectsSource).with([](GameObject& o) {
                                         // The laser's hum is the source's own clip: it repeats until the
                                         // laser period stops the source.
                                         o.add<platform::AudioSource>().loop = true;
                                     })));
     auto& am = sound.require<AudioManager>();
-    am.musicasBG = sound.findChild(object::kMusicSource)->require<platform::AudioSource>();
-    am.sonsFX = sound.findChild(object::kEffectsSource)->require<platform::AudioSource>();
+    am.musicasBG = sound.findChild(placed::kMusicSource)->require<platform::AudioSource>();
+    am.sonsFX = sound.findChild(placed::kEffectsSource)->require<platform::AudioSource>();
 
-    GameObject& ui = e.place(ObjectDef(object::kUIManager).with([](GameObject& o) {
+    GameObject& ui = e.place(ObjectDef(placed::kUIManager).with([](GameObject& o) {
         auto& m = o.add<UIManager>();
         m.somLigado = picture::kSoundOn;
         m.somDesligado = picture::kSoundOff;
@@ -144,11 +144,11 @@ void placeAudioAndInterface(platform::Engine& e) {
 }
 
 ObjectDef achievementsControlObject() {
-    return ObjectDef("AchievementsControl").with([](GameObject& o) { o.add<AchievementsControl>(); });
+    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) { o.add<AchievementsControl>(); });
 }
 
 ObjectDef cenasManagerObject() {
-    return ObjectDef("CenasManager").with([](GameObject& o) {
+    return ObjectDef(placed::kCenasManager).with([](GameObject& o) {
         auto& cm = o.add<CenasManager>();
         cm.GameManagerGO = templates().gameManager;
         cm.ScoreManagerGO = templates().scoreManager;

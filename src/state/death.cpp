@@ -18,7 +18,7 @@ void GameManager::Dead() {
         platform::GameObject* ship = platform::engine().find(name::kPlayerShip);
         if (!ship) throw platform::MissingReferenceError("no \"PlayerShip\" to revive");
         auto& status = ship->require<StatusP>();
-        status.currentHp = PickStatus(statusId::kHp);
+        status.currentHp = PickStatus(status::kHp);
         UIManager::instance->BarHp(status.currentHp);
     }
     if (UIManager::instance->laser) UIManager::instance->laser = false;

@@ -51,7 +51,7 @@ TEST_F(AudioManagerTest, MusicStartsWithTheStoredVolumesOnTheFirstStart) {
     EXPECT_EQ(am().musicasBG->volume(), 0.75f);  // the new save's defaults, not 0
     EXPECT_EQ(am().sonsFX->volume(), 0.75f);
     EXPECT_FALSE(am().musicasBG->mute());
-    EXPECT_EQ(count(AudioEvent::Kind::Start, object::kMusicSource), 1);
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kMusicSource), 1);
 }
 
 TEST_F(AudioManagerTest, OneTrackRepeatsWithoutAGapOfMoreThanAFrame) {
@@ -62,11 +62,11 @@ TEST_F(AudioManagerTest, OneTrackRepeatsWithoutAGapOfMoreThanAFrame) {
     am().musicasBG->stop();
     frames(1);
     double started = engine.time().time();
-    int starts = count(AudioEvent::Kind::Start, object::kMusicSource, "short");
+    int starts = count(AudioEvent::Kind::Start, placed::kMusicSource, "short");
     EXPECT_EQ(starts, 1);
-    for (int i = 0; i < 100 && count(AudioEvent::Kind::Start, object::kMusicSource, "short") == 1; ++i)
+    for (int i = 0; i < 100 && count(AudioEvent::Kind::Start, placed::kMusicSource, "short") == 1; ++i)
         frames(1);
-    EXPECT_EQ(count(AudioEvent::Kind::Start, object::kMusicSource, "short"), 2);
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kMusicSource, "short"), 2);
     EXPECT_LE(engine.time().time() - started, 0.5 + 1.0 / 60.0 + 1e-6);
 }
 
@@ -82,7 +82,7 @@ TEST_F(AudioManagerTest, WithSomOffThePlayingTrackEndsAndNoNewOneStarts) {
     EXPECT_TRUE(am().musicasBG->isPlaying());  // runs to its end
     seconds(1.0);
     EXPECT_FALSE(am().musicasBG->isPlaying());
-    EXPECT_EQ(count(AudioEvent::Kind::Start, object::kMusicSource, "short"), 1);
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kMusicSource, "short"), 1);
 }
 
 TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
@@ -90,8 +90,8 @@ TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
     am().SonsFXToca(effect::kExplosion);
     am().SonsFXToca(effect::kExplosion);  // two in one frame both sound
     am().SonsFXToca(effect::kShot);
-    EXPECT_EQ(count(AudioEvent::Kind::OneShot, object::kEffectsSource, "explosion"), 2);
-    EXPECT_EQ(count(AudioEvent::Kind::OneShot, object::kEffectsSource, "shot"), 1);
+    EXPECT_EQ(count(AudioEvent::Kind::OneShot, placed::kEffectsSource, "explosion"), 2);
+    EXPECT_EQ(count(AudioEvent::Kind::OneShot, placed::kEffectsSource, "shot"), 1);
     EXPECT_EQ(am().effectPlays().at(effect::kExplosion), 2u);
     am().FXLaser(effect::kLaser);
     EXPECT_TRUE(am().sonsFX->isPlaying());
@@ -103,8 +103,8 @@ TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
     am().SonsFXToca(effect::kExplosion);
     am().SonsFXToca(effect::kShot);
     am().FXLaser(effect::kLaser);
-    EXPECT_EQ(count(AudioEvent::Kind::OneShot, object::kEffectsSource), 0);
-    EXPECT_EQ(count(AudioEvent::Kind::Start, object::kEffectsSource), 0);
+    EXPECT_EQ(count(AudioEvent::Kind::OneShot, placed::kEffectsSource), 0);
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kEffectsSource), 0);
 }
 
 TEST_F(AudioManagerTest, TheSlidersSetAndRememberTheVolumes) {

@@ -87,7 +87,7 @@ TEST_F(UiManagerTest, TheTwentiethKillShowsTheSpecialAndTheLaserRunsFiveSeconds)
     ui().BarMana(1.f);  // no charge while the special is ready
     EXPECT_EQ(image(name::kMana).fillAmount(), 0.f);
 
-    int stopsBefore = stops(object::kEffectsSource);
+    int stopsBefore = stops(placed::kEffectsSource);
     click(name::kSpecial);
     EXPECT_TRUE(ui().laser);
     EXPECT_FALSE(special->activeSelf());
@@ -97,7 +97,7 @@ TEST_F(UiManagerTest, TheTwentiethKillShowsTheSpecialAndTheLaserRunsFiveSeconds)
     EXPECT_TRUE(ui().laser);
     seconds(0.2);
     EXPECT_FALSE(ui().laser);
-    EXPECT_EQ(stops(object::kEffectsSource), stopsBefore + 1);  // the laser's hum is silenced
+    EXPECT_EQ(stops(placed::kEffectsSource), stopsBefore + 1);  // the laser's hum is silenced
     ui().BarMana(1.f);
     EXPECT_FLOAT_EQ(image(name::kMana).fillAmount(), 0.05f);
 }
