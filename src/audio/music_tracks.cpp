@@ -34,6 +34,9 @@ MusicTracks::~MusicTracks() {
 
 std::shared_ptr<MusicTracks> MusicTracks::game() {
     static std::shared_ptr<MusicTracks> tracks = [] {
+        // The synthesiser's shared tables are made here, before the worker: made by the worker
+        // they would be destroyed at exit before this set, whose end waits for the worker.
+        platform::sinCycles(0.0);
         std::vector<Track> list;
         for (int i = 0; i < sounds::musicTrackCount(); ++i)
             list.push_back({sounds::musicTrackName(i), [i] { return sounds::musicTrack(i); }});
