@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
 #include "player/track_player.h"
+#include "scenes/achievement_data.h"
 #include "scenes/sprites.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
@@ -93,6 +94,9 @@ const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
     made.playerShip = makePlayerShip();
     made.heal = makeHeal();
+    registerAchievementRecords();
+    made.achievementNotice = platform::makeTemplate(achievementNoticeObject());
+    made.achievementRow = platform::makeTemplate(achievementRowObject());
     made.gameManager = platform::makeTemplate(ObjectDef(templ::kGameManager).with([options](GameObject& o) {
         auto& gm = o.add<GameManager>();
         gm.Player = made.playerShip;
@@ -144,7 +148,11 @@ void placeAudioAndInterface(platform::Engine& e) {
 }
 
 ObjectDef achievementsControlObject() {
-    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) { o.add<AchievementsControl>(); });
+    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) {
+        auto& registry = o.add<AchievementsControl>();
+        registry.prefabAchievement = templates().achievementNotice;
+        registry.resetAllProgressAchievementsInStart = false;
+    });
 }
 
 ObjectDef cenasManagerObject() {

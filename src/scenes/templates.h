@@ -15,7 +15,9 @@ struct Templates {
     platform::Template scoreManager;
     platform::Template adsManager;
     platform::Template playerShip;
-    platform::Template heal;  // the heal effect shown on the ship after a pickup
+    platform::Template heal;               // the heal effect shown on the ship after a pickup
+    platform::Template achievementNotice;  // the notice of a level reached
+    platform::Template achievementRow;     // a row of the achievements list
 };
 
 const Templates& makeTemplates(const GameOptions& options);
