@@ -18,6 +18,7 @@
 #include "scenes/templates.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 #include "ui/ui_manager.h"
 
@@ -171,8 +172,21 @@ void addGameOptions(platform::Runner& runner) {
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
-    platform::Settings::get().open(platform::files::path("settings.json"));
-    makeTemplates(gameOptions);
+    openStoredSettings(platform::files::path("settings.json"));
+    // The reset, and the save of a start in another scene than the menu (for tests and debugging),
+    // are made before the first scene loads, so that a failure stops the start with its reason.
+    const bool saveFirst = !showDemo && (gameOptions.resetSave || options.scene > 0);
+    if (saveFirst) {
+        try {
+            GameManager::CreateSave(gameOptions.resetSave);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(gameOptions.resetSave ? "--reset-save: " : "--scene: ") +
+                                     e.what());
+        }
+    }
+    GameOptions templateOptions = gameOptions;
+    if (saveFirst) templateOptions.resetSave = false;  // done: the menu's start-up leaves the new save alone
+    makeTemplates(templateOptions);
     registerScenes(engine);
     if (showDemo) {
         // The demo takes the place of the first scene.
@@ -180,9 +194,6 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         return;
     }
     addReportFields(engine);
-    // A start in another scene than the menu (for tests and debugging) finds the save the
-    // menu's first frame would have made.
-    if (options.scene > 0) GameManager::CreateSave(gameOptions.resetSave);
 }
 
 }  // namespace aw

@@ -114,12 +114,13 @@ TEST_F(ScoreTest, CostsAndRewardsChangeTheBalanceAndAreSaved) {
 TEST_F(ScoreTest, AFailedBankingSaveKeepsTheRunsPointsForTheNextTry) {
     show(scene::kGame);
     ScoreManager::score = 50;
-    std::filesystem::create_directory(saveFile() + ".tmp");  // the save cannot be written
+    std::filesystem::create_directory(saveFile() + ".tmp." +
+                                      std::to_string(::getpid()));  // the save cannot be written
     show(scene::kMenu);
     EXPECT_GT(engine.errorCount(), 0u);
     EXPECT_EQ(ScoreManager::score, 50);
     EXPECT_EQ(storedBalance(), 0);
-    std::filesystem::remove(saveFile() + ".tmp");
+    std::filesystem::remove(saveFile() + ".tmp." + std::to_string(::getpid()));
     frames(2);
     EXPECT_EQ(ScoreManager::score, 0);
     EXPECT_EQ(storedBalance(), 50);  // banked once, not once per failed try

@@ -50,7 +50,7 @@ TEST_F(DeathTest, ADeathAfterAContinueGoesStraightToGameOver) {
 
 TEST_F(DeathTest, AFailedSaveLeavesTheRunAsItWas) {
     enterGame();
-    std::filesystem::create_directory(dir.file("save.dat.tmp"));
+    std::filesystem::create_directory(dir.file("save.dat.tmp." + std::to_string(::getpid())));
     ui().laser = true;
     status().currentHp = 0;
     EXPECT_THROW(gm().Dead(), std::exception);
