@@ -259,6 +259,12 @@ constexpr const char* kFxOn = "fxOn";
 constexpr const char* kFxOff = "fxOff";
 }  // namespace picture
 
+// Advert placements (looked up by the advert service).
+namespace placement {
+constexpr const char* kVideo = "video";
+constexpr const char* kRewardedVideo = "rewardedVideo";
+}  // namespace placement
+
 // The text that, passed to the settings bar's alert, hides the bar.
 constexpr const char* kSettingsEndMessage = "End";
 
