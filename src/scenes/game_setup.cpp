@@ -167,7 +167,7 @@ void addReportFields(platform::Engine& e) {
 
 void addGameOptions(platform::Runner& runner) {
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
-                          "Delete the save at start-up and begin again with 10000 points");
+                          "Begin again: a new save with 10000 points and the first-start settings");
     runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/io/settings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,9 +25,9 @@ Settings::Value fallbackOf(const SettingRule& r) {
 }
 
 std::string shown(double v) {
-    if (std::isnan(v)) return "NaN";
-    nlohmann::json j = v;
-    return j.dump();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
 }
 
 std::string ruleText(const SettingRule& r) {
