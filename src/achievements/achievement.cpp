@@ -1,7 +1,7 @@
 #include "achievements/achievement.h"
 
 #include "achievements/achievements_control.h"
-#include "platform/io/log.h"
+#include "audio/audio_manager.h"
 #include "platform/io/settings.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
@@ -10,9 +10,9 @@ namespace aw {
 
 namespace {
 
-// The sound of a level reached: effect 2.
+// The sound of a level reached.
 void playLevelSound() {
-    // Wired to the audio manager's effect 2 once the audio manager exists.
+    AudioManager::instance->SonsFXToca(effect::kLevelUp);
 }
 
 // A stored value of a record, or `fresh` when there is none. The stored settings keep these
@@ -20,12 +20,6 @@ void playLevelSound() {
 int storedValue(const std::string& key, int fresh) {
     auto& s = platform::Settings::get();
     return s.has(key) ? s.getInt(key) : fresh;
-}
-
-void storeIfChanged(const std::string& key, int value) {
-    auto& s = platform::Settings::get();
-    if (s.has(key) && s.getInt(key) == value && s.getFloat(key) == 0.f) return;
-    s.setInt(key, value);
 }
 
 }  // namespace
@@ -144,17 +138,10 @@ void ProgressAchievement::Restore() {
 void ProgressAchievement::Store() {
     uint8_t* field = levelField(id);
     if (!field) return;
-    // A store that cannot be written (a full disk) keeps the values in memory, where the next
-    // change writes them again; the level check goes on, so its platinum step and sound are
-    // not lost with the write.
-    try {
-        storeIfChanged(achievementSettingKey(setting::kAchievementProgress, id), progress);
-        storeIfChanged(achievementSettingKey(setting::kAchievementLevel, id), *field);
-        storeIfChanged(achievementSettingKey(setting::kAchievementUnlocked, id), isUnlocked ? 1 : 0);
-    } catch (const std::exception& e) {
-        platform::log::error("the progress of achievement " + std::to_string(id) +
-                             " could not be stored: " + e.what());
-    }
+    auto& s = platform::Settings::get();
+    s.setInt(achievementSettingKey(setting::kAchievementProgress, id), progress);
+    s.setInt(achievementSettingKey(setting::kAchievementLevel, id), *field);
+    s.setInt(achievementSettingKey(setting::kAchievementUnlocked, id), isUnlocked ? 1 : 0);
 }
 
 }  // namespace aw

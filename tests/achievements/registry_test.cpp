@@ -112,6 +112,7 @@ TEST_F(RegistryTest, ALevelInTheMenuIsCountedWithoutANotice) {
     registry().AddProgressAchievementByID(3, 0.02f);
     EXPECT_EQ(rec(3).nivelTEnemy, 1);
     EXPECT_EQ(rec(5).progress, 1);
+    EXPECT_EQ(levelSounds(), 1);
     EXPECT_FALSE(registry().achievement_header);
     frames(2);
     EXPECT_EQ(engine.errorCount(), 0u);
@@ -145,6 +146,7 @@ TEST_F(RegistryTest, FifteenLevelsCompletePlatinumAndTheTriggeringNoticeIsShownL
     EXPECT_EQ(rec(5).progress, 15);
     EXPECT_TRUE(rec(5).GetState());
     EXPECT_EQ(rec(5).nivelTPlatina, 1);
+    EXPECT_EQ(levelSounds(), 16);  // fifteen levels and platinum
     // The last gold completed platinum inside its own addition; its notice replaced platinum's.
     EXPECT_EQ(noticeTitle(), rec(4).GetHeader());
     EXPECT_EQ(noticeIcon(), "iconOuro");
@@ -261,6 +263,7 @@ TEST_F(RegistryTest, ALevelEarnedIsStillThereAfterARestart) {
 }
 
 TEST_F(RegistryTest, DamagedStoredValuesGiveFreshRecords) {
+    platform::Settings::get().flush();  // the fixture's own change, before the file is replaced
     TempDir::write(
         dir.file("settings.json"),
         R"({"AchievementLevel4": 9, "AchievementProgress4": {"float": 12.5}, "AchievementUnlocked4": 1,)"
