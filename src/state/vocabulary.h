@@ -69,6 +69,12 @@ constexpr const char* kPanel = "Panel";
 constexpr const char* kDanoCirculo = "danoCirculo";
 constexpr const char* kVidaCirculo = "vidaCirculo";
 constexpr const char* kAds = "Ads";
+constexpr const char* kUpgradeHp = "UpgradeHp";      // buys a hit-point level
+constexpr const char* kUpgradeDano = "UpgradeDano";  // buys a damage level
+constexpr const char* kBack = "Back";                // shop, achievements: back to the menu
+// game-over scene
+constexpr const char* kContinue = "Continue";  // the continue advert
+constexpr const char* kMenuButton = "Menu";    // back to the menu
 // achievements scene
 constexpr const char* kList = "LIST";
 constexpr const char* kListRect = "list";
@@ -108,6 +114,20 @@ constexpr const char* kFade = "Fade";                      // trigger of "Unlock
 
 // The text that, passed to the settings bar's alert, hides the bar.
 constexpr const char* kSettingsEndMessage = "End";
+
+// Ids of the status record's values, as PickStatus takes them. The shop's buy buttons pass
+// "hp" or "dano" to Upgrade: the level they raise.
+namespace status {
+constexpr const char* kHp = "hp";
+constexpr const char* kDano = "dano";
+constexpr const char* kHighscore = "highscore";
+}  // namespace status
+
+// Advert placements, as the advert service knows them.
+namespace placement {
+constexpr const char* kVideo = "video";
+constexpr const char* kRewardedVideo = "rewardedVideo";
+}  // namespace placement
 
 namespace resource {
 constexpr const char* kExplosion = "Prefabs/Explosion";
