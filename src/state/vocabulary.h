@@ -32,6 +32,14 @@
 //   TiraHp       take hit points          free
 //   CriarPlayer  create the player ship   free
 //   valor        value (points)           free
+//   Loja         shop                     free (LojaManager)
+//   Preco        price (hpPrecoText)      free
+//   Sair         leave                    free (the shop's way back)
+//   Cd, CdNao    cooldown routines        free
+//   jaVisto      already watched          free (the run's continue was used)
+//   jaSim, jaNao already yes, already no  free (the offer's guards)
+//   Analise      analysis: an advert's    free (AdsAnalise, AdsAnaliseLoja, ...)
+//                result handler
 // The save file's member names (saveHp, saveDano, ...) are stored; they live with the save
 // file's format in state/save_file.cpp.
 
@@ -219,7 +227,8 @@ constexpr const char* kFloatKeys[] = {kMusicVolume, kFXVolume, kScore, kTempoT, 
 constexpr const char* kAccumulators[] = {kScore, kTempoT, kTempoJ, kEnemy, kStatus};
 }  // namespace setting
 
-// The ids PickStatus answers, one for each int field of the status record.
+// The ids PickStatus answers, one for each int field of the status record. The shop's buy
+// buttons pass "hp" or "dano" to Upgrade: the level they raise.
 namespace status {
 constexpr const char* kHp = "hp";
 constexpr const char* kDano = "dano";
@@ -232,14 +241,6 @@ constexpr const char* kDronesF = "dronesF";
 
 // The text that, passed to the settings bar's alert, hides the bar.
 constexpr const char* kSettingsEndMessage = "End";
-
-// Ids of the status record's values, as PickStatus takes them. The shop's buy buttons pass
-// "hp" or "dano" to Upgrade: the level they raise.
-namespace status {
-constexpr const char* kHp = "hp";
-constexpr const char* kDano = "dano";
-constexpr const char* kHighscore = "highscore";
-}  // namespace status
 
 // Advert placements, as the advert service knows them.
 namespace placement {
