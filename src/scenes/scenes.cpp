@@ -161,7 +161,10 @@ void buildShopScene(platform::Engine& e) {
     ObjectDef ads =
         kit::button(name::kAds, "watchAdButton", "WATCH AD  +4 POINTS", kBottom, {0.f, 176.f}, {380.f, 72.f});
     // The label leaves room for the play mark at the button's left end.
-    ads.children[0].with([](GameObject& o) { o.require<platform::UiRect>().at({26.f, 0.f}); });
+    ads.children[0].with([](GameObject& o) {
+        o.require<platform::UiRect>().at({26.f, 0.f});
+        o.require<platform::UiText>().fontSize = 21.f;
+    });
     ui.child(std::move(ads));
     ui.child(kit::button(name::kBack, "buttonBackground", "BACK", kBottom, {0.f, 80.f}, {300.f, 70.f}));
     ui.child(kit::dialog(name::kAlert, kCentre, {0.f, 30.f}, {360.f, 170.f},
