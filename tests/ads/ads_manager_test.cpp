@@ -102,15 +102,30 @@ TEST_F(AdsManagerTest, RepeatedTapsBeforeTheAdvertCoversTheScreenShowItOnce) {
     EXPECT_EQ(saved().saveHighscore, 4);
 }
 
-TEST_F(AdsManagerTest, AResultWhileThePlayerPausedKeepsTheGameStill) {
+TEST_F(AdsManagerTest, AResultGivesBackTheTimeScaleThePauseSwitchCallsFor) {
     bool paused = false;
     AdsManager::pauseSwitch = [&paused] { return paused; };
-    enterWith(scene::kShop, 0);
-    tap(name::kAds);
-    paused = true;  // say the window lost its focus while the advert played
-    untilAdvertEnds();
-    EXPECT_EQ(timeScale(), 0.f);
-    EXPECT_EQ(saved().saveHighscore, 4);
+    for (bool pauseMeanwhile : {true, false}) {
+        // The shop advert.
+        enterWith(scene::kShop, 0);
+        tap(name::kAds);
+        ASSERT_TRUE(house->isOpen());
+        paused = pauseMeanwhile;  // say the window lost its focus while the advert played
+        untilAdvertEnds();
+        EXPECT_EQ(timeScale(), pauseMeanwhile ? 0.f : 1.f);
+        EXPECT_EQ(saved().saveHighscore, 4);
+        paused = false;
+        // The bonus advert.
+        enterGameWithOffer();
+        tap(name::kSim);
+        ASSERT_TRUE(house->isOpen());
+        paused = pauseMeanwhile;
+        untilAdvertEnds();
+        EXPECT_EQ(timeScale(), pauseMeanwhile ? 0.f : 1.f);
+        EXPECT_EQ(ScoreManager::score, withBonus(11));
+        paused = false;
+        ScoreManager::score = 0;
+    }
 }
 
 TEST_F(AdsManagerTest, TheBonusAdvertAddsRunPointsFromTheLevels) {
