@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
+#include "platform/io/resources.h"
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
@@ -15,6 +17,7 @@
 #include "scenes/templates.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 
 namespace aw {
@@ -86,6 +89,7 @@ void addReportFields(platform::Engine& e) {
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
         }
     });
+<<<<<<< HEAD
     e.addReportField("shop", [](json& j) {
         j = {{"hp", Status::hp}, {"dano", Status::dano}, {"balance", Status::highscore}};
     });
@@ -106,12 +110,26 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("time_scale", [&e](json& j) { j = e.time().timeScale(); });
     e.addReportField("jaVisto", [](json& j) {
         j = AdsManager::instance ? json(AdsManager::instance->jaVisto) : json(nullptr);
+=======
+    e.addReportField("achievements", [](json& j) {
+        // Per record, by id: what the player has reached.
+        j = json::array();
+        for (auto& a : platform::Resources::loadAll<Achievement>(resource::kAchievements)) {
+            auto* p = dynamic_cast<ProgressAchievement*>(a.get());
+            if (!p) continue;
+            j.push_back({{"id", p->GetID()},
+                         {"progress", p->GetProgress()},
+                         {"level", p->level()},
+                         {"unlocked", p->GetState()}});
+        }
+>>>>>>> main
     });
     e.addReportField("managers", [&e](json& j) {
         j = {{"CenasManager", liveInstances<CenasManager>(e)},
              {"GameManager", liveInstances<GameManager>(e)},
              {"ScoreManager", liveInstances<ScoreManager>(e)},
-             {"AdsManager", liveInstances<AdsManager>(e)}};
+             {"AdsManager", liveInstances<AdsManager>(e)},
+             {"AchievementsControl", liveInstances<AchievementsControl>(e)}};
     });
 }
 }  // namespace
@@ -123,8 +141,21 @@ void addGameOptions(platform::Runner& runner) {
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
-    platform::Settings::get().open(platform::files::path("settings.json"));
-    makeTemplates(gameOptions);
+    openStoredSettings(platform::files::path("settings.json"));
+    // The reset, and the save of a start in another scene than the menu (for tests and debugging),
+    // are made before the first scene loads, so that a failure stops the start with its reason.
+    const bool saveFirst = !showDemo && (gameOptions.resetSave || options.scene > 0);
+    if (saveFirst) {
+        try {
+            GameManager::CreateSave(gameOptions.resetSave);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(gameOptions.resetSave ? "--reset-save: " : "--scene: ") +
+                                     e.what());
+        }
+    }
+    GameOptions templateOptions = gameOptions;
+    if (saveFirst) templateOptions.resetSave = false;  // done: the menu's start-up leaves the new save alone
+    makeTemplates(templateOptions);
     registerScenes(engine);
     if (showDemo) {
         // The demo takes the place of the first scene.
@@ -132,9 +163,6 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         return;
     }
     addReportFields(engine);
-    // A start in another scene than the menu (for tests and debugging) finds the save the
-    // menu's first frame would have made.
-    if (options.scene > 0) GameManager::CreateSave(gameOptions.resetSave);
 }
 
 }  // namespace aw

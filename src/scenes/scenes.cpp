@@ -1,14 +1,20 @@
 #include "scenes/scenes.h"
 
+<<<<<<< HEAD
 #include "ads/ads_manager.h"
 #include "economy/loja_manager.h"
+=======
+#include "achievements/achievements_list.h"
+>>>>>>> main
 #include "platform/core/template.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "player/joystick.h"
+#include "scenes/achievement_data.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
+#include "ui/achievs.h"
 
 namespace aw {
 
@@ -93,6 +99,7 @@ void buildGameScene(platform::Engine& e) {
     ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f})
                  .inactive());
     e.place(ui);
+    e.place(achievementNoticeCanvas());
 }
 
 void buildGameOverScene(platform::Engine& e) {
@@ -110,6 +117,7 @@ void buildGameOverScene(platform::Engine& e) {
         });
     });
     e.place(ui);
+    e.place(achievementNoticeCanvas());
 }
 
 namespace {
@@ -190,6 +198,7 @@ void buildShopScene(platform::Engine& e) {
         onClick(name::kBack, [shop] { shop->Sair(); });
     });
     e.place(ui);
+    e.place(achievementNoticeCanvas());
 }
 
 void buildAchievementsScene(platform::Engine& e) {
@@ -197,9 +206,29 @@ void buildAchievementsScene(platform::Engine& e) {
     ObjectDef ui = kit::canvas("AchievementsCanvas");
     ui.child(
         kit::text("Title", "ACHIEVEMENTS", kTop, {0.f, -60.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f}));
+<<<<<<< HEAD
     ui.child(kit::element(name::kList, kCentre, {0.f, 0.f}, {420.f, 560.f}));
     ui.child(kit::button(name::kBack, "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
     e.place(ui);
+=======
+    // "LIST" carries the list behaviour; its rectangle "list" stacks the rows.
+    ObjectDef list = kit::element(name::kList, kCentre, {0.f, 10.f}, {430.f, 560.f});
+    list.with([](GameObject& o) { o.add<AchievementsList>(); });
+    list.child(ObjectDef(name::kListRect).with([](GameObject& o) {
+        o.add<platform::UiRect>().stretch();
+        auto& stack = o.add<platform::UiVerticalList>();
+        stack.spacing = 8.f;
+        stack.paddingLeft = stack.paddingRight = 5.f;
+    }));
+    ui.child(std::move(list));
+    ui.child(kit::button("Back", "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
+    GameObject& root = e.place(ui);
+    auto& screen = root.add<Achievs>();
+    screen.prefabAchievementElement = templates().achievementRow;
+    root.findChild("Back")->require<platform::UiButton>().addClickListener(
+        [ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
+    e.place(achievementNoticeCanvas());
+>>>>>>> main
 }
 
 void registerScenes(platform::Engine& e) {

@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
 #include "player/track_player.h"
+#include "scenes/achievement_data.h"
 #include "scenes/sprites.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
@@ -74,6 +75,9 @@ platform::Template makePlayerShip() {
 const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
     made.playerShip = makePlayerShip();
+    registerAchievementRecords();
+    made.achievementNotice = platform::makeTemplate(achievementNoticeObject());
+    made.achievementRow = platform::makeTemplate(achievementRowObject());
     made.gameManager = platform::makeTemplate(ObjectDef(templ::kGameManager).with([options](GameObject& o) {
         auto& gm = o.add<GameManager>();
         gm.Player = made.playerShip;
@@ -93,7 +97,11 @@ const Templates& templates() {
 }
 
 ObjectDef achievementsControlObject() {
-    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) { o.add<AchievementsControl>(); });
+    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) {
+        auto& registry = o.add<AchievementsControl>();
+        registry.prefabAchievement = templates().achievementNotice;
+        registry.resetAllProgressAchievementsInStart = false;
+    });
 }
 
 ObjectDef cenasManagerObject() {

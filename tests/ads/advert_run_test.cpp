@@ -5,7 +5,7 @@
 
 #include "platform/io/log.h"
 #include "state/save_file.h"
-#include "support/run_program.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace {

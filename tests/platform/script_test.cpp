@@ -113,6 +113,16 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"frame-times 0.1 2", 1, "expected frame times of 0 to 1 second, each D or D*K, got '2'"},
         {"frame-times 0.1*0", 1, "expected frame times of 0 to 1 second, each D or D*K, got '0.1*0'"},
         {"frames many", 1, "expected 'frames N' with a whole number of 0 or more"},
+        // Points further than a screen's size outside the screen, or too large for the game at all.
+        {"1 move 1e300 0", 1, "expected a screen point within -450 to 900 across and -800 to 1600 up"},
+        {"1 down 0 -801", 1, "expected a screen point within"},
+        {"1 down 901 0", 1, "expected a screen point within"},
+        {"1 move 1e39 1e39", 1, "expected a screen point within"},
+        // A frame list of a few bytes must not ask for gigabytes.
+        {"frame-times 0.016*100000000", 1, "expected frame times of 0 to 1 second, each D or D*K"},
+        {"frame-times 0.016*5184000\nframe-times 0.02", 2,
+         "expected at most 5184000 frame times in all (a day at 60 frames a second), got '0.02' after "
+         "5184000"},
     };
     for (const Case& c : cases) {
         try {
@@ -125,6 +135,20 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         }
     }
     EXPECT_THROW(Script::load(tempFile("missing.txt")), ScriptError);
+}
+
+TEST_F(ScriptTest, PointsAroundTheScreenAndLongFrameListsAreAccepted) {
+    Script s = Script::parse(
+        "0 down -450 -800\n0 move 900 1600\n0 move 225.5 400\nframe-times 0.01*5000000 0.02*184000\n");
+    ASSERT_EQ(s.events().size(), 3u);
+    EXPECT_EQ(s.events()[0].point, (platform::Vec2{-450.f, -800.f}));
+    EXPECT_EQ(s.events()[1].point, (platform::Vec2{900.f, 1600.f}));
+    EXPECT_EQ(s.frameTimeCount(), Script::kMaxFrameTimes);
+    EXPECT_EQ(s.frameTime(0), 0.01);
+    EXPECT_EQ(s.frameTime(4999999), 0.01);
+    EXPECT_EQ(s.frameTime(5000000), 0.02);
+    EXPECT_EQ(s.frameTime(Script::kMaxFrameTimes - 1), 0.02);
+    EXPECT_EQ(s.frameTime(Script::kMaxFrameTimes), std::nullopt);
 }
 
 TEST_F(ScriptTest, EventsApplyInTheFirstFrameThatReachesTheirTime) {

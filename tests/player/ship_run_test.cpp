@@ -4,10 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/app/runner.h"
 #include "platform/io/log.h"
-#include "scenes/game_setup.h"
-#include "support/run_program.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -44,6 +47,26 @@ const CLI::Validator kWholeNumber(
         return {};
     },
     "N");
+
+// A frame time in seconds: a finite number within the engine's range (NaN would stop time).
+const CLI::Validator kFrameTime(
+    [](std::string& v) -> std::string {
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(v.c_str(), &end);
+        if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !std::isfinite(d) || d < 0.0001 ||
+            d > 1.0)
+            return "expected a frame time in seconds from 0.0001 to 1, got '" + v + "'";
+        return {};
+    },
+    "S");
+
+const CLI::Validator kFolderName(
+    [](std::string& v) -> std::string {
+        if (v.empty()) return "expected the name of a folder, got an empty one";
+        return {};
+    },
+    "DIR");
 }  // namespace
 
 Runner::Runner() : impl_(std::make_unique<Impl>()) {
@@ -52,11 +75,12 @@ Runner::Runner() : impl_(std::make_unique<Impl>()) {
                  "Run without a window or audio device, with a fixed frame time");
     app.add_option("--frames", options_.frames, "Quit after N frames")->check(kWholeNumber);
     app.add_option("--frame-dt", options_.frameDt, "Headless frame time in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
+        ->check(kFrameTime);
     app.add_option("--seed", options_.seed, "Seed for every random draw (reproducible runs)")
         ->check(kWholeNumber);
     app.add_option("--data-dir", options_.dataDir,
-                   "Persistent data folder (default: the per-user app data folder)");
+                   "Persistent data folder (default: the per-user app data folder)")
+        ->check(kFolderName);
     app.add_option("--report", options_.report, "Write a JSON report of the run to FILE at exit");
     app.add_option("--script", options_.script, "Scripted input (see the README for the format)")
         ->check(CLI::ExistingFile);
@@ -386,7 +410,16 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
     s.renderer.setDrawEveryFrame(!options_.headless);
     s.engine.seed(seed);
-    setupGame(s.engine);
+    try {
+        setupGame(s.engine);
+    } catch (const std::exception& e) {
+        // The game could not start (its save could not be made, for one): one line, status 1.
+        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        session.reset();
+        text::shutdown();
+        SDL_Quit();
+        return 1;
+    }
 
     int first = options_.scene >= 0 ? options_.scene : 0;
     if (!s.engine.hasScene(first)) {

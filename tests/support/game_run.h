@@ -1,5 +1,5 @@
 #pragma once
-// The whole program, as main runs it, with these arguments.
+// The whole program, run in-process with command-line arguments, as main does.
 #include <string>
 #include <vector>
 
