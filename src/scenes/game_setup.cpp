@@ -89,7 +89,6 @@ void addReportFields(platform::Engine& e) {
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
         }
     });
-<<<<<<< HEAD
     e.addReportField("shop", [](json& j) {
         j = {{"hp", Status::hp}, {"dano", Status::dano}, {"balance", Status::highscore}};
     });
@@ -110,7 +109,7 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("time_scale", [&e](json& j) { j = e.time().timeScale(); });
     e.addReportField("jaVisto", [](json& j) {
         j = AdsManager::instance ? json(AdsManager::instance->jaVisto) : json(nullptr);
-=======
+    });
     e.addReportField("achievements", [](json& j) {
         // Per record, by id: what the player has reached.
         j = json::array();
@@ -122,7 +121,6 @@ void addReportFields(platform::Engine& e) {
                          {"level", p->level()},
                          {"unlocked", p->GetState()}});
         }
->>>>>>> main
     });
     e.addReportField("managers", [&e](json& j) {
         j = {{"CenasManager", liveInstances<CenasManager>(e)},

@@ -1,11 +1,8 @@
 #include "scenes/scenes.h"
 
-<<<<<<< HEAD
+#include "achievements/achievements_list.h"
 #include "ads/ads_manager.h"
 #include "economy/loja_manager.h"
-=======
-#include "achievements/achievements_list.h"
->>>>>>> main
 #include "platform/core/template.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -206,11 +203,6 @@ void buildAchievementsScene(platform::Engine& e) {
     ObjectDef ui = kit::canvas("AchievementsCanvas");
     ui.child(
         kit::text("Title", "ACHIEVEMENTS", kTop, {0.f, -60.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f}));
-<<<<<<< HEAD
-    ui.child(kit::element(name::kList, kCentre, {0.f, 0.f}, {420.f, 560.f}));
-    ui.child(kit::button(name::kBack, "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
-    e.place(ui);
-=======
     // "LIST" carries the list behaviour; its rectangle "list" stacks the rows.
     ObjectDef list = kit::element(name::kList, kCentre, {0.f, 10.f}, {430.f, 560.f});
     list.with([](GameObject& o) { o.add<AchievementsList>(); });
@@ -221,14 +213,14 @@ void buildAchievementsScene(platform::Engine& e) {
         stack.paddingLeft = stack.paddingRight = 5.f;
     }));
     ui.child(std::move(list));
-    ui.child(kit::button("Back", "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
+    ui.child(kit::button(name::kBack, "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
     GameObject& root = e.place(ui);
     auto& screen = root.add<Achievs>();
     screen.prefabAchievementElement = templates().achievementRow;
-    root.findChild("Back")->require<platform::UiButton>().addClickListener(
-        [ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
+    root.findChild(name::kBack)
+        ->require<platform::UiButton>()
+        .addClickListener([ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
     e.place(achievementNoticeCanvas());
->>>>>>> main
 }
 
 void registerScenes(platform::Engine& e) {

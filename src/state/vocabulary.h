@@ -32,7 +32,6 @@
 //   TiraHp       take hit points          free
 //   CriarPlayer  create the player ship   free
 //   valor        value (points)           free
-<<<<<<< HEAD
 //   Loja         shop                     free (LojaManager)
 //   Preco        price (hpPrecoText)      free
 //   Sair         leave                    free (the shop's way back)
@@ -41,14 +40,12 @@
 //   jaSim, jaNao already yes, already no  free (the offer's guards)
 //   Analise      analysis: an advert's    free (AdsAnalise, AdsAnaliseLoja, ...)
 //                result handler
-=======
 //   prata        silver                   free (an achievement's icon of level 2)
 //   ouro         gold                     free (level 3)
 //   platina      platinum                 free (the completed platinum record)
 //   nivelT...    level of (a record)      stored (as AchievementLevel<id>)
 //   Completo     complete                 shown (the list's state text of a complete record)
 //   Voltar       go back                  free (the achievements screen)
->>>>>>> main
 // The save file's member names (saveHp, saveDano, ...) are stored; they live with the save
 // file's format in state/save_file.cpp.
 

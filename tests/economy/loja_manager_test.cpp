@@ -1,5 +1,6 @@
 #include "economy/loja_manager.h"
 
+#include "achievements/achievement.h"
 #include "achievements/achievements_control.h"
 #include "support/shop_fixture.h"
 
@@ -12,12 +13,11 @@ class ShopTest : public AdvertGameTest {
   protected:
     LojaManager& shop() { return engine.find("ShopCanvas")->require<LojaManager>(); }
     std::string textOf(const char* name) { return engine.find(name)->require<platform::UiText>().text; }
-    // The upgrade reports the shop sent to the achievement registry.
-    int upgradeReports() {
-        int n = 0;
-        for (auto [id, count] : AchievementsControl::Instance->received)
-            if (id == LojaManager::kUpgradesAchievement && count == LojaManager::kProgressPerLevel) ++n;
-        return n;
+    // What the upgrades achievement has gathered toward its next step.
+    float upgradeAccumulator() { return platform::Settings::get().getFloat(setting::kStatus); }
+    int upgradeSteps() {
+        auto record = AchievementsControl::Instance->FindAchievementByID(LojaManager::kUpgradesAchievement);
+        return std::dynamic_pointer_cast<ProgressAchievement>(record)->GetProgress();
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(ShopTest, AFreshSaveShowsLevelOneAtThirtyAndEitherBuyOpensTheDialog) {
     EXPECT_EQ(saved().saveHighscore, 0);
     EXPECT_EQ(saved().saveHp, 1);
     EXPECT_EQ(saved().saveDano, 1);
-    EXPECT_EQ(upgradeReports(), 0);
+    EXPECT_EQ(upgradeAccumulator(), 0.f);
 }
 
 TEST_F(ShopTest, ABuyTakesTheCostRaisesTheLevelAndSavesAtOnce) {
@@ -56,14 +56,14 @@ TEST_F(ShopTest, ABuyTakesTheCostRaisesTheLevelAndSavesAtOnce) {
              {name::kUpgradeDano, 10000, 1, 250, 2500, 1, 251},
          }) {
         enterWith(scene::kShop, c.balance, c.hp, c.dano);
-        int reportsBefore = upgradeReports();
+        platform::Settings::get().setFloat(setting::kStatus, 0.f);
         tap(c.button);
         SavedStatus s = saved();
         EXPECT_EQ(s.saveHighscore, c.wantBalance) << c.button << " " << c.balance;
         EXPECT_EQ(s.saveHp, c.wantHp) << c.button << " " << c.balance;
         EXPECT_EQ(s.saveDano, c.wantDano) << c.button << " " << c.balance;
         bool bought = c.wantBalance != c.balance;
-        EXPECT_EQ(upgradeReports() - reportsBefore, bought ? 1 : 0);
+        EXPECT_NEAR(upgradeAccumulator(), bought ? LojaManager::kProgressPerLevel : 0.f, 1e-6);
         EXPECT_EQ(shop().dialogOpen, !bought);
         // The page shows the new level and cost from the next frame on.
         EXPECT_EQ(textOf("HpLevel"), "Current: " + std::to_string(c.wantHp));
@@ -106,6 +106,15 @@ TEST_F(ShopTest, AnUnknownIdChangesNothingAndOpensNoDialog) {
     EXPECT_EQ(alert->entered[anim::kDialog], 0);
     EXPECT_EQ(saved().saveHighscore, 500);
     EXPECT_EQ(saved().saveHp, 1);
+}
+
+TEST_F(ShopTest, TwoLevelsBoughtMakeOneStepOfTheUpgradesAchievement) {
+    enterWith(scene::kShop, 90);
+    int steps = upgradeSteps();
+    tap(name::kUpgradeHp);
+    EXPECT_EQ(upgradeSteps(), steps);
+    tap(name::kUpgradeDano);
+    EXPECT_EQ(upgradeSteps(), steps + 1);
 }
 
 TEST_F(ShopTest, TheCirclesTurnTenDegreesASecondInOppositeWays) {
