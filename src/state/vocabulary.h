@@ -251,6 +251,12 @@ constexpr const char* kDrones = "drones";
 constexpr const char* kDronesF = "dronesF";
 }  // namespace status
 
+// Advert placements (looked up by the advert service).
+namespace placement {
+constexpr const char* kVideo = "video";
+constexpr const char* kRewardedVideo = "rewardedVideo";
+}  // namespace placement
+
 // The text that, passed to the settings bar's alert, hides the bar.
 constexpr const char* kSettingsEndMessage = "End";
 

@@ -15,16 +15,13 @@
 #include "platform/render/window.h"
 #include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
 namespace {
 
 using Kind = InputEvent::Kind;
-
-std::string tempFile(const std::string& name) {
-    return ::testing::TempDir() + "script_test_" + name;
-}
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
@@ -46,6 +43,12 @@ class ScriptTest : public ::testing::Test {
         Script::setTapResolver(nullptr);
         log::setEcho(true);
     }
+    // A file in this test's own temporary folder.
+    std::string tempFile(const std::string& name) const { return dir.file(name); }
+    // The whole program with a probe scene, its data folder inside this test's folder.
+    int runGame(std::vector<std::string> args) const;
+
+    TempDir dir;
 };
 
 TEST_F(ScriptTest, ParsesEventsSettingsCommentsAndBlankLines) {
@@ -352,13 +355,13 @@ struct Probe : Behaviour {
     }
 };
 
-int runGame(std::vector<std::string> args) {
-    args.insert(args.begin(), "astrowing");
+int ScriptTest::runGame(std::vector<std::string> args) const {
+    args.insert(args.begin(), "probe");
     args.push_back("--data-dir");
     args.push_back(tempFile("data"));
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    Runner runner;
+    Runner runner({"probe", "Probe", "probe-data", "A probe of the runner."});
     if (int status = runner.parse(static_cast<int>(argv.size()), argv.data()); status >= 0) return status;
     return runner.run([](Engine& engine) {
         engine.registerScene(0, {"probe", [](Engine& e) {
@@ -422,7 +425,7 @@ TEST_F(ScriptTest, RunnerRejectsABadScriptBeforeStarting) {
     int status = runGame({"--headless", "--frames", "10", "--script", script});
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(err, "astrowing: --script " + script +
+    EXPECT_EQ(err, "probe: --script " + script +
                        ":3: expected down, move, up, tap, key or screenshot, got 'hover'\n");
     EXPECT_TRUE(probeLog.empty());
 }

@@ -290,7 +290,7 @@ std::vector<std::string> Script::advance(double elapsed, const std::function<voi
 
 std::string ScriptRecorder::text() const {
     std::string out =
-        "# Astrowing recording. Replay: astrowing --headless --script FILE (with the same other options)\n";
+        "# Recording. Replay: " + program_ + " --headless --script FILE (with the same other options)\n";
     if (seed_) out += "seed " + std::to_string(*seed_) + "\n";
     out += "frames " + std::to_string(frames_.size()) + "\n";
     // Frame times, with runs of equal times as D*K, a few to a line.

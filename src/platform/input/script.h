@@ -124,6 +124,8 @@ class Script {
 class ScriptRecorder {
   public:
     void setSeed(uint64_t seed) { seed_ = seed; }
+    // The command named in the recording's first line.
+    void setProgram(std::string program) { program_ = std::move(program); }
     // Call once per frame, in order, with the frame time the engine is given.
     void frame(double dt) { frames_.push_back(dt); }
     // An event fed in the frame whose elapsed time is `elapsed`.
@@ -133,6 +135,7 @@ class ScriptRecorder {
 
   private:
     std::optional<uint64_t> seed_;
+    std::string program_ = "game";
     std::vector<double> frames_;
     std::vector<std::pair<double, InputEvent>> events_;
 };
