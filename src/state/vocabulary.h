@@ -260,12 +260,6 @@ constexpr const char* kRewardedVideo = "rewardedVideo";
 // The text that, passed to the settings bar's alert, hides the bar.
 constexpr const char* kSettingsEndMessage = "End";
 
-// Advert placements, as the advert service knows them.
-namespace placement {
-constexpr const char* kVideo = "video";
-constexpr const char* kRewardedVideo = "rewardedVideo";
-}  // namespace placement
-
 namespace resource {
 constexpr const char* kExplosion = "Prefabs/Explosion";
 constexpr const char* kAchievements = "Achievements";

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/advert_card.h"
 #include "ads/ads_manager.h"
 #include "platform/ads/ads.h"
 #include "platform/core/animation.h"
@@ -18,7 +19,7 @@ struct StateCounter : platform::StateHook {
 class AdvertGameTest : public GameTest {
   protected:
     AdvertGameTest() {
-        auto service = std::make_unique<platform::HouseAdverts>(engine);
+        auto service = std::make_unique<platform::HouseAdverts>(engine, aw::advertCard());
         house = service.get();
         platform::Adverts::set(std::move(service));
         aw::AdsManager::pauseSwitch = nullptr;
