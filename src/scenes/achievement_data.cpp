@@ -74,7 +74,7 @@ void registerAchievementRecords() {
 
 ObjectDef achievementNoticeObject() {
     ObjectDef notice =
-        kit::image(name::kNoticeUnlocked, "buttonBackground", {0.5f, 1.f}, {0.f, kNoticeY}, {400.f, 100.f});
+        kit::image(name::kNoticeUnlocked, "achievementNotice", {0.5f, 1.f}, {0.f, kNoticeY}, {400.f, 100.f});
     notice.child(kit::image(name::kNoticeIcon, "iconLock", {0.f, 0.5f}, {58.f, 0.f}, {84.f, 84.f})
                      .with([](GameObject& o) { o.require<platform::UiImage>().preserveAspect = true; }));
     auto left = [](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; };
