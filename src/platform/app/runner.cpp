@@ -293,6 +293,7 @@ struct Session {
 #endif
             }
             dt = window->nextFrameTime();
+            renderer.setMissedFrames(window->missedFrames());
         }
         // The window's events are held until this frame's time is known, for the recording.
         window->pollEvents();
@@ -476,6 +477,15 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.window->onInput = [&s](const InputEvent& e) { s.windowEvents.push_back(e); };
 #endif
     s.window->onToggleOverlay = [&s] { s.renderer.toggleStats(); };
+    // How the frames were paced: by the display, by sleeping, or (headless) not at all.
+    s.engine.addReportField("pacing", [&s](nlohmann::json& j) {
+        const Window& w = *s.window;
+        j = {{"mode", w.headless()       ? "fixed"
+                      : w.presentWaits() ? "vsync"
+                                         : "sleep"},
+             {"displayPeriodMs", w.displayPeriod() * 1000.0},
+             {"missedFrames", w.missedFrames()}};
+    });
     s.attachServices();
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
     s.renderer.setDrawEveryFrame(!options_.headless);
