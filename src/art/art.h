@@ -78,6 +78,10 @@ platform::Image iconPlatina();
 platform::Image shopCircle();   // turning decoration, 1.6 units
 platform::Image dialogPanel();  // dialog background, 7.0 x 4.5 units
 
+// The picture turned a quarter (clockwise or not), for objects that are spawned turned by 90
+// degrees: a shot spawned at +90 degrees is drawn from a picture whose nose points right.
+platform::Image quarterTurn(const platform::Image& img, bool clockwise);
+
 // Every sprite under a readable name, in one list, for loaders and for looking at them all.
 struct SpriteSet {
     const char* name;

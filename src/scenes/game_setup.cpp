@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ads_manager.h"
+#include "combat/tally.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
 #include "platform/io/settings.h"
@@ -112,6 +113,7 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         return;
     }
     addReportFields(engine);
+    addCombatReportFields(engine);
     // A start in another scene than the menu (for tests and debugging) finds the save the
     // menu's first frame would have made.
     if (options.scene > 0) GameManager::CreateSave(gameOptions.resetSave);

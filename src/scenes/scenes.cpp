@@ -3,6 +3,7 @@
 #include "platform/core/template.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "scenes/combat_templates.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
@@ -89,7 +90,10 @@ void buildGameScene(platform::Engine& e) {
     // The laser button shows only while the special is charged.
     ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f})
                  .inactive());
+    ui.child(bonusOfferDialog());
     e.place(ui);
+    e.place(enemySpawnerObject());
+    e.place(consumableSpawnerObject());
 }
 
 void buildGameOverScene(platform::Engine& e) {

@@ -96,6 +96,32 @@ constexpr const char* kLaser2 = "Laser2(Clone)";
 constexpr const char* kLaser3 = "Laser3(Clone)";
 }  // namespace spawned
 
+// The own names of the templates; a spawn is named "<template>(Clone)" unless renamed.
+namespace templ {
+constexpr const char* kShotPlayer = "ShotPlayer";            // the main gun's bullet
+constexpr const char* kShotDrone = "ShotDrone";              // side-drone shot
+constexpr const char* kShotDroneFollow = "ShotDroneFollow";  // follow-drone homing shot
+constexpr const char* kShotEnemy = "ShotEnemy";              // enemy shot
+constexpr const char* kExplosion = "Explosion";
+constexpr const char* kBonusSparkle = "BonusSparkle";  // the bonus object's companion effect
+constexpr const char* kHealPickup = "HealPickup";      // the consumable
+constexpr const char* kHealPlayer = "HealPlayer";      // the heal effect on the ship
+}  // namespace templ
+
+// Points of the ship and of the enemies that their behaviours are wired to.
+namespace point {
+constexpr const char* kLeftBullet = "LeftBullet";          // the main gun's left muzzle
+constexpr const char* kRightBullet = "RightBullet";        // the main gun's right muzzle
+constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
+constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
+}  // namespace point
+
+// The game scene's spawners.
+namespace spawner {
+constexpr const char* kEnemies = "SpawnEnemy";
+constexpr const char* kConsumables = "SpawnConsumables";
+}  // namespace spawner
+
 namespace anim {
 constexpr const char* kIdle = "Idle";                      // bool of "Motor"
 constexpr const char* kShotPlayer2 = "ShotPlayer2";        // state: a player bullet that hit
@@ -104,6 +130,8 @@ constexpr const char* kDialog = "Dialog";                  // state of "Alert": 
 constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": close
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
 constexpr const char* kFade = "Fade";                      // trigger of "Unlocked"
+constexpr const char* kShotFlying = "Flying";              // state: a shot on its way
+constexpr const char* kDialogHidden = "Hidden";            // state of "Alert": not shown
 }  // namespace anim
 
 // The text that, passed to the settings bar's alert, hides the bar.
