@@ -76,15 +76,15 @@ Template makeMotor() {
     // Lit turned by 90 degrees: the pictures lie on their side. Short flicker while idle, a long
     // one while moving, switched by the bool "Idle" that the joystick sets.
     return platform::makeTemplate(
-        ObjectDef(name::kMotor).with(drawn("engineFlameIdleAcross0", 9)).with([](GameObject& o) {
+        ObjectDef(templ::kMotor).with(drawn("engineFlameIdleAcross0", 9)).with([](GameObject& o) {
             auto& a = o.add<platform::Animator>();
-            a.addState("Idle", 0.25f, true)
+            a.addState(anim::kMotorIdle, 0.25f, true)
                 .track(platform::frameTrack(frameKeys("engineFlameIdleAcross"), 12.f, showFrame));
-            a.addState("Moving", 0.25f, true)
+            a.addState(anim::kMotorMoving, 0.25f, true)
                 .track(platform::frameTrack(frameKeys("engineFlameMovingAcross"), 12.f, showFrame));
             a.addBool(anim::kIdle, true);
-            a.addTransition("Idle", "Moving").whenBool(anim::kIdle, false);
-            a.addTransition("Moving", "Idle").whenBool(anim::kIdle, true);
+            a.addTransition(anim::kMotorIdle, anim::kMotorMoving).whenBool(anim::kIdle, false);
+            a.addTransition(anim::kMotorMoving, anim::kMotorIdle).whenBool(anim::kIdle, true);
         }));
 }
 
@@ -264,10 +264,10 @@ Template makeExplosion() {
 const CombatTemplates& makeCombatTemplates() {
     registerSprites();
     made.motor = makeMotor();
-    made.droneE = makeDrone(name::kDroneE, name::kDroneTiroE, "sideDrone");
-    made.droneD = makeDrone(name::kDroneD, name::kDroneTiroD, "sideDrone");
-    made.droneFollowE = makeDrone(name::kDroneFollowE, name::kDroneFollowTiroE, "followDrone");
-    made.droneFollowD = makeDrone(name::kDroneFollowD, name::kDroneFollowTiroD, "followDrone");
+    made.droneE = makeDrone(templ::kDroneE, name::kDroneTiroE, "sideDrone");
+    made.droneD = makeDrone(templ::kDroneD, name::kDroneTiroD, "sideDrone");
+    made.droneFollowE = makeDrone(templ::kDroneFollowE, name::kDroneFollowTiroE, "followDrone");
+    made.droneFollowD = makeDrone(templ::kDroneFollowD, name::kDroneFollowTiroD, "followDrone");
     made.shotPlayer = makeShotPlayer();
     made.shotDrone = makeShotDrone();
     made.shotDroneFollow = makeShotDroneFollow();

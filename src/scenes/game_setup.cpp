@@ -36,13 +36,13 @@ void addReportFields(platform::Engine& e) {
     using nlohmann::json;
     using Status = GameManager::Status;
     e.addReportField("status", [](json& j) {
-        j = {{"hp", Status::hp},
-             {"dano", Status::dano},
-             {"highscore", Status::highscore},
-             {"extraLife", Status::extraLife},
-             {"bonusScore", Status::bonusScore},
-             {"drones", Status::drones},
-             {"dronesF", Status::dronesF}};
+        j = {{status::kHp, Status::hp},
+             {status::kDano, Status::dano},
+             {status::kHighscore, Status::highscore},
+             {status::kExtraLife, Status::extraLife},
+             {status::kBonusScore, Status::bonusScore},
+             {status::kDrones, Status::drones},
+             {status::kDronesF, Status::dronesF}};
     });
     e.addReportField("run", [](json& j) {
         if (!GameManager::instance) {
@@ -56,9 +56,8 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("settings", [](json& j) {
         auto& s = platform::Settings::get();
         j = json::object();
-        for (const char* k : {"Som", "FX"}) j[k] = s.getInt(k);
-        for (const char* k : {"MusicVolume", "FXVolume", "Score", "TempoT", "TempoJ", "Enemy", "Status"})
-            j[k] = s.getFloat(k);
+        for (const char* k : setting::kIntKeys) j[k] = s.getInt(k);
+        for (const char* k : setting::kFloatKeys) j[k] = s.getFloat(k);
     });
     e.addReportField("ship", [&e](json& j) {
         platform::GameObject* ship = e.find(name::kPlayerShip);
@@ -82,7 +81,7 @@ void addReportFields(platform::Engine& e) {
             return;
         }
         j = {{"centre", {js->centre().x, js->centre().y}}, {"touching", js->touching()}};
-        if (platform::GameObject* knob = e.find("JoystickKnob")) {
+        if (platform::GameObject* knob = e.find(name::kJoystickKnob)) {
             platform::Vec3 k = knob->transform().position();
             j["knob"] = {k.x, k.y};
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();

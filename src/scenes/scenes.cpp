@@ -40,7 +40,7 @@ platform::ObjectDef camera(const char* name) {
 // The residents, a camera and the star backdrop: what every screen around play starts with.
 void placeScreenBasics(platform::Engine& e, const char* backdrop) {
     placeResidents(e);
-    e.place(camera("Main Camera"));
+    e.place(camera(name::kMainCamera));
     e.place(kit::backdrop("Background", backdrop));
 }
 
@@ -69,8 +69,8 @@ void buildMenuScene(platform::Engine& e) {
 void buildGameScene(platform::Engine& e) {
     placeResidents(e);
     e.place(kit::backdrop("Background", "starfieldGame"));
-    GameObject& knob = e.place(kit::sprite("JoystickKnob", "joystickKnob", {0.f, 0.f, 0.f}, 31));
-    GameObject& base = e.place(kit::sprite("JoystickBase", "joystickBase", {0.f, 0.f, 0.f}, 30));
+    GameObject& knob = e.place(kit::sprite(name::kJoystickKnob, "joystickKnob", {0.f, 0.f, 0.f}, 31));
+    GameObject& base = e.place(kit::sprite(name::kJoystickBase, "joystickBase", {0.f, 0.f, 0.f}, 30));
     GameObject& cam = e.place(camera(name::kMainCamera));
     auto& joystick = cam.add<Joystick>();
     joystick.circle = knob;

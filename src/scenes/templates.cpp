@@ -86,15 +86,15 @@ const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
     makeCombatTemplates();
     made.playerShip = makePlayerShip();
-    made.gameManager = platform::makeTemplate(ObjectDef("GameManager").with([options](GameObject& o) {
+    made.gameManager = platform::makeTemplate(ObjectDef(templ::kGameManager).with([options](GameObject& o) {
         auto& gm = o.add<GameManager>();
         gm.Player = made.playerShip;
         gm.Reset = options.resetSave;
     }));
-    made.scoreManager =
-        platform::makeTemplate(ObjectDef("ScoreManager").with([](GameObject& o) { o.add<ScoreManager>(); }));
-    made.adsManager =
-        platform::makeTemplate(ObjectDef("AdsManager").with([](GameObject& o) { o.add<AdsManager>(); }));
+    made.scoreManager = platform::makeTemplate(
+        ObjectDef(templ::kScoreManager).with([](GameObject& o) { o.add<ScoreManager>(); }));
+    made.adsManager = platform::makeTemplate(
+        ObjectDef(templ::kAdsManager).with([](GameObject& o) { o.add<AdsManager>(); }));
     ready = true;
     return made;
 }
@@ -105,11 +105,11 @@ const Templates& templates() {
 }
 
 ObjectDef achievementsControlObject() {
-    return ObjectDef("AchievementsControl").with([](GameObject& o) { o.add<AchievementsControl>(); });
+    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) { o.add<AchievementsControl>(); });
 }
 
 ObjectDef cenasManagerObject() {
-    return ObjectDef("CenasManager").with([](GameObject& o) {
+    return ObjectDef(placed::kCenasManager).with([](GameObject& o) {
         auto& cm = o.add<CenasManager>();
         cm.GameManagerGO = templates().gameManager;
         cm.ScoreManagerGO = templates().scoreManager;

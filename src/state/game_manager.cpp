@@ -77,11 +77,11 @@ void GameManager::NewSave() {
 
 void GameManager::WriteNewSave(bool reset) {
     auto& settings = platform::Settings::get();
-    settings.setInt("Som", 1);
-    settings.setInt("FX", 1);
-    settings.setFloat("MusicVolume", 0.75f);
-    settings.setFloat("FXVolume", 0.75f);
-    for (const char* key : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) settings.setFloat(key, 0.f);
+    settings.setInt(setting::kSom, 1);
+    settings.setInt(setting::kFX, 1);
+    settings.setFloat(setting::kMusicVolume, 0.75f);
+    settings.setFloat(setting::kFXVolume, 0.75f);
+    for (const char* key : setting::kAccumulators) settings.setFloat(key, 0.f);
 
     Status::highscore = reset ? 10000 : 0;
     Status::extraLife = Status::bonusScore = Status::drones = Status::dronesF = 1;
@@ -135,13 +135,13 @@ void GameManager::Load() {
 
 int32_t GameManager::PickStatus(const std::string& id) {
     takeStoredValues(readSaveFile());
-    if (id == "hp") return Status::hp;
-    if (id == "dano") return Status::dano;
-    if (id == "highscore") return Status::highscore;
-    if (id == "extraLife") return Status::extraLife;
-    if (id == "bonusScore") return Status::bonusScore;
-    if (id == "drones") return Status::drones;
-    if (id == "dronesF") return Status::dronesF;
+    if (id == status::kHp) return Status::hp;
+    if (id == status::kDano) return Status::dano;
+    if (id == status::kHighscore) return Status::highscore;
+    if (id == status::kExtraLife) return Status::extraLife;
+    if (id == status::kBonusScore) return Status::bonusScore;
+    if (id == status::kDrones) return Status::drones;
+    if (id == status::kDronesF) return Status::dronesF;
     return 0;
 }
 

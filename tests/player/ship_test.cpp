@@ -18,10 +18,10 @@ class ShipTest : public GameTest {
     void SetUp() override { enterGame(); }
     Joystick& joystick() { return engine.find(name::kMainCamera)->require<Joystick>(); }
     bool circlesShown() {
-        return engine.find("JoystickBase")->require<platform::SpriteRenderer>().enabled() &&
-               engine.find("JoystickKnob")->require<platform::SpriteRenderer>().enabled();
+        return engine.find(name::kJoystickBase)->require<platform::SpriteRenderer>().enabled() &&
+               engine.find(name::kJoystickKnob)->require<platform::SpriteRenderer>().enabled();
     }
-    Vec3 knob() { return engine.find("JoystickKnob")->transform().position(); }
+    Vec3 knob() { return engine.find(name::kJoystickKnob)->transform().position(); }
     // Screen pixels of a world point (40 pixels a unit on the 450 x 800 screen).
     static Vec2 screenOf(Vec2 world) { return {225.f + world.x * 40.f, 400.f + world.y * 40.f}; }
     // Runs frames until `steps` more physics steps have run.
@@ -149,15 +149,17 @@ struct PositionProbe : platform::Behaviour {
 };
 
 TEST_F(ShipTest, EscortsAreTakenAtTheEndOfTheFirstFrameOnly) {
-    // A fresh game scene with one escort spawned in its first frame and one later.
+    // A fresh game scene: the ship spawns its escorts in the first frame; the right side drone
+    // is then replaced by one spawned later.
     engine.loadScene(scene::kGame);
     frame();  // loaded at the end of this frame
-    auto escort = platform::makeTemplate(
-        platform::ObjectDef("DroneE").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
+    frame();  // first frame of the scene: the joystick takes its escorts at its end
+    platform::GameObject& early = *engine.find(spawned::kDroneE);
+    early.add<PositionProbe>();
+    engine.destroy(*engine.find(spawned::kDroneD));
+    frame();
     auto late = platform::makeTemplate(
         platform::ObjectDef("DroneD").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
-    platform::GameObject& early = engine.spawn(escort, {0.f, 0.f, 0.f}, 0.f);
-    frame();  // first frame of the scene: the joystick takes its escorts at its end
     platform::GameObject& later = engine.spawn(late, {0.f, 0.f, 0.f}, 0.f);
     Input::get().press(screenOf({0.f, 0.f}));
     frame();
@@ -225,6 +227,31 @@ TEST_F(ShipTest, PlayTimeIsReportedEachWholeSecond) {
         EXPECT_EQ(id, 2);
         EXPECT_FLOAT_EQ(count, 0.055f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The save becomes unreadable between the menu and the game scene: the ship cannot be made,
+// and each touch afterwards is an error of one step, never the end of the program.
+TEST_F(GameTest, DragAfterAFailedLoadIsAnErrorNotACrash) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    TempDir::write(GameManager::Status::saveFile(), "not a save");
+    engine.loadScene(scene::kGame);
+    frames(2);
+    ASSERT_EQ(engine.find(name::kPlayerShip), nullptr);
+    uint64_t errorsAtStart = engine.errorCount();
+    EXPECT_GE(errorsAtStart, 1u);
+    Input::get().press({225.f, 400.f});
+    frame();
+    Input::get().move({345.f, 400.f});
+    framesWithInput(10);
+    Input::get().release();
+    framesWithInput(3);
+    EXPECT_GT(engine.errorCount(), errorsAtStart);
+    EXPECT_EQ(engine.time().frameCount(), 17u);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ GameObject& Engine::spawn(const Template& t, Vec3 position, float rotation, Game
     GameObject* made = nullptr;
     batchCreate([&] {
         made = &build(*t, nullptr);
-        made->setName(t->name + "(Clone)");
+        made->setName(t->name + kCloneSuffix);
         made->transform().localPosition_ = position;
         made->transform().localRotation_ = rotation;
         if (parent) made->transform().setParent(parent, true);
@@ -112,7 +112,7 @@ GameObject& Engine::spawnChild(const Template& t, GameObject& parent) {
     GameObject* made = nullptr;
     batchCreate([&] {
         made = &build(*t, &parent);
-        made->setName(t->name + "(Clone)");
+        made->setName(t->name + kCloneSuffix);
     });
     return *made;
 }
