@@ -10,6 +10,7 @@
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "player/pilot.h"
 #include "player/track_player.h"
 #include "scenes/demo.h"
 #include "scenes/scenes.h"
@@ -23,6 +24,7 @@ namespace aw {
 namespace {
 GameOptions gameOptions;
 bool showDemo = false;
+bool autoplay = false;
 
 template <class T>
 int liveInstances(const platform::Engine& e) {
@@ -100,6 +102,8 @@ void addGameOptions(platform::Runner& runner) {
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
                           "Delete the save at start-up and begin again with 10000 points");
     runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
+    runner.cli().add_flag("--autoplay", autoplay,
+                          "The built-in pilot plays, through the pointer only (attract mode, soak runs)");
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
@@ -113,6 +117,7 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     }
     addReportFields(engine);
     addCombatReportFields(engine);
+    if (autoplay) startPilot(engine);
     // A start in another scene than the menu (for tests and debugging) finds the save the
     // menu's first frame would have made.
     if (options.scene > 0) GameManager::CreateSave(gameOptions.resetSave);
