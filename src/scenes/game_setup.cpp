@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
 #include "combat/tally.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
+#include "platform/io/resources.h"
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
@@ -89,11 +91,24 @@ void addReportFields(platform::Engine& e) {
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
         }
     });
+    e.addReportField("achievements", [](json& j) {
+        // Per record, by id: what the player has reached.
+        j = json::array();
+        for (auto& a : platform::Resources::loadAll<Achievement>(resource::kAchievements)) {
+            auto* p = dynamic_cast<ProgressAchievement*>(a.get());
+            if (!p) continue;
+            j.push_back({{"id", p->GetID()},
+                         {"progress", p->GetProgress()},
+                         {"level", p->level()},
+                         {"unlocked", p->GetState()}});
+        }
+    });
     e.addReportField("managers", [&e](json& j) {
         j = {{"CenasManager", liveInstances<CenasManager>(e)},
              {"GameManager", liveInstances<GameManager>(e)},
              {"ScoreManager", liveInstances<ScoreManager>(e)},
-             {"AdsManager", liveInstances<AdsManager>(e)}};
+             {"AdsManager", liveInstances<AdsManager>(e)},
+             {"AchievementsControl", liveInstances<AchievementsControl>(e)}};
     });
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/render/render.h"
 #include "player/mechanics.h"
 #include "player/track_player.h"
+#include "scenes/achievement_data.h"
 #include "scenes/combat_templates.h"
 #include "scenes/sprites.h"
 #include "state/cenas_manager.h"
@@ -86,6 +87,9 @@ const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
     makeCombatTemplates();
     made.playerShip = makePlayerShip();
+    registerAchievementRecords();
+    made.achievementNotice = platform::makeTemplate(achievementNoticeObject());
+    made.achievementRow = platform::makeTemplate(achievementRowObject());
     made.gameManager = platform::makeTemplate(ObjectDef(templ::kGameManager).with([options](GameObject& o) {
         auto& gm = o.add<GameManager>();
         gm.Player = made.playerShip;
@@ -105,7 +109,11 @@ const Templates& templates() {
 }
 
 ObjectDef achievementsControlObject() {
-    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) { o.add<AchievementsControl>(); });
+    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) {
+        auto& registry = o.add<AchievementsControl>();
+        registry.prefabAchievement = templates().achievementNotice;
+        registry.resetAllProgressAchievementsInStart = false;
+    });
 }
 
 ObjectDef cenasManagerObject() {

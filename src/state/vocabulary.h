@@ -32,6 +32,12 @@
 //   TiraHp       take hit points          free
 //   CriarPlayer  create the player ship   free
 //   valor        value (points)           free
+//   prata        silver                   free (an achievement's icon of level 2)
+//   ouro         gold                     free (level 3)
+//   platina      platinum                 free (the completed platinum record)
+//   nivelT...    level of (a record)      stored (as AchievementLevel<id>)
+//   Completo     complete                 shown (the list's state text of a complete record)
+//   Voltar       go back                  free (the achievements screen)
 // The save file's member names (saveHp, saveDano, ...) are stored; they live with the save
 // file's format in state/save_file.cpp.
 
@@ -213,9 +219,10 @@ constexpr const char* kShotEnemy2 = "ShotEnemy2";          // state: an enemy sh
 constexpr const char* kDialog = "Dialog";                  // state of "Alert": open
 constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": close
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
-constexpr const char* kFade = "Fade";                      // trigger of "Unlocked"
 constexpr const char* kShotFlying = "Flying";              // state: a shot on its way
 constexpr const char* kDialogHidden = "Hidden";            // state of "Alert": not shown
+constexpr const char* kFade = "Fade";                      // trigger and state of "Unlocked"
+constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
 }  // namespace anim
 
 // Stored-settings keys (stored: players' settings.json files hold them).
@@ -233,6 +240,11 @@ constexpr const char* kStatus = "Status";
 constexpr const char* kIntKeys[] = {kSom, kFX};
 constexpr const char* kFloatKeys[] = {kMusicVolume, kFXVolume, kScore, kTempoT, kTempoJ, kEnemy, kStatus};
 constexpr const char* kAccumulators[] = {kScore, kTempoT, kTempoJ, kEnemy, kStatus};
+// What each achievement reached, so that a level earned is still there at the next start: the
+// key followed by the record's id ("AchievementProgress3"), int values.
+constexpr const char* kAchievementProgress = "AchievementProgress";  // 0 to 255
+constexpr const char* kAchievementLevel = "AchievementLevel";        // 0 to 3 (platinum: 0 or 1)
+constexpr const char* kAchievementUnlocked = "AchievementUnlocked";  // 0 or 1
 }  // namespace setting
 
 // The ids PickStatus answers, one for each int field of the status record.

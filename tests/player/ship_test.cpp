@@ -219,14 +219,11 @@ TEST_F(ShipTest, StatusTakesFullHitPointsAndDamageFromTheSave) {
 }
 
 TEST_F(ShipTest, PlayTimeIsReportedEachWholeSecond) {
-    auto& calls = AchievementsControl::Instance->received;
-    calls.clear();
+    // The run's play-time record gathers 0.055 in its accumulator per whole second.
+    auto& settings = platform::Settings::get();
+    const float before = settings.getFloat("TempoJ");
     framesWithInput(60 * 3);
-    ASSERT_EQ(calls.size(), 3u);
-    for (auto [id, count] : calls) {
-        EXPECT_EQ(id, 2);
-        EXPECT_FLOAT_EQ(count, 0.055f);
-    }
+    EXPECT_NEAR(settings.getFloat("TempoJ") - before, 3 * 0.055f, 1e-5f);
 }
 
 }  // namespace
