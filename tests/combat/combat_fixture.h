@@ -9,6 +9,10 @@
 
 class CombatTest : public GameTest {
   protected:
+    CombatTest() { engine.addSubsystem(&physics); }
+    ~CombatTest() override { engine.removeSubsystem(&physics); }
+    // No step of the game may fail while it plays.
+    void TearDown() override { EXPECT_EQ(engine.errorCount(), 0u); }
     // Enters the game scene with the spawners taken away, so that only what a test puts there flies.
     void enterQuietGame() {
         enterGame();
@@ -18,7 +22,8 @@ class CombatTest : public GameTest {
     }
     // An object with a tag, a box collider and, for the three enemy tags, an EnemyStatus with
     // these values (set after its first frame, when the status has been made).
-    platform::GameObject& foe(const char* tag, int hp = 1, int dano = 1, int valor = 1, platform::Vec3 at = {0.f, 5.f, 0.f}) {
+    platform::GameObject& foe(const char* tag, int hp = 1, int dano = 1, int valor = 1,
+                              platform::Vec3 at = {0.f, 5.f, 0.f}) {
         platform::GameObject& o = engine.createObject(std::string("Foe-") + tag);
         o.setTag(tag);
         o.transform().setPosition(at);
