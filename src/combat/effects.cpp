@@ -1,6 +1,8 @@
 #include "combat/effects.h"
 
+#include "combat/enemy.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace aw {
 
@@ -12,6 +14,16 @@ void Particle::start() {
 
 void particle::start() {
     engine().spawn(particula, transform().position(), 0.f);
+}
+
+void HitFlash::lateUpdate() {
+    int32_t hp = gameObject().require<EnemyStatus>().hp;
+    if (seen_ && hp < lastHp_) left_ = kSeconds;
+    seen_ = true;
+    lastHp_ = hp;
+    auto& r = gameObject().require<platform::SpriteRenderer>();
+    r.color = left_ > 0.f ? platform::Color{1.f, 0.35f, 0.3f, 1.f} : platform::Color{};
+    left_ -= engine().time().deltaTime();
 }
 
 void DestroyOnExit::onStateEnter(platform::Animator& animator, const platform::StateInfo& state) {

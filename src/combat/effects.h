@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/core/animation.h"
 #include "platform/core/engine.h"
 #include "platform/core/template.h"
@@ -21,6 +23,20 @@ class particle : public platform::Behaviour {
     platform::Template particula;
 
     void start() override;
+};
+
+// Flashes its object's sprite for a moment whenever its EnemyStatus loses hit points and it
+// lives on, so that a player sees the hits land on a tough enemy.
+class HitFlash : public platform::Behaviour {
+  public:
+    void lateUpdate() override;
+
+    static constexpr float kSeconds = 0.08f;
+
+  private:
+    int32_t lastHp_ = 0;
+    bool seen_ = false;
+    float left_ = 0.f;
 };
 
 // On an animation state: the object stops taking part in physics as the state begins and is

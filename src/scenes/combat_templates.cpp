@@ -142,7 +142,7 @@ Template makeShotDroneFollow() {
 
 Template makeShotEnemy() {
     ObjectDef s(templ::kShotEnemy);
-    s.tagged(tag::kFireEnemy);
+    s.tagged(tag::kFireEnemy).scaled({1.3f, 1.3f, 1.f});  // a bit larger, to read well on a phone
     s.with(drawn("enemyShotAcross", kOrderEnemyShot)).with([](GameObject& o) {
         movingBody(o);
         polygonCollider(o, boxPoints(0.36f, 0.14f), true);  // lying along x: it flies turned by -90
@@ -174,6 +174,7 @@ Template makeEnemy(const std::string& templateName, int variant, const std::vect
         movingBody(o);
         polygonCollider(o, hull, false);
         o.add<EnemyStatus>();
+        o.add<HitFlash>();
         o.add<ContinuosVelocity>();
         o.add<TrackEnemy>();
         if (shoots) {
@@ -193,6 +194,7 @@ Template makeAsteroid(const std::string& templateName, int variant, float radius
         movingBody(o);
         o.add<platform::CircleCollider2D>().setRadius(radius);
         o.add<EnemyStatus>();
+        o.add<HitFlash>();
         o.add<ContinuosVelocity>();
         o.add<TrackEnemy>();
     });

@@ -114,6 +114,9 @@ void addReportFields(platform::Engine& e) {
 }  // namespace
 
 void addGameOptions(platform::Runner& runner) {
+    // A flag left out of a command line is off, also when the program is run again in-process.
+    gameOptions = {};
+    showDemo = autoplay = false;
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
                           "Delete the save at start-up and begin again with 10000 points");
     runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
