@@ -99,8 +99,16 @@ void Pilot::lateUpdate() {
         return;
     }
     if (scene != scene::kGame) return;
-    // Answer the bonus offer, fire the special when it is ready, else fly.
-    if (platform::interfaceCentreOf(name::kSim)) return tap(name::kSim);
+    // Answer the bonus offer once it has been read, fire the special when it is ready, else fly.
+    if (platform::interfaceCentreOf(name::kSim)) {
+        dialogSeen_ += engine().time().unscaledDeltaTime();
+        if (dialogSeen_ >= kReadingSeconds) {
+            dialogSeen_ = 0.0;
+            return tap(name::kSim);
+        }
+    } else {
+        dialogSeen_ = 0.0;
+    }
     if (platform::interfaceCentreOf(name::kSpecial)) return tap(name::kSpecial);
     steer();
 }

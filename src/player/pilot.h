@@ -21,6 +21,8 @@ class Pilot : public platform::Behaviour {
     static constexpr platform::Vec2 kAnchor{150.f, 250.f};
     // The height the pilot keeps the ship at.
     static constexpr float kCruiseY = -6.f;
+    // How long the pilot takes to read a dialog before answering it.
+    static constexpr double kReadingSeconds = 1.0;
 
     // The x the pilot steers the ship towards, as chosen at the last frame (for tests).
     float aim() const { return aim_; }
@@ -35,6 +37,7 @@ class Pilot : public platform::Behaviour {
     std::optional<platform::Vec2> tapAt_;
     float aim_ = 0.f;
     double sceneTime_ = 0.0;
+    double dialogSeen_ = 0.0;
     int scene_ = -1;
 };
 
