@@ -36,12 +36,18 @@ class GameManager : public platform::Behaviour {
     platform::Template Player;  // the player ship "PlayerShip", tagged "Ship"
     bool Reset = false;         // delete the save at start-up and make a new one with 10000 points
 
+    // The live instance makes the save (Create) as soon as it exists, so that every
+    // before-the-first-frame step of the first scene reads the defaults of a new save.
     void awake() override;
-    void start() override;
 
     // Start-up step of the save: deletes it when Reset is set, creates it when missing.
     void Create();
-    // What Create does, for a start that does not begin at the menu (the --scene option).
+    // What Create does, also for a start that does not begin at the menu (the --scene option).
+    // With `reset`, a new save with 10000 points and the stored-settings defaults are written over
+    // the old ones. Otherwise a missing save is made as on a first start; a save whose contents do
+    // not decode is kept aside and replaced (the stored settings are left alone); a save that
+    // cannot be read is left as it is, no later Save of the run writes over it, and this throws.
+    // Throws when the save cannot be made.
     static void CreateSave(bool reset);
     // Spawns the player ship at (x, y) under its own name "PlayerShip".
     void CriarPlayer(float x, float y);
@@ -49,10 +55,15 @@ class GameManager : public platform::Behaviour {
     void NewSave();
     void Save();
     // The same, for callers without a live instance at hand.
-    static void WriteNewSave(bool reset);
+    // `withSettings`: also the stored-settings defaults (a first start or a reset).
+    static void WriteNewSave(bool reset, bool withSettings = true);
     static void WriteSave();
     void Load();
     int32_t PickStatus(const std::string& id);
+
+    // The ship's hit points fell to zero: the run's extra life revives it in place with full
+    // hit points, a later death loads the game-over scene. Saves first; clears the laser.
+    void Dead();
 };
 
 }  // namespace aw

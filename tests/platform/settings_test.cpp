@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 
 #include "platform/input/input.h"
 #include "platform/io/files.h"
@@ -34,6 +35,7 @@ TEST_F(SettingsTest, ValuesSurviveAReopenAndMissingKeysReadZero) {
     s.setFloat("MusicVolume", 0.3f);
     s.setFloat("TempoT", 1.f);  // a whole float stays a float
     s.setInt("FX", -7);
+    s.flush();
     s.open(path);
     EXPECT_EQ(s.getInt("Som"), 1);
     EXPECT_EQ(s.getFloat("MusicVolume"), 0.3f);
@@ -48,13 +50,81 @@ TEST_F(SettingsTest, FailedWriteKeepsTheEarlierFile) {
     Settings& s = Settings::get();
     s.open(path);
     s.setFloat("FXVolume", 0.5f);
+    s.flush();
     std::string before = TempDir::read(path);
-    std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
-    EXPECT_THROW(s.setFloat("FXVolume", 0.9f), std::exception);
+    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    std::filesystem::create_directory(tmp);  // the temporary file cannot be made
+    s.setFloat("FXVolume", 0.9f);
+    EXPECT_THROW(s.flush(), std::exception);
     EXPECT_EQ(TempDir::read(path), before);
-    std::filesystem::remove(path + ".tmp");
+    EXPECT_TRUE(s.pending());  // kept for the next try
+    std::filesystem::remove(tmp);
+    s.flush();
     s.open(path);
-    EXPECT_EQ(s.getFloat("FXVolume"), 0.5f);
+    EXPECT_EQ(s.getFloat("FXVolume"), 0.9f);
+}
+
+TEST_F(SettingsTest, ChangesAreWrittenTogetherAtMostOnceAnInterval) {
+    Settings& s = Settings::get();
+    s.open(path);
+    uint64_t writes = s.writes();
+    for (int i = 0; i < 100; ++i) s.setFloat("Enemy", static_cast<float>(i));  // a hundred kills
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(s.flushIfDue(10.0));
+    EXPECT_EQ(s.writes(), writes + 1);
+    s.setFloat("Enemy", 200.f);
+    EXPECT_FALSE(s.flushIfDue(10.5));  // less than a second since the last write
+    EXPECT_TRUE(s.flushIfDue(11.0));
+    EXPECT_FALSE(s.flushIfDue(20.0));  // nothing pending
+    s.setInt("Som", 1);
+    s.flush();
+    uint64_t after = s.writes();
+    s.setInt("Som", 1);  // the same value again is no change
+    s.setFloat("Enemy", 200.f);
+    EXPECT_FALSE(s.pending());
+    s.flush();
+    EXPECT_EQ(s.writes(), after);
+    s.open(path);
+    EXPECT_EQ(s.getFloat("Enemy"), 200.f);
+}
+
+TEST_F(SettingsTest, OpeningAnotherFileWritesThePendingChangesFirst) {
+    Settings& s = Settings::get();
+    s.open(path);
+    s.setInt("FX", 0);
+    s.open(dir.file("other.json"));
+    s.open(path);
+    EXPECT_TRUE(s.has("FX"));
+    EXPECT_EQ(s.getInt("FX"), 0);
+}
+
+TEST_F(SettingsTest, ParseKeepsRuledValuesInRangeAndNamesEachReplacement) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<platform::SettingRule> rules = {
+        {"On", false, 0, 1, 1}, {"Level", true, 0, 1, 0.5}, {"Count", true, 0, inf, 0}};
+    struct Case {
+        const char* text;
+        int on;
+        float level, count;
+        size_t replaced;
+    };
+    for (const Case& c :
+         {Case{R"({"On": 0, "Level": {"float": 0.25}, "Count": {"float": 9}})", 0, 0.25f, 9.f, 0},
+          Case{R"({"On": 2, "Level": {"float": 1.5}, "Count": {"float": -1}})", 1, 0.5f, 0.f, 3},
+          Case{R"({"On": 1.0, "Level": 1, "Count": {"float": 1e300}})", 1, 0.5f, 0.f, 3},
+          Case{R"({"On": [1], "Level": null, "Count": {"float": 3, "x": 1}})", 1, 0.5f, 0.f, 3},
+          Case{R"({"Other": 7})", 0, 0.f, 0.f, 0}}) {
+        Settings::Parsed p = Settings::parse(c.text, rules);
+        EXPECT_EQ(p.replaced.size(), c.replaced) << c.text;
+        auto value = [&](const char* k) { return p.values.count(k) ? p.values[k] : Settings::Value{}; };
+        EXPECT_EQ(value("On").i, c.on) << c.text;
+        EXPECT_EQ(value("Level").f, c.level) << c.text;
+        EXPECT_EQ(value("Count").f, c.count) << c.text;
+        // Whatever was read writes and reads back the same.
+        EXPECT_EQ(Settings::parse(Settings::serialize(p.values), rules).values, p.values) << c.text;
+    }
+    EXPECT_THROW(Settings::parse(R"({"Other": 1e300})", rules), std::runtime_error);        // not a float
+    EXPECT_THROW(Settings::parse(R"({"Other": 99999999999})", rules), std::runtime_error);  // not an int
 }
 
 TEST_F(SettingsTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {

@@ -451,6 +451,7 @@ void Engine::resumeTask(Task& task) {
     }
     if (!handle.done()) {
         promise->suspendedPass = pass_;
+        promise->suspendedFrame = time_.frame_;
         if (promise->wait.kind == Wait::Kind::Seconds)
             promise->dueTicks = time_.ticks() + std::llround(promise->wait.seconds * kTicksPerSecond);
     }
@@ -470,16 +471,20 @@ void Engine::runScheduler(bool endOfFrame) {
         if (!owner || owner->dying_ || t->routine.done()) continue;
         auto& p = t->routine.promise();
         if (p.suspendedPass == pass_ || p.dueTicks < 0) continue;
+        // A wait for the end of the frame ends in this frame's end-of-frame pass (or the next
+        // frame's, when it began in one); the others end in a later frame's routine pass, never
+        // in the pass of the frame that began them.
+        bool laterFrame = time_.frame_ > p.suspendedFrame;
         bool due = false;
         switch (p.wait.kind) {
             case Wait::Kind::EndOfFrame:
                 due = endOfFrame;
                 break;
             case Wait::Kind::NextFrame:
-                due = !endOfFrame;
+                due = !endOfFrame && laterFrame;
                 break;
             case Wait::Kind::Seconds:
-                due = !endOfFrame && time_.gameTicks_ >= p.dueTicks;
+                due = !endOfFrame && laterFrame && time_.gameTicks_ >= p.dueTicks;
                 break;
         }
         if (!due) continue;
