@@ -1,13 +1,16 @@
 #include "combat/damage.h"
 
 #include "achievements/achievements_control.h"
+#include "audio/audio_manager.h"
 #include "combat/effects.h"
 #include "combat/tally.h"
+#include "economy/score_manager.h"
 #include "platform/core/animation.h"
 #include "platform/io/resources.h"
 #include "player/mechanics.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
@@ -16,17 +19,13 @@ using platform::GameObject;
 using platform::Ref;
 
 namespace {
-// ---- the calls into the display, score, sound and death (pending the managers) ----
-void barHp(int) {}
-void barMana(float) {}
-void setScore(int) {}
-void playEffect(int) {}
-void dead() {}
-platform::Template healTemplate() {
-    return nullptr;
+UIManager& ui() {
+    return *UIManager::instance;
+}
+void playEffect(int index) {
+    AudioManager::instance->SonsFXToca(index);
 }
 
-constexpr int kExplosionSound = 1;
 constexpr int kAchievementEnemies = 3;
 constexpr int kAchievementScore = 0;
 constexpr float kEnemyProgress = 0.02f;
@@ -96,9 +95,9 @@ void Naves::onTriggerEnter(platform::Collider2D& other) {
     GameObject& o = other.gameObject();
     if (o.compareTag(tag::kConsumable)) {
         p.currentHp += p.maxHp / 10;
-        barHp(p.currentHp);
+        ui().BarHp(p.currentHp);
         engine().destroy(o);
-        GameObject& effect = engine().spawn(healTemplate(), transform().position(), 0.f);
+        GameObject& effect = engine().spawn(ui().heal, transform().position(), 0.f);
         engine().destroy(effect, kHealEffectSeconds);
     } else if (o.compareTag(tag::kFireEnemy)) {
         o.require<platform::Animator>().play(anim::kShotEnemy2);
@@ -117,19 +116,19 @@ void Naves::TiraHp(Ref<EnemyStatus> e, Ref<StatusP> p, const std::string& id) {
     if (id == "colisao") {
         p->currentHp -= 2 * e->dano;
         e->hp = 0;
-        barHp(p->currentHp);
+        ui().BarHp(p->currentHp);
     } else if (id == "ShotEnemy") {
         p->currentHp -= e->dano;
-        barHp(p->currentHp);
+        ui().BarHp(p->currentHp);
     } else if (id == "ShotPlayer") {
         e->hp -= p->dano;
     }
     if (e->hp <= 0) kill(*e, id);
     if (p->currentHp <= 0) {
         ++CombatTally::deaths;
-        playEffect(kExplosionSound);
+        playEffect(effect::kExplosion);
         // A death that cannot be saved still ends the exchange with its lockout.
-        engine().guard(this, "Dead", [] { dead(); });
+        engine().guard(this, "Dead", [] { GameManager::instance->Dead(); });
     }
     inCd = true;
     engine().startRoutine(*this, cd(kLockout), "cd");
@@ -139,7 +138,7 @@ void Naves::kill(EnemyStatus& e, const std::string& id) {
     GameObject& target = e.gameObject();
     platform::Template explosion = platform::Resources::loadTemplate(resource::kExplosion);
     GameObject& boom = engine().spawn(explosion, target.transform().position(), 0.f);
-    playEffect(kExplosionSound);
+    playEffect(effect::kExplosion);
     engine().destroy(target);
     engine().startRoutine(*this, SomeExplosao(boom), "SomeExplosao");
     bool bonus = target.compareTag(tag::kBonus);
@@ -153,8 +152,8 @@ void Naves::kill(EnemyStatus& e, const std::string& id) {
         ++CombatTally::kills;
         auto& achievements = *AchievementsControl::Instance;
         achievements.AddProgressAchievementByID(kAchievementEnemies, kEnemyProgress);
-        setScore(e.valor);
-        barMana(1.f);
+        ScoreManager::instance->SetScore(e.valor);
+        ui().BarMana(1.f);
         achievements.AddProgressAchievementByID(kAchievementScore,
                                                 static_cast<float>(e.valor) * kScoreProgress);
     }

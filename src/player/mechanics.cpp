@@ -1,8 +1,10 @@
 #include "player/mechanics.h"
 
+#include "audio/audio_manager.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
@@ -45,10 +47,12 @@ void Mechanics::start() {
 }
 
 void Mechanics::Fire() {
+    if (UIManager::instance->laser) return;  // the laser fires instead
     Vec3 r = rightBullet->transform().position();
     Vec3 l = leftBullet->transform().position();
     engine().spawn(bullet, {r.x + kMuzzleShift, r.y + kMuzzleRise, r.z}, 90.f);
     engine().spawn(bullet, {l.x + kMuzzleShift, l.y + kMuzzleRise, l.z}, 90.f);
+    AudioManager::instance->SonsFXToca(effect::kShot);
 }
 
 void Mechanics::FireDrone() {

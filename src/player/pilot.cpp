@@ -123,6 +123,7 @@ float Pilot::choose(Vec2 ship) const {
         targets.insert(targets.end(), seen.begin(), seen.end());
     }
     threats.insert(threats.end(), targets.begin(), targets.end());
+    std::vector<Seen> pickups = look(view, tag::kConsumable, false);
 
     float bestX = ship.x, bestCost = 1e30f;
     for (float c = -kEdge; c <= kEdge + 1e-3f; c += 0.1f) {
@@ -149,6 +150,9 @@ float Pilot::choose(Vec2 ship) const {
                     break;
                 }
         }
+        // A heal coming down: fly into its path.
+        for (const Seen& s : pickups)
+            if (s.centre.y > ship.y && std::fabs(s.centre.x - c) < s.half.x + kHull.x * 0.5f) cost -= 40.f;
         if (cost < bestCost) bestCost = cost, bestX = c;
     }
     return bestX;

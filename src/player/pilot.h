@@ -9,9 +9,9 @@ namespace aw {
 // The built-in pilot (--autoplay): plays the game the way a person does, only through the
 // pointer. In the game scene it holds a finger down as the joystick and drags it to steer the
 // ship: it keeps under the enemy ships and asteroids it can shoot and out of the way of enemy
-// shots and of anything about to ram it. It lifts the finger to tap the special button when it
-// shows and to answer a dialog; in the menu it taps the start button. It only looks at what is
-// on screen and feeds the pointer; it calls nothing of the game.
+// shots and of anything about to ram it, and into the path of heal pickups. It lifts the finger to tap the
+// special button when it shows and to answer a dialog; in the menu it taps the start button. It only looks at
+// what is on screen and feeds the pointer; it calls nothing of the game.
 class Pilot : public platform::Behaviour {
   public:
     void lateUpdate() override;

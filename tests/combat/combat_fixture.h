@@ -12,7 +12,8 @@ class CombatTest : public GameTest {
     CombatTest() { engine.addSubsystem(&physics); }
     ~CombatTest() override { engine.removeSubsystem(&physics); }
     // No step of the game may fail while it plays.
-    void TearDown() override { EXPECT_EQ(engine.errorCount(), 0u); }
+    void TearDown() override { EXPECT_EQ(engine.errorCount(), expectedErrors); }
+    uint64_t expectedErrors = 0;
     // Enters the game scene with the spawners taken away, so that only what a test puts there flies.
     void enterQuietGame() {
         enterGame();

@@ -1,9 +1,14 @@
 // The contact and damage rules: what a player shot and the ship do to what they touch.
+#include <filesystem>
+#include "audio/audio_manager.h"
 #include "combat/combat_fixture.h"
+
 #include "combat/effects.h"
+#include "economy/score_manager.h"
 #include "platform/core/animation.h"
 #include "platform/io/settings.h"
 #include "scenes/combat_templates.h"
+#include "ui/ui_manager.h"
 
 using namespace aw;
 using platform::GameObject;
@@ -22,6 +27,12 @@ class ContactTest : public CombatTest {
     // Lets the lockout of the last exchange run out.
     void afterLockout() { seconds(0.15); }
     std::string stateOf(GameObject& o) { return o.require<platform::Animator>().currentState(); }
+    uint64_t explosionSounds() {
+        auto& plays = AudioManager::instance->effectPlays();
+        auto it = plays.find(effect::kExplosion);
+        return it == plays.end() ? 0 : it->second;
+    }
+    float charge() { return engine.find(name::kMana)->require<platform::UiImage>().fillAmount(); }
 };
 
 struct ShotCase {
@@ -195,6 +206,102 @@ TEST_F(ContactTest, AKillExplodesAndRemovesTheExplosionOneSecondLater) {
     EXPECT_TRUE(ref);
     seconds(0.1);
     EXPECT_FALSE(ref);
+}
+
+// The kill's steps in order: with the score manager gone, the step stops at the points, so what
+// comes before them has happened and what comes after has not.
+TEST_F(ContactTest, TheKillStepsRunInOrder) {
+    GameObject& rock = foe(tag::kAsteroid, 1, 1, 5, {2.f, 1.f, 0.f});
+    auto& settings = platform::Settings::get();
+    float enemyProgress = settings.getFloat(setting::kEnemy),
+          scoreProgress = settings.getFloat(setting::kScore);
+    float before = charge();
+    uint64_t sounds = explosionSounds();
+    platform::Ref<ScoreManager> keep = ScoreManager::instance;
+    ScoreManager::instance.reset();
+    EXPECT_THROW(naves().TiraHp(rock.get<EnemyStatus>(), &status(), "ShotPlayer"), std::exception);
+    ScoreManager::instance = keep;
+    // explosion, its sound, the enemy removed, the enemies-destroyed progress ...
+    GameObject* boom = engine.find(std::string(templ::kExplosion) + platform::kCloneSuffix);
+    ASSERT_NE(boom, nullptr);
+    EXPECT_EQ(boom->transform().position(), (platform::Vec3{2.f, 1.f, 0.f}));
+    EXPECT_EQ(explosionSounds(), sounds + 1);
+    EXPECT_TRUE(rock.destroyRequested());
+    EXPECT_NEAR(settings.getFloat(setting::kEnemy), enemyProgress + 0.02f, 1e-5);
+    // ... then the points; the charge and the score progress were not reached.
+    EXPECT_EQ(charge(), before);
+    EXPECT_EQ(settings.getFloat(setting::kScore), scoreProgress);
+}
+
+TEST_F(ContactTest, AShotKillScoresAndChargesARamDoesNot) {
+    GameObject& rock = foe(tag::kAsteroid, 1, 1, 5);
+    int32_t score = ScoreManager::score;
+    float before = charge();
+    uint64_t sounds = explosionSounds();
+    naves().TiraHp(rock.get<EnemyStatus>(), &status(), "ShotPlayer");
+    EXPECT_EQ(ScoreManager::score - score, 7);  // 5 points with the bonus of a half
+    EXPECT_NEAR(charge() - before, 0.05f, 1e-5);
+    EXPECT_EQ(explosionSounds(), sounds + 1);
+    // Ramming kills without points or charge.
+    afterLockout();
+    GameObject& ship2 = foe(tag::kEnemy, 3, 4, 9);
+    score = ScoreManager::score;
+    before = charge();
+    naves().onTriggerEnter(colliderOf(ship2));
+    EXPECT_TRUE(ship2.destroyRequested());
+    EXPECT_EQ(ScoreManager::score, score);
+    EXPECT_EQ(charge(), before);
+}
+
+struct HealCase {
+    int maxHp, currentHp, healed;
+};
+
+TEST_F(ContactTest, APickupHealsATenthOfTheFullHitPointsWithoutCap) {
+    const HealCase cases[] = {{25, 10, 12}, {9, 5, 5}, {100, 100, 110}, {-15, 3, 2}};
+    for (const HealCase& c : cases) {
+        SCOPED_TRACE(c.maxHp);
+        status().maxHp = c.maxHp;
+        status().currentHp = c.currentHp;
+        GameObject& pickup = engine.spawn(combatTemplates().healPickup, {0.f, -5.f, 0.f}, 0.f);
+        frames(1);
+        naves().onTriggerEnter(colliderOf(pickup));
+        EXPECT_EQ(status().currentHp, c.healed);
+        EXPECT_TRUE(pickup.destroyRequested());
+        EXPECT_FALSE(naves().inCd);  // a heal neither waits for nor starts the lockout
+        frames(1);
+        platform::Ref<GameObject> effect = engine.find(spawned::kHealPlayer);
+        ASSERT_TRUE(effect);
+        seconds(5.05);
+        EXPECT_FALSE(effect);
+    }
+}
+
+TEST_F(ContactTest, AFatalRamSoundsTwiceCallsTheDeathOnceAndStillLocks) {
+    status().currentHp = 3;
+    GameObject& foeShip = foe(tag::kEnemy, 1, 2);
+    uint64_t sounds = explosionSounds();
+    naves().onTriggerEnter(colliderOf(foeShip));
+    EXPECT_EQ(explosionSounds(), sounds + 2);  // the enemy's and the ship's
+    EXPECT_TRUE(GameManager::instance->vidaExtra);
+    EXPECT_EQ(status().currentHp, GameManager::Status::hp);  // revived with the stored full hit points
+    EXPECT_TRUE(naves().inCd);
+    EXPECT_EQ(engine.activeScene(), scene::kGame);
+}
+
+TEST_F(ContactTest, ADeathWhoseSaveFailsStillRevivesAndLocks) {
+    std::filesystem::remove(dir.file("save.dat"));
+    std::filesystem::create_directory(dir.file("save.dat"));
+    status().currentHp = 1;
+    GameObject& shot = engine.spawn(combatTemplates().shotEnemy, {0.f, -5.f, 0.f}, -90.f);
+    foe(tag::kEnemy, 1, 4);
+    naves().onTriggerEnter(colliderOf(shot));
+    EXPECT_TRUE(GameManager::instance->vidaExtra);
+    EXPECT_EQ(status().currentHp, 100);  // the ship's own full hit points: the save cannot be read
+    EXPECT_TRUE(naves().inCd);
+    EXPECT_GE(engine.errorCount(), 2u);  // the failed save and the failed reread, reported
+    std::filesystem::remove(dir.file("save.dat"));
+    expectedErrors = engine.errorCount();
 }
 
 }  // namespace
