@@ -92,8 +92,12 @@ platform::Image iconBronze();
 platform::Image iconPrata();
 platform::Image iconOuro();
 platform::Image iconPlatina();
-platform::Image shopCircle();   // turning decoration, 1.6 units
-platform::Image dialogPanel();  // dialog background, 7.0 x 4.5 units
+platform::Image shopCircle();     // turning decoration, 1.6 units
+platform::Image dialogPanel();    // dialog background, 7.0 x 4.5 units
+platform::Image upgradeHp();      // shop: the hit-point upgrade, a heart with a plus, 1.0 units
+platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a crosshair, 1.0 units
+platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
+platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
 
 // The picture turned a quarter (clockwise or not), for objects that are spawned turned by 90
 // degrees: a shot spawned at +90 degrees is drawn from a picture whose nose points right.
