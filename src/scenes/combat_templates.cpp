@@ -314,34 +314,14 @@ ObjectDef consumableSpawnerObject() {
 
 ObjectDef bonusOfferDialog() {
     constexpr Vec2 kCentre{0.5f, 0.5f};
-    ObjectDef alert = kit::element(name::kAlert, kCentre, {0.f, 60.f}, {400.f, 250.f});
-    ObjectDef panel = kit::image("AlertPanel", "dialogPanel", kCentre, {}, {400.f, 250.f});
-    panel.child(kit::text("AlertTitle", "BONUS!", {0.5f, 1.f}, {0.f, -48.f}, {360.f, 50.f}, 38.f,
-                          {1.f, 0.85f, 0.3f, 1.f}));
-    panel.child(
-        kit::text("AlertText", "Watch a video for bonus points?", kCentre, {0.f, 8.f}, {360.f, 40.f}, 22.f));
-    panel.child(kit::button(name::kSim, "buttonBackground", "YES", {0.27f, 0.f}, {0.f, 52.f}, {160.f, 60.f}));
-    panel.child(kit::button(name::kNao, "buttonBackground", "NO", {0.73f, 0.f}, {0.f, 52.f}, {160.f, 60.f}));
-    alert.child(panel.inactive());
-    alert.with([](GameObject& o) {
-        auto& a = o.add<platform::Animator>();
-        a.unscaledTime = true;  // an interface dialog animates even while the game is held
-        auto shown = [](bool on) {
-            return [on](GameObject& self, float) {
-                if (GameObject* p = self.findChild("AlertPanel"); p && p->activeSelf() != on)
-                    p->setActive(on);
-            };
-        };
-        a.addState(anim::kDialogHidden, 1.f, true).track(shown(false));
-        a.addState(anim::kDialog, 0.25f, false).track(shown(true));
-        a.addState(anim::kDialogClose, 0.15f, false).track(shown(true));
-        a.addTransition(anim::kDialogClose, anim::kDialogHidden).atExitTime(1.f);
-        platform::Ref<platform::Animator> dialog = &a;
-        for (const char* b : {name::kSim, name::kNao})
-            o.findChild(b)->require<platform::UiButton>().addClickListener(
-                [dialog] { dialog->play(anim::kDialogClose); });
-    });
-    return alert;
+    // Its answers are the advert manager's: it binds "Sim" and "Nao" and closes the dialog.
+    return kit::dialog(
+        name::kAlert, kCentre, {0.f, 60.f}, {400.f, 250.f},
+        {kit::text("AlertTitle", "BONUS!", {0.5f, 1.f}, {0.f, -48.f}, {360.f, 50.f}, 38.f,
+                   {1.f, 0.85f, 0.3f, 1.f}),
+         kit::text("AlertText", "Watch a video for bonus points?", kCentre, {0.f, 8.f}, {360.f, 40.f}, 22.f),
+         kit::button(name::kSim, "buttonBackground", "YES", {0.27f, 0.f}, {0.f, 52.f}, {160.f, 60.f}),
+         kit::button(name::kNao, "buttonBackground", "NO", {0.73f, 0.f}, {0.f, 52.f}, {160.f, 60.f})});
 }
 
 }  // namespace aw

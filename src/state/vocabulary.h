@@ -238,7 +238,6 @@ constexpr const char* kDialog = "Dialog";                  // state of "Alert": 
 constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": close
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
 constexpr const char* kShotFlying = "Flying";              // state: a shot on its way
-constexpr const char* kDialogHidden = "Hidden";            // state of "Alert": not shown
 constexpr const char* kFade = "Fade";                      // trigger and state of "Unlocked"
 constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
 constexpr const char* kShowSettings = "ShowSettings";      // state of "SettingsBar": slide in
