@@ -172,6 +172,13 @@ void GameManager::WriteSave() {
         throw std::runtime_error("not saved: the save file " + heldSave().path +
                                  " could not be read at start (" + heldSave().reason +
                                  ") and is left as it is");
+    // A record the next start would refuse (a level of 0 from a working copy that was never
+    // filled, say) would cost the player the save on disk: it is not written.
+    try {
+        checkSavedValues(s);
+    } catch (const SaveFormatError& e) {
+        throw std::runtime_error(std::string("not saved, the save on disk is kept: ") + e.what());
+    }
     std::vector<uint8_t> bytes = encodeSave(s);
     // Written beside the old file and renamed over it only when complete, so a failed or
     // interrupted save leaves the previous one whole.

@@ -362,6 +362,12 @@ TEST_F(GameStateTest, FailedSaveLeavesThePreviousFileWhole) {
     EXPECT_EQ(TempDir::read(save()), before);
     std::filesystem::remove(save() + ".tmp." + std::to_string(::getpid()));
 
+    // A working copy that was never filled (a level of 0) would make a save the next start refuses.
+    clearWorkingCopy();
+    EXPECT_THROW(gm().Save(), std::exception);
+    EXPECT_EQ(TempDir::read(save()), before);
+    Status::hp = Status::dano = 1;
+
     // In the game scene with no ship the record cannot be completed: nothing is written.
     loadAndSettle(scene::kGame);
     engine.destroy(*engine.find(name::kPlayerShip));
