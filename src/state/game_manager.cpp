@@ -90,7 +90,14 @@ void GameManager::CreateSave(bool reset) {
         // Contents that do not decode would leave every later start without a ship: keep them
         // aside for inspection and make a new save. The stored settings are not the save's:
         // they stay as the player set them.
-        const std::string aside = platform::files::keepAside(path);
+        std::string aside;
+        try {
+            aside = platform::files::keepAside(path);
+        } catch (const std::exception& e2) {
+            throw std::runtime_error("the save file could not be read (" + std::string(e.what()) +
+                                     ") and could not be kept aside (" + e2.what() +
+                                     "); it is left as it is");
+        }
         try {
             WriteNewSave(false, false);
         } catch (const std::exception& e2) {
