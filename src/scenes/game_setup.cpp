@@ -5,6 +5,7 @@
 
 #include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
 #include "platform/io/resources.h"
@@ -19,6 +20,7 @@
 #include "state/game_manager.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
@@ -89,6 +91,56 @@ void addReportFields(platform::Engine& e) {
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
         }
     });
+    e.addReportField("score", [](json& j) { j = ScoreManager::score; });
+    e.addReportField("highscore", [](json& j) { j = Status::highscore; });
+    e.addReportField(
+        "laser", [](json& j) { j = UIManager::instance ? json(UIManager::instance->laser) : json(nullptr); });
+    // The game scene's bars, while it is shown.
+    auto imageIn = [&e](const char* n) -> platform::UiImage* {
+        platform::GameObject* o = e.activeScene() == scene::kGame ? e.find(n) : nullptr;
+        return o ? o->get<platform::UiImage>() : nullptr;
+    };
+    e.addReportField("charge", [imageIn](json& j) {
+        platform::UiImage* mana = imageIn(name::kMana);
+        j = mana ? json(mana->fillAmount()) : json(nullptr);
+    });
+    e.addReportField("special_ready", [&e](json& j) {
+        bool inGame = e.activeScene() == scene::kGame && UIManager::instance;
+        j = inGame ? json(UIManager::instance->special && UIManager::instance->special->activeInHierarchy())
+                   : json(nullptr);
+    });
+    e.addReportField("hp_bar", [imageIn](json& j) {
+        platform::UiImage* hp = imageIn(name::kHp);
+        platform::UiImage* frame = imageIn(name::kBaseHp);
+        j = hp && frame ? json{{"shown", hp->enabled() && frame->enabled()}, {"fill", hp->fillAmount()}}
+                        : json(nullptr);
+    });
+    // The audio device's counts, with what the music and the effects do.
+    e.addReportField("audio", [](json& j) {
+        j = json::object();
+        if (auto* d = platform::AudioDevice::ifOpen()) {
+            j["backend"] = d->backend() == platform::AudioBackend::Mixer ? "mixer" : "silent";
+            j["starts"] = d->startCount();
+            j["one_shots"] = d->oneShotCount();
+            j["stops"] = d->stopCount();
+        }
+        AudioManager* am = AudioManager::instance.get();
+        if (!am) return;
+        j["music_playing"] = am->musicasBG && am->musicasBG->isPlaying();
+        j["music_track"] =
+            am->musicasBG && am->musicasBG->clip ? json(am->musicasBG->clip->name) : json(nullptr);
+        j["music_volume"] = am->musicasBG ? json(am->musicasBG->volume()) : json(nullptr);
+        j["music_muted"] = am->musicasBG ? json(am->musicasBG->mute()) : json(nullptr);
+        j["fx_volume"] = am->sonsFX ? json(am->sonsFX->volume()) : json(nullptr);
+        j["fx_muted"] = am->sonsFX ? json(am->sonsFX->mute()) : json(nullptr);
+        json effects = json::object();
+        for (int i = 0; i < effect::kCount; ++i) {
+            auto it = am->effectPlays().find(i);
+            effects[std::to_string(i)] = it == am->effectPlays().end() ? 0 : it->second;
+        }
+        j["effects"] = effects;
+        j["laser_plays"] = am->laserPlays();
+    });
     e.addReportField("achievements", [](json& j) {
         // Per record, by id: what the player has reached.
         j = json::array();
@@ -106,6 +158,8 @@ void addReportFields(platform::Engine& e) {
              {"GameManager", liveInstances<GameManager>(e)},
              {"ScoreManager", liveInstances<ScoreManager>(e)},
              {"AdsManager", liveInstances<AdsManager>(e)},
+             {"UIManager", liveInstances<UIManager>(e)},
+             {"AudioManager", liveInstances<AudioManager>(e)},
              {"AchievementsControl", liveInstances<AchievementsControl>(e)}};
     });
 }

@@ -1,6 +1,9 @@
 #include "scenes/scenes.h"
 
+#include <algorithm>
+
 #include "achievements/achievements_list.h"
+#include "platform/core/animation.h"
 #include "platform/core/template.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -10,6 +13,7 @@
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
 #include "ui/achievs.h"
+#include "ui/settings_bar.h"
 
 namespace aw {
 
@@ -26,7 +30,56 @@ constexpr Vec2 kBottomRight{1.f, 0.f}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 0.f};
 // of each becomes the live one.
 void placeResidents(platform::Engine& e) {
     e.place(cenasManagerObject());
+    placeAudioAndInterface(e);
     e.place(achievementsControlObject());
+}
+
+// An image that starts switched off (shown by the game when needed).
+ObjectDef hidden(ObjectDef def) {
+    def.with([](GameObject& o) { o.require<platform::UiImage>().setEnabled(false); });
+    return def;
+}
+
+ObjectDef volumeSlider(const char* name, float y) {
+    return kit::element(name, {0.f, y}, {205.f, 0.f}, {230.f, 34.f}).with([](GameObject& o) {
+        auto& s = o.add<platform::UiSlider>();
+        s.trackColor = {0.12f, 0.16f, 0.3f, 1.f};
+        s.fillColor = {0.35f, 0.8f, 1.f, 1.f};
+        s.handleColor = {0.92f, 0.97f, 1.f, 1.f};
+        s.trackThickness = 0.3f;
+        s.handleSize = 26.f;
+    });
+}
+
+// The settings bar slides in from the right edge when shown; "HiddenSettings" slides it back
+// out, and leaving that state hides the bar.
+constexpr float kBarX = -266.f, kBarOut = 460.f, kSlideSeconds = 0.25f;
+
+void slideBar(GameObject& bar, float from, float to, float t) {
+    float k = std::clamp(t / kSlideSeconds, 0.f, 1.f);
+    k = 1.f - (1.f - k) * (1.f - k);  // eases out
+    bar.require<platform::UiRect>().anchoredPosition.x = from + (to - from) * k;
+}
+
+ObjectDef settingsBar() {
+    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", {1.f, 0.f}, {kBarX, 92.f}, {340.f, 136.f});
+    bar.with([](GameObject& o) {
+        o.add<Settings>();
+        auto& a = o.add<platform::Animator>();
+        a.addState(anim::kShowSettings, kSlideSeconds).track([](GameObject& self, float t) {
+            slideBar(self, kBarX + kBarOut, kBarX, t);
+        });
+        a.addState(anim::kHiddenSettings, kSlideSeconds).track([](GameObject& self, float t) {
+            slideBar(self, kBarX, kBarX + kBarOut, t);
+        });
+        a.addTransition(anim::kHiddenSettings, anim::kShowSettings).atExitTime(1.f);
+        a.addHook(anim::kHiddenSettings, std::make_shared<SettingsBar>());
+    });
+    bar.child(kit::button(name::kSom, picture::kSoundOn, "", {0.f, 0.72f}, {46.f, 0.f}, {54.f, 54.f}));
+    bar.child(volumeSlider(name::kSliderSom, 0.72f));
+    bar.child(kit::button(name::kFX, picture::kFxOn, "", {0.f, 0.28f}, {46.f, 0.f}, {54.f, 54.f}));
+    bar.child(volumeSlider(name::kSliderFX, 0.28f));
+    return bar;
 }
 
 platform::ObjectDef menuButton(const char* name, const char* label, float y) {
@@ -62,10 +115,7 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(menuButton(name::kExit, "EXIT", -190.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
-    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", kBottom, {-40.f, 56.f}, {250.f, 84.f});
-    bar.child(kit::button(name::kSom, "soundOn", "", {0.3f, 0.5f}, {}, {60.f, 60.f}));
-    bar.child(kit::button(name::kFX, "fxOn", "", {0.7f, 0.5f}, {}, {60.f, 60.f}));
-    ui.child(std::move(bar));
+    ui.child(settingsBar());
     e.place(ui);
 }
 
@@ -84,15 +134,18 @@ void buildGameScene(platform::Engine& e) {
         kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
     ui.child(
         kit::button(name::kStillmarkButton, "pauseButtonPlaying", "", kTopLeft, {40.f, -40.f}, {56.f, 56.f}));
-    ObjectDef hpFrame = kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f});
-    hpFrame.child(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f}));
+    // The hit-point bar shows only for a while after each change (and while paused).
+    ObjectDef hpFrame = hidden(kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f}));
+    hpFrame.child(hidden(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f})));
     ui.child(std::move(hpFrame));
     ObjectDef manaFrame = kit::image("BaseMana", "barFrame", kBottom, {0.f, 24.f}, {200.f, 20.f});
-    manaFrame.child(kit::image(name::kMana, "chargeFill", kCentre, {}, {194.f, 14.f}));
+    manaFrame.child(kit::image(name::kMana, "chargeFill", kCentre, {}, {194.f, 14.f}).with([](GameObject& o) {
+        o.require<platform::UiImage>().setFillAmount(0.f);  // the charge starts empty
+    }));
     ui.child(std::move(manaFrame));
-    // The laser button shows only while the special is charged.
-    ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f})
-                 .inactive());
+    // The laser button shows only while the special is charged: the interface manager finds it
+    // by name and hides it as the scene starts.
+    ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f}));
     e.place(ui);
     e.place(achievementNoticeCanvas());
 }

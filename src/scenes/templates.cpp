@@ -2,8 +2,11 @@
 
 #include <stdexcept>
 
+#include <cmath>
+
 #include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
 #include "economy/score_manager.h"
 #include "platform/core/animation.h"
 #include "platform/core/engine.h"
@@ -14,6 +17,7 @@
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
@@ -70,11 +74,26 @@ platform::Template makePlayerShip() {
     ship.child(ObjectDef(name::kDroneFollowD).at({1.45f, -0.7f, 0.f}));
     return platform::makeTemplate(std::move(ship));
 }
+
+// The ring of light around the ship after a heal pickup, gently pulsing.
+platform::Template makeHeal() {
+    ObjectDef heal(templ::kHealPlayer);
+    heal.with(drawn("healEffect", 12)).with([](GameObject& o) {
+        auto& a = o.add<platform::Animator>();
+        a.addState(anim::kHealPulse, 0.8f, true).track([](GameObject& self, float t) {
+            const float k = 0.5f + 0.5f * std::sin(t / 0.8f * 6.2831853f);
+            self.transform().setLocalScale({0.92f + 0.12f * k, 0.92f + 0.12f * k, 1.f});
+            self.require<platform::SpriteRenderer>().color = {1.f, 1.f, 1.f, 0.6f + 0.4f * k};
+        });
+    });
+    return platform::makeTemplate(std::move(heal));
+}
 }  // namespace
 
 const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
     made.playerShip = makePlayerShip();
+    made.heal = makeHeal();
     registerAchievementRecords();
     made.achievementNotice = platform::makeTemplate(achievementNoticeObject());
     made.achievementRow = platform::makeTemplate(achievementRowObject());
@@ -94,6 +113,38 @@ const Templates& makeTemplates(const GameOptions& options) {
 const Templates& templates() {
     if (!ready) throw std::logic_error("the templates are made at start-up, before any scene loads");
     return made;
+}
+
+void placeAudioAndInterface(platform::Engine& e) {
+    GameObject& sound = e.place(ObjectDef(placed::kAudioManager)
+                                    .with([](GameObject& o) {
+                                        auto& am = o.add<AudioManager>();
+                                        am.musics = MusicTracks::game();
+                                        am.effects = AudioManager::gameEffects();
+                                    })
+                                    .child(ObjectDef(placed::kMusicSource).with([](GameObject& o) {
+                                        o.add<platform::AudioSource>();
+                                    }))
+                                    .child(ObjectDef(placed::kEffectsSource).with([](GameObject& o) {
+                                        // The laser's hum is the source's own clip: it repeats until the
+                                        // laser period stops the source.
+                                        o.add<platform::AudioSource>().loop = true;
+                                    })));
+    auto& am = sound.require<AudioManager>();
+    am.musicasBG = sound.findChild(placed::kMusicSource)->require<platform::AudioSource>();
+    am.sonsFX = sound.findChild(placed::kEffectsSource)->require<platform::AudioSource>();
+
+    GameObject& ui = e.place(ObjectDef(placed::kUIManager).with([](GameObject& o) {
+        auto& m = o.add<UIManager>();
+        m.somLigado = picture::kSoundOn;
+        m.somDesligado = picture::kSoundOff;
+        m.fxLigado = picture::kFxOn;
+        m.fxDesligado = picture::kFxOff;
+        m.heal = templates().heal;
+    }));
+    auto& m = ui.require<UIManager>();
+    m.musica = am.musicasBG;
+    m.FX = am.sonsFX;
 }
 
 ObjectDef achievementsControlObject() {

@@ -50,11 +50,9 @@ void takeStoredValues(const SavedStatus& s) {
 }  // namespace
 
 void GameManager::awake() {
-    claimSingleInstance(*this, instance);
-}
-
-void GameManager::start() {
-    Create();
+    // Spawned by the scene-loaded notification, so this runs before any object of the first
+    // scene reaches its first frame: none of them reads the settings before their defaults.
+    if (claimSingleInstance(*this, instance)) Create();
 }
 
 void GameManager::Create() {

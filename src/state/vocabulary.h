@@ -156,6 +156,10 @@ inline constexpr char kLaser3[] = "Laser3";
 namespace placed {
 constexpr const char* kCenasManager = "CenasManager";
 constexpr const char* kAchievementsControl = "AchievementsControl";
+constexpr const char* kAudioManager = "AudioManager";
+constexpr const char* kMusicSource = "Musica";    // child of the audio manager: the music
+constexpr const char* kEffectsSource = "SonsFX";  // child of the audio manager: the effects
+constexpr const char* kUIManager = "UIManager";
 }  // namespace placed
 
 namespace detail {
@@ -201,6 +205,8 @@ constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": 
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
 constexpr const char* kFade = "Fade";                      // trigger and state of "Unlocked"
 constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
+constexpr const char* kShowSettings = "ShowSettings";      // state of "SettingsBar": slide in
+constexpr const char* kHealPulse = "Pulse";                // state of the heal effect
 }  // namespace anim
 
 // Stored-settings keys (stored: players' settings.json files hold them).
@@ -235,6 +241,23 @@ constexpr const char* kBonusScore = "bonusScore";
 constexpr const char* kDrones = "drones";
 constexpr const char* kDronesF = "dronesF";
 }  // namespace status
+
+// The effect sounds, by their index in the audio manager's list.
+namespace effect {
+constexpr int kShot = 0;       // the ship's gun
+constexpr int kExplosion = 1;  // a kill, the ship's death
+constexpr int kLevelUp = 2;    // an achievement level reached
+constexpr int kLaser = 3;      // the laser beam's hum
+constexpr int kCount = 4;
+}  // namespace effect
+
+// Pictures of the settings bar's switches (sprite keys).
+namespace picture {
+constexpr const char* kSoundOn = "soundOn";
+constexpr const char* kSoundOff = "soundOff";
+constexpr const char* kFxOn = "fxOn";
+constexpr const char* kFxOff = "fxOff";
+}  // namespace picture
 
 // Advert placements (looked up by the advert service).
 namespace placement {

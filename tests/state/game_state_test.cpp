@@ -57,7 +57,10 @@ class StartupTest : public ::testing::Test {
         platform::log::clear();
         platform::files::setDataDir(dir.path.string());
     }
-    ~StartupTest() override { platform::log::setEcho(true); }
+    ~StartupTest() override {
+        platform::Settings::get().flush();
+        platform::log::setEcho(true);
+    }
 
     // Starts the application (menu scene first) and runs `frames` frames.
     void start(bool reset, int frames = 2) {
@@ -123,6 +126,7 @@ TEST_F(StartupTest, DamagedSaveIsReplacedButTheStoredSettingsStay) {
     platform::Settings::get().setInt("Som", 0);
     platform::Settings::get().setFloat("FXVolume", 0.2f);
     platform::Settings::get().setFloat("Enemy", 41.f);
+    platform::Settings::get().flush();
     const std::string settingsBefore = TempDir::read(dir.file("settings.json"));
     TempDir::write(save(), "not a save");
     start(false);
@@ -329,14 +333,17 @@ TEST_F(GameStateTest, TruncatedOrForeignSaveFailsWithoutChangingAnything) {
     engine.loadSceneNow(scene::kMenu);
     frames(1);
     std::string good = bytesOf({7, 7, 7, 1, 1, 1, 1, 0.f, 0.f});
-    uint64_t errors = engine.errorCount();
     for (const std::string& bad : {good.substr(0, 200), std::string("\x89PNG\r\n\x1a\n", 8), std::string()}) {
         TempDir::write(save(), bad);
         Status::hp = 3;
         Status::x = 1.f;
         gm().jaCarregado = false;
-        // The game scene's load fails: its step ends, no ship, nothing changed.
-        loadAndSettle(scene::kGame);
+        // The game scene's load fails: its step ends, no ship, nothing changed. (The menu's
+        // balance display fails on the same file every frame; only the game scene is counted.)
+        engine.loadScene(scene::kGame);
+        frames(1);
+        uint64_t errors = engine.errorCount();
+        frames(1);
         EXPECT_EQ(engine.errorCount(), ++errors);
         EXPECT_EQ(engine.find(name::kPlayerShip), nullptr);
         EXPECT_THROW(gm().Load(), std::exception);

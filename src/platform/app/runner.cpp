@@ -26,6 +26,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/network.h"
+#include "platform/io/settings.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
@@ -132,12 +133,51 @@ std::string defaultDataDir(const AppIdentity& id) {
 // The engine's own cap on a frame's length (a stall is not caught up).
 constexpr double kLongestFrame = 0.25;
 
+// Writes the stored settings off the frame's busy path: at most once a second while they
+// change, and at once when the scene changes or the game is paused (time scale 0). Focus loss
+// and quit write them too (Session). A failed write is logged and tried again later.
+class SettingsWriter : public Subsystem {
+  public:
+    explicit SettingsWriter(Engine& e) : engine_(e) {}
+    void endFrame() override {
+        if (engine_.time().timeScale() == 0.f)
+            flushNow();
+        else
+            guarded([&] { Settings::get().flushIfDue(seconds()); });
+    }
+    void sceneUnloading() override { flushNow(); }
+    void flushNow() {
+        guarded([] { Settings::get().flush(); });
+    }
+
+  private:
+    static double seconds() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    template <class F>
+    void guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            std::string line = std::string("the stored settings could not be written: ") + e.what();
+            if (line != lastError_) log::error(line);
+            lastError_ = line;
+            return;
+        }
+        lastError_.clear();
+    }
+    Engine& engine_;
+    std::string lastError_;
+};
+
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
 // the heap so that a browser build can hand its frames to the page's animation loop.
 struct Session {
     Session(const Options& o, const AppIdentity& id, const AdvertCard& card, std::unique_ptr<Window> w)
         : options(o), identity(id), advertCard(card), window(std::move(w)), renderer(engine) {}
     ~Session() {
+        settingsWriter.flushNow();
+        engine.removeSubsystem(&settingsWriter);
         Adverts::set(nullptr);
         if (focusHandler) Lifecycle::off(*focusHandler);
         engine.removeSubsystem(&inputStep);
@@ -150,6 +190,7 @@ struct Session {
         ui = std::make_unique<UiSystem>(engine);
         physics = std::make_unique<PhysicsWorld>(engine);
         engine.addSubsystem(physics.get());
+        engine.addSubsystem(&settingsWriter);
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
@@ -178,8 +219,10 @@ struct Session {
 
         // A phone app that loses focus or goes to the background stops its sound; the frame
         // loop stops too (the window waits), and the clock does not catch up on return.
-        focusHandler = Lifecycle::onFocusChanged([](bool focused) {
+        focusHandler = Lifecycle::onFocusChanged([this](bool focused) {
             if (auto* device = AudioDevice::ifOpen()) focused ? device->resumeAll() : device->pauseAll();
+            // The app may never come back from the background: what the player set is written now.
+            if (!focused) settingsWriter.flushNow();
         });
     }
 
@@ -189,6 +232,7 @@ struct Session {
     std::unique_ptr<Window> window;
     Engine engine;
     InputStep inputStep;
+    SettingsWriter settingsWriter{engine};
     Renderer renderer;
     std::unique_ptr<UiSystem> ui;
     std::unique_ptr<PhysicsWorld> physics;
@@ -271,6 +315,7 @@ struct Session {
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
     int finish() {
+        settingsWriter.flushNow();
         int status = 0;
         if (!options.screenshot.empty()) {
             if (!exitShotTaken) {

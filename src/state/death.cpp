@@ -1,0 +1,27 @@
+// What a death means for the run.
+#include "platform/core/engine.h"
+#include "player/track_player.h"
+#include "state/cenas_manager.h"
+#include "state/game_manager.h"
+#include "state/vocabulary.h"
+#include "ui/ui_manager.h"
+
+namespace aw {
+
+void GameManager::Dead() {
+    // In the game scene the save also keeps where the ship died, for a continue.
+    Save();
+    if (Status::extraLife != 1 || vidaExtra) {
+        passScene(scene::kGameOver);
+    } else {
+        vidaExtra = true;
+        platform::GameObject* ship = platform::engine().find(name::kPlayerShip);
+        if (!ship) throw platform::MissingReferenceError("no \"PlayerShip\" to revive");
+        auto& status = ship->require<StatusP>();
+        status.currentHp = PickStatus(status::kHp);
+        UIManager::instance->BarHp(status.currentHp);
+    }
+    if (UIManager::instance->laser) UIManager::instance->laser = false;
+}
+
+}  // namespace aw
