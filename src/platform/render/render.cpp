@@ -146,7 +146,8 @@ const uint8_t* glyph(char c) {
     static const uint8_t dot[5] = {0, 0, 0, 0, 2};
     static const uint8_t F[5] = {7, 4, 6, 4, 4}, P[5] = {6, 5, 6, 4, 4}, S[5] = {3, 4, 2, 1, 6},
                          M[5] = {5, 7, 7, 5, 5}, O[5] = {2, 5, 5, 5, 2}, B[5] = {6, 5, 6, 5, 6},
-                         J[5] = {1, 1, 1, 5, 2};
+                         J[5] = {1, 1, 1, 5, 2}, I[5] = {7, 2, 2, 2, 7}, E[5] = {7, 4, 6, 4, 7},
+                         D[5] = {6, 5, 5, 5, 6};
     if (c >= '0' && c <= '9') return digits[c - '0'];
     switch (c) {
         case '.':
@@ -165,6 +166,12 @@ const uint8_t* glyph(char c) {
             return B;
         case 'J':
             return J;
+        case 'I':
+            return I;
+        case 'E':
+            return E;
+        case 'D':
+            return D;
         default:
             return nullptr;
     }
@@ -533,14 +540,24 @@ void Renderer::drawStats() {
     char line[96];
     std::snprintf(line, sizeof line, "%.1f FPS  %.1f MS  %zu OBJ", mean > 0.0 ? 1.0 / mean : 0.0,
                   mean * 1000.0, engine_.objectCount());
+    std::vector<std::string> lines{line};
+    if (missedFrames_) {
+        std::snprintf(line, sizeof line, "%llu MISSED", static_cast<unsigned long long>(*missedFrames_));
+        lines.emplace_back(line);
+    }
     const float px = 3.f;
-    std::string text = line;
-    SDL_FRect box{4.f, 4.f, (static_cast<float>(text.size()) * 4.f + 1.f) * px + 4.f, 7.f * px + 4.f};
+    size_t longest = 0;
+    for (const auto& l : lines) longest = std::max(longest, l.size());
+    float lineHeight = 7.f * px;
+    SDL_FRect box{4.f, 4.f, (static_cast<float>(longest) * 4.f + 1.f) * px + 4.f,
+                  lineHeight * static_cast<float>(lines.size()) + 4.f};
     if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0 ||
         SDL_SetRenderDrawColor(target_, 0, 0, 0, 170) != 0 || SDL_RenderFillRectF(target_, &box) != 0 ||
         SDL_SetRenderDrawColor(target_, 120, 255, 120, 255) != 0)
         sdlFailed("drawing the statistics");
-    drawText(target_, text, box.x + 2.f + px, box.y + 2.f + px, px);
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawText(target_, lines[i], box.x + 2.f + px, box.y + 2.f + px + lineHeight * static_cast<float>(i),
+                 px);
 }
 
 bool Renderer::renderAndCapture(const std::vector<std::string>& paths) {

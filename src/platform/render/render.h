@@ -185,10 +185,12 @@ class Renderer : public Subsystem {
     int addOverlayDrawer(std::function<void(SDL_Renderer*)> draw);
     void removeOverlayDrawer(int id);
 
-    // The F3 overlay: frames per second, frame time and object count.
+    // The F3 overlay: frames per second, frame time and object count, and (in a window) the
+    // frames that came later than 1.5 display periods.
     void toggleStats() { stats_ = !stats_; }
     void setStatsVisible(bool on) { stats_ = on; }
     bool statsVisible() const { return stats_; }
+    void setMissedFrames(std::optional<uint64_t> missed) { missedFrames_ = missed; }
 
     // Subsystem: the visibility hooks, then the frame when one is due.
     void draw() override;
@@ -208,6 +210,7 @@ class Renderer : public Subsystem {
     bool requested_ = false;
     bool drew_ = false;
     bool stats_ = false;
+    std::optional<uint64_t> missedFrames_;
     uint64_t framesDrawn_ = 0;
     uint64_t failedCaptures_ = 0;
     std::vector<std::string> captures_;
