@@ -140,7 +140,7 @@ void buildGameScene(platform::Engine& e) {
     ObjectDef hpFrame = hidden(kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f}));
     hpFrame.child(hidden(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f})));
     ui.child(std::move(hpFrame));
-    ObjectDef manaFrame = kit::image("BaseMana", "barFrame", kBottom, {0.f, 24.f}, {200.f, 20.f});
+    ObjectDef manaFrame = kit::image("BaseMana", "barFrame", kBottom, {0.f, 34.f}, {200.f, 20.f});
     manaFrame.child(kit::image(name::kMana, "chargeFill", kCentre, {}, {194.f, 14.f}).with([](GameObject& o) {
         o.require<platform::UiImage>().setFillAmount(0.f);  // the charge starts empty
     }));
