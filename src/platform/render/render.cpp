@@ -207,11 +207,11 @@ bool sdlFailed(const std::string& what) {
 
 // ---- Textures --------------------------------------------------------------------------------
 
-Sprite Textures::add(const std::string& key, const Image& image, float pixelsPerUnit) {
+Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
     if (key.empty()) throw std::invalid_argument("a texture needs a key");
     if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
     TextureEntry& e = entries()[key];
-    e.image = image;
+    e.image = std::move(image);
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
     return sprite(key);

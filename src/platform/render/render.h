@@ -45,7 +45,7 @@ struct Sprite {
 class Textures {
   public:
     // Registers (or replaces) the picture under `key`. pixelsPerUnit > 0.
-    static Sprite add(const std::string& key, const Image& image, float pixelsPerUnit = 100.f);
+    static Sprite add(const std::string& key, Image image, float pixelsPerUnit = 100.f);
     static bool has(const std::string& key);
     // The sprite registered under `key`; a missing key raises MissingReferenceError.
     static Sprite sprite(const std::string& key);
