@@ -219,6 +219,8 @@ class Renderer : public Subsystem {
         std::function<void(SDL_Renderer*)> draw;
     };
     std::vector<Overlay> overlays_;
+    std::vector<Overlay> drawingOverlays_;  // the drawers of the frame being drawn
+    std::vector<const Drawable*> shown_;    // the drawables of the frame being drawn
     int nextOverlayId_ = 1;
     std::vector<double> frameTimes_;  // recent unscaled frame times, for the statistics
     size_t frameTimeCursor_ = 0;
