@@ -1126,6 +1126,65 @@ Image dialogPanel() {
     return cv.image;
 }
 
+Image upgradeHp() {
+    Canvas cv(1.1f, 1.1f);
+    // A heart: two discs and a point.
+    Mask heart = cv.circle({-.15f, .08f}, .19f);
+    heart.unite(cv.circle({.15f, .08f}, .19f));
+    heart.unite(cv.polygon({{-.32f, .0f}, {.32f, .0f}, {0, -.34f}}));
+    cv.halo(heart, .1f, withAlpha(kRed, .9f));
+    cv.fill(heart,
+            cv.radial({-.12f, .14f}, .5f, {{0, hexRgb(0xffb3bd)}, {.5f, kRed}, {1, hexRgb(0x7a0716)}}));
+    Mask plus = cv.roundRect(-.04f, -.12f, .04f, .16f, .02f);
+    plus.unite(cv.roundRect(-.14f, -.02f, .14f, .06f, .02f));
+    cv.fill(plus, kWhite);
+    cv.fill(cv.ellipse({-.2f, .17f}, {.06f, .03f}, -.7f), withAlpha(kWhite, .6f));
+    return cv.image;
+}
+
+Image upgradeDano() {
+    Canvas cv(1.1f, 1.1f);
+    Mask sight = cv.ring({0, 0}, .3f, .035f);
+    for (float a : {0.f, kPi * .5f, kPi, kPi * 1.5f})
+        sight.unite(cv.line(polar(.24f, a), polar(.4f, a), .04f));
+    cv.halo(sight, .06f, withAlpha(kOrange, .8f));
+    cv.fill(sight, withAlpha(hexRgb(0xffd0a0), .95f));
+    Mask bolt =
+        cv.polygon({{.06f, .27f}, {-.13f, -.02f}, {0, -.02f}, {-.06f, -.27f}, {.13f, .04f}, {0, .04f}});
+    cv.halo(bolt, .07f, withAlpha(kGold, .9f));
+    cv.fill(bolt, cv.linear({0, .27f}, {0, -.27f}, {{0, hexRgb(0xfff6c0)}, {1, kOrange}}));
+    return cv.image;
+}
+
+Image buyButton() {
+    Canvas cv(2.5f, 1.1f);
+    Box box = cv.box(-1.15f, -.45f, 1.15f, .45f);
+    Mask body = Mask::roundRect(box, px(.3f));
+    cv.halo(body, .08f, withAlpha(kGold, .55f));
+    cv.fill(body, cv.linear({0, .45f}, {0, -.45f},
+                            {{0, hexRgb(0xffe27a)}, {.55f, hexRgb(0xf0a81c)}, {1, hexRgb(0xa8620a)}}));
+    cv.fill(cv.roundRect(-1.f, .2f, 1.f, .32f, .05f), withAlpha(kWhite, .35f));
+    cv.fill(Mask::roundRectOutline(box, px(.3f), px(.04f)), hexRgb(0xfff2b8));
+    return cv.image;
+}
+
+Image watchAdButton() {
+    Canvas cv(5.1f, 1.1f);
+    Box box = cv.box(-2.5f, -.45f, 2.5f, .45f);
+    Mask edge = Mask::roundRectOutline(box, px(.3f), px(.04f));
+    cv.halo(edge, .08f, withAlpha(kViolet, .8f));
+    cv.fill(Mask::roundRect(box, px(.3f)),
+            cv.linear({0, .45f}, {0, -.45f},
+                      {{0, withAlpha(hexRgb(0x5a2aa8), .96f)}, {1, withAlpha(hexRgb(0x1d0b45), .96f)}}));
+    cv.fill(cv.roundRect(-2.3f, .24f, 2.3f, .3f, .03f), withAlpha(kWhite, .16f));
+    cv.fill(edge, hexRgb(0xd2a8ff));
+    // The play mark at the left end.
+    Mask disc = cv.circle({-2.05f, 0}, .27f);
+    cv.fill(disc, withAlpha(kWhite, .92f));
+    cv.fill(cv.polygon({{-2.13f, .14f}, {-2.13f, -.14f}, {-1.93f, 0}}), hexRgb(0x5a2aa8));
+    return cv.image;
+}
+
 // ---- Everything, by name -----------------------------------------------------------------------------
 
 PixelDensity::PixelDensity(float pixelsPerUnit) : previous_(density) {
@@ -1197,6 +1256,10 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     one("iconPlatina", iconPlatina());
     one("shopCircle", shopCircle());
     one("dialogPanel", dialogPanel());
+    one("upgradeHp", upgradeHp());
+    one("upgradeDano", upgradeDano());
+    one("buyButton", buyButton());
+    one("watchAdButton", watchAdButton());
     return all;
 }
 

@@ -92,8 +92,12 @@ platform::Image iconBronze();
 platform::Image iconPrata();
 platform::Image iconOuro();
 platform::Image iconPlatina();
-platform::Image shopCircle();   // turning decoration, 1.6 units
-platform::Image dialogPanel();  // dialog background, 7.0 x 4.5 units
+platform::Image shopCircle();     // turning decoration, 1.6 units
+platform::Image dialogPanel();    // dialog background, 7.0 x 4.5 units
+platform::Image upgradeHp();      // shop: the hit-point upgrade, a heart with a plus, 1.0 units
+platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a crosshair, 1.0 units
+platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
+platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
 
 // Every sprite under a readable name, in one list, for loaders and for looking at them all. The
 // sprites of the world are painted at `worldPixelsPerUnit`; the interface's, which the interface

@@ -91,6 +91,27 @@ void addReportFields(platform::Engine& e) {
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
         }
     });
+    e.addReportField("shop", [](json& j) {
+        j = {{"hp", Status::hp}, {"dano", Status::dano}, {"balance", Status::highscore}};
+    });
+    e.addReportField("ads", [](json& j) {
+        if (!AdsManager::instance) {
+            j = nullptr;
+            return;
+        }
+        const AdsManager& ads = *AdsManager::instance;
+        json shown = json::object();
+        for (const char* p : {placement::kVideo, placement::kRewardedVideo})
+            shown[p] = ads.shown().count(p) ? ads.shown().at(p) : 0;
+        json results = json::object();
+        for (auto r : {platform::AdResult::Finished, platform::AdResult::Skipped, platform::AdResult::Failed})
+            results[platform::toString(r)] = ads.results(r);
+        j = {{"shown", shown}, {"results", results}};
+    });
+    e.addReportField("time_scale", [&e](json& j) { j = e.time().timeScale(); });
+    e.addReportField("jaVisto", [](json& j) {
+        j = AdsManager::instance ? json(AdsManager::instance->jaVisto) : json(nullptr);
+    });
     e.addReportField("score", [](json& j) { j = ScoreManager::score; });
     e.addReportField("highscore", [](json& j) { j = Status::highscore; });
     e.addReportField(

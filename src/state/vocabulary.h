@@ -32,6 +32,14 @@
 //   TiraHp       take hit points          free
 //   CriarPlayer  create the player ship   free
 //   valor        value (points)           free
+//   Loja         shop                     free (LojaManager)
+//   Preco        price (hpPrecoText)      free
+//   Sair         leave                    free (the shop's way back)
+//   Cd, CdNao    cooldown routines        free
+//   jaVisto      already watched          free (the run's continue was used)
+//   jaSim, jaNao already yes, already no  free (the offer's guards)
+//   Analise      analysis: an advert's    free (AdsAnalise, AdsAnaliseLoja, ...)
+//                result handler
 //   prata        silver                   free (an achievement's icon of level 2)
 //   ouro         gold                     free (level 3)
 //   platina      platinum                 free (the completed platinum record)
@@ -113,6 +121,12 @@ constexpr const char* kPanel = "Panel";
 constexpr const char* kDanoCirculo = "danoCirculo";
 constexpr const char* kVidaCirculo = "vidaCirculo";
 constexpr const char* kAds = "Ads";
+constexpr const char* kUpgradeHp = "UpgradeHp";      // buys a hit-point level
+constexpr const char* kUpgradeDano = "UpgradeDano";  // buys a damage level
+constexpr const char* kBack = "Back";                // shop, achievements: back to the menu
+// game-over scene
+constexpr const char* kContinue = "Continue";  // the continue advert
+constexpr const char* kMenuButton = "Menu";    // back to the menu
 // achievements scene
 constexpr const char* kList = "LIST";
 constexpr const char* kListRect = "list";
@@ -231,7 +245,8 @@ constexpr const char* kAchievementLevel = "AchievementLevel";        // 0 to 3 (
 constexpr const char* kAchievementUnlocked = "AchievementUnlocked";  // 0 or 1
 }  // namespace setting
 
-// The ids PickStatus answers, one for each int field of the status record.
+// The ids PickStatus answers, one for each int field of the status record. The shop's buy
+// buttons pass "hp" or "dano" to Upgrade: the level they raise.
 namespace status {
 constexpr const char* kHp = "hp";
 constexpr const char* kDano = "dano";

@@ -38,6 +38,15 @@ class AudioManagerTest : public GameTest {
             n += ev.kind == kind && ev.source == source && (clip.empty() || ev.clip == clip);
         return n;
     }
+    // The menu with a single track of 0.5 s, playing from its start.
+    void playOneShortTrack() {
+        menu();
+        am().musics = std::make_shared<MusicTracks>(
+            std::vector<MusicTracks::Track>{{"short", [] { return tone(0.5); }}});
+        am().musics->waitAll();
+        am().musicasBG->stop();
+        frames(1);
+    }
     platform::UiSlider& slider(const char* n) { return engine.find(n)->require<platform::UiSlider>(); }
     void openSettings() {
         engine.find(name::kSettings)->require<platform::UiButton>().click();
@@ -55,12 +64,7 @@ TEST_F(AudioManagerTest, MusicStartsWithTheStoredVolumesOnTheFirstStart) {
 }
 
 TEST_F(AudioManagerTest, OneTrackRepeatsWithoutAGapOfMoreThanAFrame) {
-    menu();
-    am().musics =
-        std::make_shared<MusicTracks>(std::vector<MusicTracks::Track>{{"short", [] { return tone(0.5); }}});
-    am().musics->waitAll();
-    am().musicasBG->stop();
-    frames(1);
+    playOneShortTrack();
     double started = engine.time().time();
     int starts = count(AudioEvent::Kind::Start, placed::kMusicSource, "short");
     EXPECT_EQ(starts, 1);
@@ -71,12 +75,7 @@ TEST_F(AudioManagerTest, OneTrackRepeatsWithoutAGapOfMoreThanAFrame) {
 }
 
 TEST_F(AudioManagerTest, WithSomOffThePlayingTrackEndsAndNoNewOneStarts) {
-    menu();
-    am().musics =
-        std::make_shared<MusicTracks>(std::vector<MusicTracks::Track>{{"short", [] { return tone(0.5); }}});
-    am().musics->waitAll();
-    am().musicasBG->stop();
-    frames(1);
+    playOneShortTrack();
     platform::Settings::get().setInt(setting::kSom, 0);
     frames(10);
     EXPECT_TRUE(am().musicasBG->isPlaying());  // runs to its end

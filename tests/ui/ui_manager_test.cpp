@@ -88,7 +88,12 @@ TEST_F(UiManagerTest, TheTwentiethKillShowsTheSpecialAndTheLaserRunsFiveSeconds)
     EXPECT_EQ(image(name::kMana).fillAmount(), 0.f);
 
     int stopsBefore = stops(placed::kEffectsSource);
-    click(name::kSpecial);
+    // A real tap on the button.
+    platform::Vec2 centre = special->require<platform::UiRect>().screenCentre();
+    platform::Input::get().press(centre);
+    frame();
+    platform::Input::get().release();
+    frame();
     EXPECT_TRUE(ui().laser);
     EXPECT_FALSE(special->activeSelf());
     ui().BarMana(1.f);  // nor while the laser runs
