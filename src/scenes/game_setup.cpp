@@ -22,6 +22,7 @@
 #include "state/game_manager.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
+#include "ui/pause.h"
 #include "ui/ui_manager.h"
 
 namespace aw {
@@ -224,6 +225,7 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     }
     addReportFields(engine);
     addCombatReportFields(engine);
+    connectPauseToAdverts();
     if (autoplay) startPilot(engine);
 }
 

@@ -26,6 +26,10 @@ Stillmark::Subscription nextSubscription = 1;
 
 // ---- the pause switch -------------------------------------------------------------------
 
+void connectPauseToAdverts() {
+    AdsManager::pauseSwitch = [] { return Stillmark::status; };
+}
+
 std::vector<Stillmark::Subscriber>& Stillmark::pauseEvent() {
     static std::vector<Subscriber> subscribers;
     return subscribers;
@@ -83,8 +87,6 @@ void Stillmark::OnChange() {
 
 void Stillmark::awake() {
     image = gameObject().require<platform::UiImage>();
-    // An advert's end gives back the time the pause calls for.
-    AdsManager::pauseSwitch = [] { return status; };
 }
 
 void Stillmark::start() {

@@ -59,6 +59,10 @@ class Stillmark : public platform::Behaviour {
     std::optional<platform::Lifecycle::Id> focusWatch_;
 };
 
+// An advert that ends gives back the time the pause switch calls for: game time stays frozen
+// when the game was paused meanwhile (the window lost its focus, say).
+void connectPauseToAdverts();
+
 class PauseMenuExample : public platform::Behaviour {
   public:
     static constexpr const char* kPanelMissing = "PauseMenuPanel object not found.";
