@@ -494,7 +494,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         setupGame(s.engine);
     } catch (const std::exception& e) {
         // The game could not start (its save could not be made, for one): one line, status 1.
-        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
         session.reset();
         text::shutdown();
         SDL_Quit();
