@@ -1187,6 +1187,24 @@ Image watchAdButton() {
 
 // ---- Everything, by name -----------------------------------------------------------------------------
 
+Image quarterTurn(const Image& img, bool clockwise) {
+    Image out(img.height(), img.width());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            int nx = clockwise ? img.height() - 1 - y : y;
+            int ny = clockwise ? x : img.width() - 1 - x;
+            out.setPixel(nx, ny, img.pixel(x, y));
+        }
+    return out;
+}
+
+namespace {
+std::vector<Image> turned(std::vector<Image> frames, bool clockwise) {
+    for (Image& f : frames) f = quarterTurn(f, clockwise);
+    return frames;
+}
+}  // namespace
+
 PixelDensity::PixelDensity(float pixelsPerUnit) : previous_(density) {
     density = pixelsPerUnit > 0.f ? pixelsPerUnit : kPixelsPerUnit;
 }
@@ -1210,6 +1228,12 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     one("playerShip", playerShip());
     many("engineFlameIdle", engineFlameIdle());
     many("engineFlameMoving", engineFlameMoving());
+    // The flame is lit turned by 90 degrees, the main gun's bullets fly turned by 90 and enemy
+    // shots by -90: their pictures lie on their side.
+    many("engineFlameIdleAcross", turned(engineFlameIdle(), true));
+    many("engineFlameMovingAcross", turned(engineFlameMoving(), true));
+    one("playerBulletAcross", quarterTurn(playerBullet(), true));
+    one("enemyShotAcross", quarterTurn(enemyShot(), false));
     one("sideDrone", sideDrone());
     one("followDrone", followDrone());
     one("playerBullet", playerBullet());

@@ -99,6 +99,10 @@ platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a cross
 platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
 platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
 
+// The picture turned a quarter (clockwise or not), for objects that are spawned turned by 90
+// degrees: a shot spawned at +90 degrees is drawn from a picture whose nose points right.
+platform::Image quarterTurn(const platform::Image& img, bool clockwise);
+
 // Every sprite under a readable name, in one list, for loaders and for looking at them all. The
 // sprites of the world are painted at `worldPixelsPerUnit`; the interface's, which the interface
 // lays out at sizes of its own, at kPixelsPerUnit; the backgrounds at their fixed size.

@@ -1,8 +1,10 @@
 #include "scenes/sprites.h"
 
 #include <map>
+#include <optional>
 
 #include "art/art.h"
+#include "art/atlas.h"
 
 namespace aw {
 
@@ -16,13 +18,19 @@ std::map<std::string, int>& frameCounts() {
 void registerSprites() {
     static bool done = false;
     if (done && platform::Textures::has("playerShip")) return;
-    // The world's sprites at the size the camera draws them on a window of pixel scale 1.
-    for (const auto& set : art::catalogue(art::kScreenPixelsPerUnit)) {
+    // The world's sprites at the size the camera draws them on a window of pixel scale 1: from the
+    // atlas painted when the game was built, or painted now where there is none.
+    std::optional<art::Atlas> atlas = art::unpackAtlas(art::embeddedAtlas());
+    if (atlas && atlas->worldPixelsPerUnit != art::kScreenPixelsPerUnit) atlas.reset();
+    std::vector<art::SpriteSet> sets =
+        atlas ? std::move(atlas->sets) : art::catalogue(art::kScreenPixelsPerUnit);
+    for (auto& set : sets) {
         if (set.frames.size() == 1) {
-            platform::Textures::add(set.name, set.frames[0], set.pixelsPerUnit);
+            platform::Textures::add(set.name, std::move(set.frames[0]), set.pixelsPerUnit);
         } else {
             for (size_t i = 0; i < set.frames.size(); ++i)
-                platform::Textures::add(set.name + std::to_string(i), set.frames[i], set.pixelsPerUnit);
+                platform::Textures::add(set.name + std::to_string(i), std::move(set.frames[i]),
+                                        set.pixelsPerUnit);
         }
         frameCounts()[set.name] = static_cast<int>(set.frames.size());
     }

@@ -16,6 +16,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "platform/ads/ads.h"
@@ -320,15 +322,39 @@ struct Session {
         }
         if (recorder) recorder->frame(counted);
 
+        if (frame == 0 && firstFrameFd >= 0) renderer.requestFrame();
         engine.runFrame(counted);
         elapsed = frameElapsed;
         ++frame;
         window->present();
-        if (frame == 1)
+        if (frame == 1) {
             firstFrameMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched)
                     .count();
+            tellFirstFrame();
+        }
         return true;
+    }
+
+    // A start-up timer (tools/startup-time) names a pipe in ASTROWING_FIRST_FRAME_FD: the first
+    // frame is then drawn, headless too, and one byte goes down the pipe once it is shown.
+    int firstFrameFd = -1;
+    void watchFirstFrame() {
+#ifndef __EMSCRIPTEN__
+        if (const char* fd = std::getenv("ASTROWING_FIRST_FRAME_FD"); fd && *fd) {
+            char* end = nullptr;
+            long n = std::strtol(fd, &end, 10);
+            if (*end == 0 && n > 2 && n < 1024) firstFrameFd = static_cast<int>(n);
+        }
+#endif
+    }
+    void tellFirstFrame() {
+#ifndef __EMSCRIPTEN__
+        if (firstFrameFd < 0) return;
+        if (::write(firstFrameFd, "1", 1) != 1) log::error("ASTROWING_FIRST_FRAME_FD: the pipe is closed");
+        ::close(firstFrameFd);
+        firstFrameFd = -1;
+#endif
     }
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
@@ -489,6 +515,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.attachServices();
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
     s.renderer.setDrawEveryFrame(!options_.headless);
+    s.watchFirstFrame();
     s.engine.seed(seed);
     try {
         setupGame(s.engine);

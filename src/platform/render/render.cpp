@@ -207,11 +207,11 @@ bool sdlFailed(const std::string& what) {
 
 // ---- Textures --------------------------------------------------------------------------------
 
-Sprite Textures::add(const std::string& key, const Image& image, float pixelsPerUnit) {
+Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
     if (key.empty()) throw std::invalid_argument("a texture needs a key");
     if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
     TextureEntry& e = entries()[key];
-    e.image = image;
+    e.image = std::move(image);
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
     return sprite(key);
@@ -281,11 +281,10 @@ Camera::~Camera() {
 }
 
 Camera* Camera::main() {
+    // Asked several times a frame: a walk over the cameras, allocating nothing.
     auto usable = [](const Camera* c) { return c->isActiveAndEnabled() && !c->destroyed(); };
-    if (Engine::exists())
-        for (GameObject* o : engine().findAllWithTag("MainCamera"))
-            for (Camera* c : o->getAll<Camera>())
-                if (usable(c)) return c;
+    for (Camera* c : cameras())
+        if (usable(c) && c->gameObject().compareTag("MainCamera")) return c;
     for (Camera* c : cameras())
         if (usable(c)) return c;
     return nullptr;
@@ -518,18 +517,21 @@ void Renderer::renderFrame() {
 
     if (camera) {
         Rect view = camera->viewRect();
-        std::vector<const Drawable*> shown;
+        // The lists keep their room from frame to frame: drawing allocates nothing once warm.
+        std::vector<const Drawable*>& shown = shown_;
+        shown.clear();
         for (const Drawable* d : drawables())
             if (seenBy(*d, view)) shown.push_back(d);
-        std::stable_sort(shown.begin(), shown.end(), [](const Drawable* a, const Drawable* b) {
+        // Creation serials are unique, so the order is total and a plain sort keeps it stable.
+        std::sort(shown.begin(), shown.end(), [](const Drawable* a, const Drawable* b) {
             return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
                                                       : a->serial_ < b->serial_;
         });
         for (const Drawable* d : shown) d->render(target_, *camera);
     }
 
-    auto overlays = overlays_;  // a drawer may add or remove drawers
-    for (auto& o : overlays) engine_.guard(nullptr, "overlay drawer", [&] { o.draw(target_); });
+    drawingOverlays_ = overlays_;  // a drawer may add or remove drawers
+    for (auto& o : drawingOverlays_) engine_.guard(nullptr, "overlay drawer", [&] { o.draw(target_); });
     if (stats_) drawStats();
 }
 

@@ -45,7 +45,7 @@ struct Sprite {
 class Textures {
   public:
     // Registers (or replaces) the picture under `key`. pixelsPerUnit > 0.
-    static Sprite add(const std::string& key, const Image& image, float pixelsPerUnit = 100.f);
+    static Sprite add(const std::string& key, Image image, float pixelsPerUnit = 100.f);
     static bool has(const std::string& key);
     // The sprite registered under `key`; a missing key raises MissingReferenceError.
     static Sprite sprite(const std::string& key);
@@ -219,6 +219,8 @@ class Renderer : public Subsystem {
         std::function<void(SDL_Renderer*)> draw;
     };
     std::vector<Overlay> overlays_;
+    std::vector<Overlay> drawingOverlays_;  // the drawers of the frame being drawn
+    std::vector<const Drawable*> shown_;    // the drawables of the frame being drawn
     int nextOverlayId_ = 1;
     std::vector<double> frameTimes_;  // recent unscaled frame times, for the statistics
     size_t frameTimeCursor_ = 0;
