@@ -3,11 +3,13 @@
 #include <map>
 #include <set>
 
+#include "audio/audio_manager.h"
 #include "combat/combat_fixture.h"
 #include "combat/spawners.h"
 #include "platform/io/network.h"
 #include "player/mechanics.h"
 #include "scenes/combat_templates.h"
+#include "ui/ui_manager.h"
 
 using namespace aw;
 using platform::GameObject;
@@ -237,6 +239,59 @@ TEST_F(CombatTest, LiveCountsStayFlatWithTheShipHeldAtTheTop) {
     EXPECT_LE(most, 40);
     EXPECT_LE(engine.objectCount(), 150u);
     EXPECT_LE(live(tag::kEnemy) + live(tag::kAsteroid), 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CombatTest, TheMainGunIsSilentWhileTheLaserRunsAndTheDronesFireOn) {
+    enterQuietGame();
+    seconds(1.6);  // past the first volley
+    auto count = [&](const std::string& n) {
+        int k = 0;
+        for (auto& o : engine.objects())
+            if (o->name() == n && !o->destroyRequested()) ++k;
+        return k;
+    };
+    for (auto& o : engine.objects())
+        if (o->name() == std::string(templ::kShotPlayer) + platform::kCloneSuffix ||
+            o->name() == spawned::kShotDrone)
+            engine.destroy(*o);
+    frames(1);
+    UIManager::instance->laser = true;
+    uint64_t shots = AudioManager::instance->effectPlays().count(effect::kShot)
+                         ? AudioManager::instance->effectPlays().at(effect::kShot)
+                         : 0;
+    ship().require<Mechanics>().Fire();
+    ship().require<Mechanics>().FireDrone();
+    EXPECT_EQ(count(std::string(templ::kShotPlayer) + platform::kCloneSuffix), 0);
+    EXPECT_EQ(count(spawned::kShotDrone), 2);
+    EXPECT_EQ(AudioManager::instance->effectPlays().count(effect::kShot)
+                  ? AudioManager::instance->effectPlays().at(effect::kShot)
+                  : 0,
+              shots);
+    UIManager::instance->laser = false;
+    ship().require<Mechanics>().Fire();
+    EXPECT_EQ(count(std::string(templ::kShotPlayer) + platform::kCloneSuffix), 2);
+}
+
+// The shots' layer and the drones' layer never meet, triggers included: a drone shot fired from
+// inside its drone flies on.
+TEST_F(CombatTest, ShotsPassThroughTheDronesTheyLeave) {
+    enterQuietGame();
+    GameObject& drone = *engine.find(spawned::kDroneE);
+    ASSERT_EQ(drone.layer(), layer::kEscorts);
+    seconds(0.5);
+    platform::Ref<GameObject> shot =
+        engine.spawn(combatTemplates().shotDrone, drone.transform().position(), 0.f);
+    ASSERT_EQ(shot->layer(), layer::kPlayerShots);
+    frames(3);
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(shot->destroyRequested());
+    EXPECT_TRUE(physics.layerCollisionIgnored(layer::kPlayerShots, layer::kEscorts));
+    EXPECT_TRUE(physics.layerCollisionIgnored(layer::kBeam, layer::kEscorts));
+    EXPECT_TRUE(physics.layerCollisionIgnored(layer::kBeam, layer::kPlayerShots));
 }
 
 }  // namespace
