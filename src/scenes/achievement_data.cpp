@@ -100,7 +100,7 @@ ObjectDef achievementNoticeObject() {
 }
 
 ObjectDef achievementNoticeCanvas() {
-    return kit::canvas("NoticeCanvas", 50).child(achievementNoticeObject());
+    return kit::canvas(placed::kNoticeCanvas, 50).child(achievementNoticeObject());
 }
 
 ObjectDef achievementRowObject() {
