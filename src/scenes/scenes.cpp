@@ -248,8 +248,11 @@ void buildGameOverScene(platform::Engine& e) {
     ui.child(kit::text("ContinueHint", "Watch an ad to fly on", kCentre, {0.f, -94.f}, {300.f, 28.f}, 18.f,
                        {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(menuButton(name::kMenuButton, "MENU", -160.f));
+    ui.child(kit::text("ReturnCountdown", "", kBottom, {0.f, 120.f}, {360.f, 30.f}, 20.f,
+                       {0.75f, 0.8f, 0.95f, 1.f}));
     GameObject& root = e.place(ui);
     auto& screen = root.add<GameOver>();
+    screen.countdown = root.findChild("ReturnCountdown")->require<platform::UiText>();
     // The continue: a rewarded advert that, watched to the end, takes the run back to play.
     onClick(root, name::kContinue, screen, &GameOver::Continue);
     onClick(root, name::kMenuButton, screen, &GameOver::Login);

@@ -1,6 +1,8 @@
 #include "ui/screens.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ads/ads_manager.h"
 #include "platform/audio/audio.h"
@@ -111,7 +113,14 @@ void Main::update() {
 // ---- the game-over screen ---------------------------------------------------------------
 
 void GameOver::start() {
+    shownAt_ = engine().time().time();
     engine().startRoutine(*this, ReturnToMenu(), "ReturnToMenu");
+}
+
+void GameOver::update() {
+    if (!countdown) return;
+    const double left = kReturnSeconds - (engine().time().time() - shownAt_);
+    countdown->text = "Back to the menu in " + std::to_string(std::max(0, static_cast<int>(std::ceil(left))));
 }
 
 platform::Routine GameOver::ReturnToMenu() {

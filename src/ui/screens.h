@@ -63,13 +63,18 @@ class GameOver : public platform::Behaviour {
   public:
     static constexpr double kReturnSeconds = 12.5;
 
+    // Shows the whole seconds left before the return, when set.
+    platform::Ref<platform::UiText> countdown;
+
     void start() override;
+    void update() override;
 
     void Login();
     void Continue();
 
   private:
     platform::Routine ReturnToMenu();
+    double shownAt_ = 0.0;
 };
 
 }  // namespace aw

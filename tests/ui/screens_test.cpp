@@ -173,7 +173,9 @@ TEST_F(ScreensTest, TheGameOverScreenReturnsToTheMenuAfterTwelveAndAHalfSeconds)
     ASSERT_EQ(engine.activeScene(), scene::kGameOver);
     // The continue (no advert ready here: the test's service has none) does not stop the timer.
     click(name::kContinue);
-    seconds(12.4);
+    seconds(1.0);
+    EXPECT_EQ(object("ReturnCountdown").require<platform::UiText>().text, "Back to the menu in 12");
+    seconds(11.4);
     EXPECT_EQ(engine.activeScene(), scene::kGameOver);
     seconds(0.2);
     EXPECT_EQ(engine.activeScene(), scene::kMenu);
