@@ -86,8 +86,10 @@ platform::Image soundOn();             // music switch, 0.9 units
 platform::Image soundOff();
 platform::Image fxOn();  // effects switch, 0.9 units
 platform::Image fxOff();
-platform::Image buttonBackground();  // generic rounded button, 3.6 x 0.9 units
-platform::Image iconLock();          // achievement icons, 1.0 units
+platform::Image buttonBackground();   // generic rounded button, 3.6 x 0.9 units
+platform::Image achievementPlate();   // a row of the achievements list, 4.3 x 0.84 units
+platform::Image achievementNotice();  // the notice of a level reached, 4.0 x 1.0 units
+platform::Image iconLock();           // achievement icons, 1.0 units
 platform::Image iconBronze();
 platform::Image iconPrata();
 platform::Image iconOuro();

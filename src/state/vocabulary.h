@@ -183,6 +183,7 @@ constexpr const char* kAudioManager = "AudioManager";
 constexpr const char* kMusicSource = "Musica";    // child of the audio manager: the music
 constexpr const char* kEffectsSource = "SonsFX";  // child of the audio manager: the effects
 constexpr const char* kUIManager = "UIManager";
+constexpr const char* kNoticeCanvas = "NoticeCanvas";  // holds the achievement notice "Unlocked"
 }  // namespace placed
 
 namespace detail {

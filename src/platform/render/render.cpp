@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <set>
 #include <unordered_map>
 
@@ -264,7 +265,81 @@ void Textures::releaseUploads(SDL_Renderer* renderer) {
     uploads().erase(it);
 }
 
+namespace {
+struct PainterState {
+    float baseDensity = 0.f;
+    std::function<Textures::Painting(float)> paint;
+    float scale = 1.f;        // the pixel scale the registered pictures are painted for
+    float wantedScale = 1.f;  // the target's pixel scale now
+    std::future<Textures::Painting> pending;
+    float pendingScale = 0.f;
+};
+PainterState& painter() {
+    static PainterState p;
+    return p;
+}
+
+void takePainting(PainterState& p) {
+    Textures::Painting pictures;
+    try {
+        pictures = p.pending.get();
+    } catch (const std::exception& e) {
+        logOnce(std::string("painting the pictures again: ") + e.what());
+    }
+    float density = p.baseDensity * p.pendingScale;
+    for (auto& [key, image] : pictures) Textures::add(key, std::move(image), density);
+    p.scale = p.pendingScale;
+}
+
+// A small change of scale (a window resized by a pixel) is not worth painting everything again.
+bool sameScale(float a, float b) {
+    return std::fabs(a - b) <= 0.02f * std::max(a, b);
+}
+}  // namespace
+
+void Textures::setPainter(float baseDensity, std::function<Painting(float)> paint) {
+    finishPainting();
+    PainterState& p = painter();
+    p.baseDensity = baseDensity;
+    p.paint = std::move(paint);
+    p.scale = 1.f;
+    if (!sameScale(p.wantedScale, 1.f)) setPixelScale(p.wantedScale);
+}
+
+void Textures::setPixelScale(float scale) {
+    if (!(scale > 0.f) || !std::isfinite(scale)) return;
+    PainterState& p = painter();
+    p.wantedScale = scale;
+    if (p.pending.valid()) {
+        if (p.pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        takePainting(p);
+    }
+    if (!p.paint || sameScale(p.scale, scale)) return;
+    auto paint = p.paint;
+    float density = p.baseDensity * scale;
+#ifdef __EMSCRIPTEN__
+    auto policy = std::launch::deferred;  // no threads in the page: painted at the next frame
+#else
+    auto policy = std::launch::async;
+#endif
+    p.pending = std::async(policy, [paint, density] { return paint(density); });
+    p.pendingScale = scale;
+}
+
+float Textures::pixelScale() {
+    return painter().wantedScale;
+}
+
+void Textures::finishPainting() {
+    PainterState& p = painter();
+    if (!p.pending.valid()) return;
+    p.pending.wait();
+    takePainting(p);
+}
+
 void Textures::clear() {
+    finishPainting();
+    painter() = PainterState{};
     while (!uploads().empty()) releaseUploads(uploads().begin()->first);
     entries().clear();
 }
@@ -452,6 +527,7 @@ void Renderer::draw() {
         frameTimeCursor_ = (frameTimeCursor_ + 1) % frameTimes_.size();
     }
     updateVisibility();
+    Textures::setPixelScale(pixelScale());
 
     drew_ = false;
     bool due = everyFrame_ || requested_ || !captures_.empty();
@@ -472,6 +548,18 @@ void Renderer::draw() {
     }
     drew_ = true;
     ++framesDrawn_;
+}
+
+float Renderer::pixelScale() const {
+    if (!target_ || frame_) return 1.f;
+    int outW = 0, outH = 0, logicalW = 0, logicalH = 0;
+    if (SDL_GetRendererOutputSize(target_, &outW, &outH) != 0) return 1.f;
+    SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
+    if (logicalW <= 0 || logicalH <= 0) logicalW = Screen::width(), logicalH = Screen::height();
+    if (logicalW <= 0 || logicalH <= 0 || outW <= 0 || outH <= 0) return 1.f;
+    // Letterboxed: the logical screen is scaled by the smaller of the two ratios.
+    return std::min(static_cast<float>(outW) / static_cast<float>(logicalW),
+                    static_cast<float>(outH) / static_cast<float>(logicalH));
 }
 
 void Renderer::updateVisibility() {
