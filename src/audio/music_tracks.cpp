@@ -7,20 +7,21 @@
 
 namespace aw {
 
-namespace {
+// The browser build has no threads.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kHaveThreads = false;
+#define ASTROWING_MUSIC_THREAD 0
 #else
-constexpr bool kHaveThreads = true;
+#define ASTROWING_MUSIC_THREAD 1
 #endif
-}  // namespace
 
 MusicTracks::MusicTracks(std::vector<Track> tracks)
     : tracks_(std::move(tracks)), clips_(tracks_.size()), failures_(tracks_.size()) {
-    if (kHaveThreads && !tracks_.empty()) {
+#if ASTROWING_MUSIC_THREAD
+    if (!tracks_.empty()) {
         threaded_ = true;
         worker_ = std::thread([this] { work(); });
     }
+#endif
 }
 
 MusicTracks::~MusicTracks() {
