@@ -146,13 +146,15 @@ class SettingsWriter : public Subsystem {
   public:
     explicit SettingsWriter(Engine& e) : engine_(e) {}
     void endFrame() override {
-        if (engine_.time().timeScale() == 0.f)
+        const bool paused = engine_.time().timeScale() == 0.f;
+        if (paused && !wasPaused_)
             flushNow();
         else
             guarded([&] { Settings::get().flushIfDue(seconds()); });
+        wasPaused_ = paused;
     }
     void sceneUnloading() override { flushNow(); }
-    void flushNow() {
+    static void flushNow() {
         guarded([] { Settings::get().flush(); });
     }
 
@@ -160,20 +162,19 @@ class SettingsWriter : public Subsystem {
     static double seconds() {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
+    // A failed write is logged once: its retries, failing the same way, are not.
     template <class F>
-    void guarded(F&& f) {
+    static void guarded(F&& f) {
+        const std::string before = Settings::get().lastFailure();
         try {
             f();
         } catch (const std::exception& e) {
-            std::string line = std::string("the stored settings could not be written: ") + e.what();
-            if (line != lastError_) log::error(line);
-            lastError_ = line;
-            return;
+            if (e.what() != before)
+                log::error(std::string("the stored settings could not be written: ") + e.what());
         }
-        lastError_.clear();
     }
     Engine& engine_;
-    std::string lastError_;
+    bool wasPaused_ = false;
 };
 
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
