@@ -1051,6 +1051,38 @@ Image buttonBackground() {
     return cv.image;
 }
 
+Image achievementPlate() {
+    Canvas cv(4.4f, .94f);
+    Box box = cv.box(-2.16f, -.42f, 2.16f, .42f);
+    cv.fill(Mask::roundRect(box, px(.16f)),
+            cv.linear({0, .42f}, {0, -.42f},
+                      {{0, withAlpha(hexRgb(0x1c2458), .9f)}, {1, withAlpha(hexRgb(0x0a0e26), .9f)}}));
+    // A faint sheen along the top, and the well the medal sits in.
+    cv.fill(cv.roundRect(-1.1f, .3f, 2.f, .33f, .015f), withAlpha(kWhite, .07f));
+    const Vec2 well{-1.62f, 0.f};
+    cv.fill(cv.circle(well, .35f),
+            cv.radial(well, .35f,
+                      {{0, withAlpha(hexRgb(0x2c3c88), .95f)}, {1, withAlpha(hexRgb(0x0c1230), .95f)}}));
+    cv.fill(cv.ring(well, .35f, .014f), withAlpha(kCyan, .4f));
+    cv.fill(Mask::roundRectOutline(box, px(.16f), px(.018f)), hexRgb(0x5866b8));
+    return cv.image;
+}
+
+Image achievementNotice() {
+    Canvas cv(4.2f, 1.2f);
+    Box box = cv.box(-2.f, -.5f, 2.f, .5f);
+    Mask edge = Mask::roundRectOutline(box, px(.24f), px(.03f));
+    cv.halo(edge, .08f, withAlpha(kGold, .55f));
+    cv.fill(Mask::roundRect(box, px(.24f)),
+            cv.linear({0, .5f}, {0, -.5f}, {{0, hexRgb(0x28306c)}, {1, hexRgb(0x0d1232)}}));
+    cv.fill(cv.roundRect(-1.2f, .34f, 1.8f, .38f, .02f), withAlpha(kWhite, .1f));
+    const Vec2 well{-1.48f, 0.f};
+    cv.fill(cv.circle(well, .42f), cv.radial(well, .42f, {{0, hexRgb(0x34469a)}, {1, hexRgb(0x111842)}}));
+    cv.fill(cv.ring(well, .42f, .016f), withAlpha(kGold, .5f));
+    cv.fill(edge, kGold);
+    return cv.image;
+}
+
 Image iconLock() {
     Canvas cv(1.1f, 1.1f);
     std::vector<Vec2> shackle{{-.17f, -.05f}, {-.17f, .12f}};
@@ -1187,6 +1219,24 @@ Image watchAdButton() {
 
 // ---- Everything, by name -----------------------------------------------------------------------------
 
+Image quarterTurn(const Image& img, bool clockwise) {
+    Image out(img.height(), img.width());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            int nx = clockwise ? img.height() - 1 - y : y;
+            int ny = clockwise ? x : img.width() - 1 - x;
+            out.setPixel(nx, ny, img.pixel(x, y));
+        }
+    return out;
+}
+
+namespace {
+std::vector<Image> turned(std::vector<Image> frames, bool clockwise) {
+    for (Image& f : frames) f = quarterTurn(f, clockwise);
+    return frames;
+}
+}  // namespace
+
 PixelDensity::PixelDensity(float pixelsPerUnit) : previous_(density) {
     density = pixelsPerUnit > 0.f ? pixelsPerUnit : kPixelsPerUnit;
 }
@@ -1210,6 +1260,12 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     one("playerShip", playerShip());
     many("engineFlameIdle", engineFlameIdle());
     many("engineFlameMoving", engineFlameMoving());
+    // The flame is lit turned by 90 degrees, the main gun's bullets fly turned by 90 and enemy
+    // shots by -90: their pictures lie on their side.
+    many("engineFlameIdleAcross", turned(engineFlameIdle(), true));
+    many("engineFlameMovingAcross", turned(engineFlameMoving(), true));
+    one("playerBulletAcross", quarterTurn(playerBullet(), true));
+    one("enemyShotAcross", quarterTurn(enemyShot(), false));
     one("sideDrone", sideDrone());
     one("followDrone", followDrone());
     one("playerBullet", playerBullet());
@@ -1249,6 +1305,8 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     one("fxOn", fxOn());
     one("fxOff", fxOff());
     one("buttonBackground", buttonBackground());
+    one("achievementPlate", achievementPlate());
+    one("achievementNotice", achievementNotice());
     one("iconLock", iconLock());
     one("iconBronze", iconBronze());
     one("iconPrata", iconPrata());

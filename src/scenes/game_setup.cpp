@@ -6,12 +6,14 @@
 #include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
+#include "combat/tally.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
 #include "platform/io/resources.h"
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "player/pilot.h"
 #include "player/track_player.h"
 #include "scenes/demo.h"
 #include "scenes/scenes.h"
@@ -27,6 +29,7 @@ namespace aw {
 namespace {
 GameOptions gameOptions;
 bool showDemo = false;
+bool autoplay = false;
 
 template <class T>
 int liveInstances(const platform::Engine& e) {
@@ -187,9 +190,14 @@ void addReportFields(platform::Engine& e) {
 }  // namespace
 
 void addGameOptions(platform::Runner& runner) {
+    // A flag left out of a command line is off, also when the program is run again in-process.
+    gameOptions = {};
+    showDemo = autoplay = false;
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
                           "Begin again: a new save with 10000 points and the first-start settings");
     runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
+    runner.cli().add_flag("--autoplay", autoplay,
+                          "The built-in pilot plays, through the pointer only (attract mode, soak runs)");
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
@@ -215,6 +223,8 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         return;
     }
     addReportFields(engine);
+    addCombatReportFields(engine);
+    if (autoplay) startPilot(engine);
 }
 
 }  // namespace aw

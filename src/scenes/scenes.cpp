@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "player/joystick.h"
 #include "scenes/achievement_data.h"
+#include "scenes/combat_templates.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
@@ -148,7 +149,10 @@ void buildGameScene(platform::Engine& e) {
     // The laser button shows only while the special is charged: the interface manager finds it
     // by name and hides it as the scene starts.
     ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f}));
+    ui.child(bonusOfferDialog());
     e.place(ui);
+    e.place(enemySpawnerObject());
+    e.place(consumableSpawnerObject());
     e.place(achievementNoticeCanvas());
 }
 

@@ -7,12 +7,16 @@
 #include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
+#include "combat/damage.h"
 #include "economy/score_manager.h"
 #include "platform/core/animation.h"
 #include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "player/mechanics.h"
 #include "player/track_player.h"
 #include "scenes/achievement_data.h"
+#include "scenes/combat_templates.h"
 #include "scenes/sprites.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
@@ -36,36 +40,43 @@ std::function<void(GameObject&)> drawn(const std::string& key, int order) {
     };
 }
 
-// The engine flame under the ship: a short flicker while idle, a long one while moving,
-// switched by the bool "Idle".
-ObjectDef motor() {
-    return ObjectDef(name::kMotor)
-        .at({0.f, -0.68f, 0.f})
-        .with(drawn("engineFlameIdle0", 9))
-        .with([](GameObject& o) {
-            auto& a = o.add<platform::Animator>();
-            auto show = [](GameObject& self, const std::string& key) {
-                self.require<platform::SpriteRenderer>().sprite = sprite(key);
-            };
-            a.addState(anim::kMotorIdle, 0.25f, true)
-                .track(platform::frameTrack(frameKeys("engineFlameIdle"), 12.f, show));
-            a.addState(anim::kMotorMoving, 0.25f, true)
-                .track(platform::frameTrack(frameKeys("engineFlameMoving"), 12.f, show));
-            a.addBool(anim::kIdle, true);
-            a.addTransition(anim::kMotorIdle, anim::kMotorMoving).whenBool(anim::kIdle, false);
-            a.addTransition(anim::kMotorMoving, anim::kMotorIdle).whenBool(anim::kIdle, true);
-        });
-}
-
 platform::Template makePlayerShip() {
+    const CombatTemplates& c = combatTemplates();
     ObjectDef ship(name::kPlayerShip);
     ship.tagged(tag::kShip).onLayer(layer::kIgnoreRaycast);
     ship.with(drawn("playerShip", 10));
-    ship.with([](GameObject& o) {
+    ship.with([c](GameObject& o) {
+        // Moved by the joystick, not by physics: a kinematic body whose trigger hull meets
+        // enemies, asteroids, pickups and enemy shots.
+        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
+        auto& hull = o.add<platform::PolygonCollider2D>();
+        hull.setPoints({{0.f, 0.55f},
+                        {0.2f, 0.05f},
+                        {0.5f, -0.3f},
+                        {0.2f, -0.5f},
+                        {-0.2f, -0.5f},
+                        {-0.5f, -0.3f},
+                        {-0.2f, 0.05f}});
+        hull.setTrigger(true);
         o.add<StatusP>();
         o.add<TrackPlayer>();
+        o.add<Naves>();
+        auto& m = o.add<Mechanics>();
+        m.bullet = c.shotPlayer;
+        m.leftBullet = o.findChild(point::kLeftBullet);
+        m.rightBullet = o.findChild(point::kRightBullet);
+        m.fireMotor = c.motor;
+        m.motor = o.findChild(point::kMotorPoint);
+        m.DroneE = c.droneE;
+        m.DroneFollowE = c.droneFollowE;
+        m.DroneD = c.droneD;
+        m.DroneFollowD = c.droneFollowD;
+        m.bulletDrone = c.shotDrone;
+        m.bulletDroneFollow = c.shotDroneFollow;
     });
-    ship.child(motor());
+    ship.child(ObjectDef(point::kLeftBullet).at({-0.27f, -0.15f, 0.f}));
+    ship.child(ObjectDef(point::kRightBullet).at({0.37f, -0.15f, 0.f}));
+    ship.child(ObjectDef(point::kMotorPoint).at({0.f, -0.68f, 0.f}));
     ship.child(ObjectDef(name::kMotorSpawn).at({0.f, -0.6f, 0.f}));
     // Where the four drones fly beside the ship.
     ship.child(ObjectDef(name::kDroneE).at({-0.95f, -0.15f, 0.f}));
@@ -92,6 +103,7 @@ platform::Template makeHeal() {
 
 const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
+    makeCombatTemplates();
     made.playerShip = makePlayerShip();
     made.heal = makeHeal();
     registerAchievementRecords();

@@ -9,8 +9,10 @@
 namespace aw {
 
 void GameManager::Dead() {
-    // In the game scene the save also keeps where the ship died, for a continue.
-    Save();
+    // In the game scene the save also keeps where the ship died, for a continue. A save that
+    // fails (a storage fault) is reported and the death still goes on: the ship must not play on
+    // at no hit points, and the last position saved serves a continue.
+    platform::engine().guard(this, "Save", [this] { Save(); });
     if (Status::extraLife != 1 || vidaExtra) {
         passScene(scene::kGameOver);
     } else {
@@ -18,7 +20,9 @@ void GameManager::Dead() {
         platform::GameObject* ship = platform::engine().find(name::kPlayerShip);
         if (!ship) throw platform::MissingReferenceError("no \"PlayerShip\" to revive");
         auto& status = ship->require<StatusP>();
-        status.currentHp = PickStatus(status::kHp);
+        // The stored full hit points, or the ship's own when the save cannot be read.
+        status.currentHp = status.maxHp;
+        platform::engine().guard(this, "PickStatus", [&] { status.currentHp = PickStatus(status::kHp); });
         UIManager::instance->BarHp(status.currentHp);
     }
     if (UIManager::instance->laser) UIManager::instance->laser = false;

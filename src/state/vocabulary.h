@@ -164,6 +164,12 @@ inline constexpr char kShotDroneFollow[] = "ShotDroneFollow";
 inline constexpr char kLaser1[] = "Laser1";
 inline constexpr char kLaser2[] = "Laser2";
 inline constexpr char kLaser3[] = "Laser3";
+inline constexpr char kMotor[] = "Motor";                // the engine flame, renamed to this
+inline constexpr char kShotPlayer[] = "ShotPlayer";      // the main gun's bullet
+inline constexpr char kShotEnemy[] = "ShotEnemy";        // enemy shot
+inline constexpr char kExplosion[] = "Explosion";        // at the resource path "Prefabs/Explosion"
+inline constexpr char kBonusSparkle[] = "BonusSparkle";  // the bonus object's companion effect
+inline constexpr char kHealPickup[] = "HealPickup";      // the consumable
 }  // namespace templ
 
 // Objects placed by the scenes under their own names (not spawned from a template).
@@ -174,6 +180,7 @@ constexpr const char* kAudioManager = "AudioManager";
 constexpr const char* kMusicSource = "Musica";    // child of the audio manager: the music
 constexpr const char* kEffectsSource = "SonsFX";  // child of the audio manager: the effects
 constexpr const char* kUIManager = "UIManager";
+constexpr const char* kNoticeCanvas = "NoticeCanvas";  // holds the achievement notice "Unlocked"
 }  // namespace placed
 
 namespace detail {
@@ -208,6 +215,20 @@ constexpr const char* kLaser2 = detail::cloneOf<templ::kLaser2>.text;
 constexpr const char* kLaser3 = detail::cloneOf<templ::kLaser3>.text;
 }  // namespace spawned
 
+// Points of the ship and of the enemies that their behaviours are wired to.
+namespace point {
+constexpr const char* kLeftBullet = "LeftBullet";          // the main gun's left muzzle
+constexpr const char* kRightBullet = "RightBullet";        // the main gun's right muzzle
+constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
+constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
+}  // namespace point
+
+// The game scene's spawners.
+namespace spawner {
+constexpr const char* kEnemies = "SpawnEnemy";
+constexpr const char* kConsumables = "SpawnConsumables";
+}  // namespace spawner
+
 namespace anim {
 constexpr const char* kIdle = "Idle";                      // bool of "Motor"
 constexpr const char* kMotorIdle = "Idle";                 // state of "Motor": the short flame
@@ -217,6 +238,7 @@ constexpr const char* kShotEnemy2 = "ShotEnemy2";          // state: an enemy sh
 constexpr const char* kDialog = "Dialog";                  // state of "Alert": open
 constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": close
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
+constexpr const char* kShotFlying = "Flying";              // state: a shot on its way
 constexpr const char* kFade = "Fade";                      // trigger and state of "Unlocked"
 constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
 constexpr const char* kShowSettings = "ShowSettings";      // state of "SettingsBar": slide in

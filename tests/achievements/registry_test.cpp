@@ -121,7 +121,7 @@ TEST_F(RegistryTest, ALevelInTheMenuIsCountedWithoutANotice) {
 TEST_F(RegistryTest, ASceneWhoseNoticeIsGoneStillCountsTheLevel) {
     start(scene::kGame);
     frames(2);
-    engine.destroy(*engine.find("NoticeCanvas"));
+    engine.destroy(*engine.find(aw::placed::kNoticeCanvas));
     frames(1);
     rec(2).nivelTTempoJ = 1;
     rec(2).progress = 49;

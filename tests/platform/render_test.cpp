@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -375,6 +376,44 @@ TEST(FramePacer, CountsFramesLongerThanOneAndAHalfPeriodsAsMissed) {
     FramePacer odd;
     odd.setPeriod(0.0);  // a display that does not say: 60 Hz
     EXPECT_DOUBLE_EQ(odd.period(), 1.0 / 60.0);
+}
+
+TEST(TexturesPainter, PaintsAgainForANewPixelScaleKeepingTheWorldSize) {
+    // A picture one unit wide at whatever density it is painted for.
+    std::atomic<int> paintings{0};
+    auto paint = [&paintings](float density) {
+        ++paintings;
+        int side = static_cast<int>(std::lround(density));
+        return Textures::Painting{{"test-painted", Image(side, side, Rgba{9, 9, 9, 255})}};
+    };
+    Textures::add("test-painted", Image(40, 40), 40.f);
+    Textures::setPainter(40.f, paint);
+    EXPECT_EQ(paintings, 0);  // scale 1: what is registered stands
+
+    struct Step {
+        float scale;
+        int paintings, pixels;
+    } steps[] = {
+        {2.f, 1, 80},    // a high-density screen
+        {2.01f, 1, 80},  // a pixel's difference is not worth it
+        {1.5f, 2, 60},   // a smaller window
+        {1.f, 3, 40},    // back
+        {-1.f, 3, 40},   // nonsense is ignored
+    };
+    for (const Step& s : steps) {
+        Textures::setPixelScale(s.scale);
+        Textures::finishPainting();
+        EXPECT_EQ(paintings, s.paintings) << s.scale;
+        Sprite sp = Textures::sprite("test-painted");
+        EXPECT_EQ(sp.pixelWidth, s.pixels) << s.scale;
+        EXPECT_NEAR(sp.size.x, 1.f, 1e-6f) << s.scale;
+    }
+    Textures::setPainter(40.f, nullptr);
+    Textures::setPixelScale(1.f);
+}
+
+TEST_F(DrawTest, AHeadlessFrameHasAPixelScaleOfOne) {
+    EXPECT_EQ(renderer.pixelScale(), 1.f);
 }
 
 }  // namespace

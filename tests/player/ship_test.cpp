@@ -192,15 +192,17 @@ struct PositionProbe : platform::Behaviour {
 };
 
 TEST_F(ShipTest, EscortsAreTakenAtTheEndOfTheFirstFrameOnly) {
-    // A fresh game scene with one escort spawned in its first frame and one later.
+    // A fresh game scene: the ship spawns its escorts in the first frame; the right side drone
+    // is then replaced by one spawned later.
     engine.loadScene(scene::kGame);
     frame();  // loaded at the end of this frame
-    auto escort = platform::makeTemplate(
-        platform::ObjectDef("DroneE").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
+    frame();  // first frame of the scene: the joystick takes its escorts at its end
+    platform::GameObject& early = *engine.find(spawned::kDroneE);
+    early.add<PositionProbe>();
+    engine.destroy(*engine.find(spawned::kDroneD));
+    frame();
     auto late = platform::makeTemplate(
         platform::ObjectDef("DroneD").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
-    platform::GameObject& early = engine.spawn(escort, {0.f, 0.f, 0.f}, 0.f);
-    frame();  // first frame of the scene: the joystick takes its escorts at its end
     platform::GameObject& later = engine.spawn(late, {0.f, 0.f, 0.f}, 0.f);
     Input::get().press(screenOf({0.f, 0.f}));
     frame();

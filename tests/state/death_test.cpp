@@ -48,17 +48,25 @@ TEST_F(DeathTest, ADeathAfterAContinueGoesStraightToGameOver) {
     EXPECT_EQ(engine.activeScene(), scene::kGameOver);
 }
 
-TEST_F(DeathTest, AFailedSaveLeavesTheRunAsItWas) {
+// A storage fault as the ship dies: the failed save is reported, and the death still revives the
+// ship (with its own full hit points when the save cannot be read either) or ends the run.
+TEST_F(DeathTest, AFailedSaveIsReportedAndTheDeathStillCounts) {
     enterGame();
-    std::filesystem::create_directory(dir.file("save.dat.tmp." + std::to_string(::getpid())));
+    status().maxHp = 7;
+    std::filesystem::remove(dir.file("save.dat"));
+    std::filesystem::create_directory(dir.file("save.dat"));  // neither written nor read any more
     ui().laser = true;
     status().currentHp = 0;
-    EXPECT_THROW(gm().Dead(), std::exception);
-    EXPECT_FALSE(gm().vidaExtra);
-    EXPECT_TRUE(ui().laser);
-    EXPECT_EQ(status().currentHp, 0);
+    uint64_t errors = engine.errorCount();
+    gm().Dead();
+    EXPECT_GE(engine.errorCount(), errors + 2);  // the save and the reread of the hit points
+    EXPECT_TRUE(gm().vidaExtra);
+    EXPECT_EQ(status().currentHp, 7);
+    EXPECT_FALSE(ui().laser);
+    status().currentHp = 0;
+    gm().Dead();
     frames(1);
-    EXPECT_EQ(engine.activeScene(), scene::kGame);
+    EXPECT_EQ(engine.activeScene(), scene::kGameOver);
 }
 
 }  // namespace

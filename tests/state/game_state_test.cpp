@@ -36,6 +36,19 @@ SavedStatus storedStatus(const std::string& path) {
     return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
 }
 
+// The nine stored settings hold their first-start values.
+void expectFirstStartSettings() {
+    auto& s = platform::Settings::get();
+    EXPECT_EQ(s.getInt("Som"), 1);
+    EXPECT_EQ(s.getInt("FX"), 1);
+    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
+    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
+    for (const char* k : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) {
+        EXPECT_TRUE(s.has(k)) << k;
+        EXPECT_EQ(s.getFloat(k), 0.f) << k;
+    }
+}
+
 // Whole application starts in one data folder, each with its own engine.
 class StartupTest : public ::testing::Test {
   protected:
@@ -72,15 +85,7 @@ TEST_F(StartupTest, FirstStartWritesTheNewSaveAndTheSettingsDefaults) {
     std::string bytes = TempDir::read(save());
     ASSERT_EQ(bytes.size(), 274u);
     EXPECT_EQ(bytes, bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
-    auto& s = platform::Settings::get();
-    EXPECT_EQ(s.getInt("Som"), 1);
-    EXPECT_EQ(s.getInt("FX"), 1);
-    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
-    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
-    for (const char* k : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) {
-        EXPECT_TRUE(s.has(k)) << k;
-        EXPECT_EQ(s.getFloat(k), 0.f) << k;
-    }
+    expectFirstStartSettings();
 }
 
 TEST_F(StartupTest, LaterStartLeavesSaveAndSettingsAlone) {
@@ -146,18 +151,12 @@ TEST_F(StartupTest, SaveWithValuesTheGameNeverWritesIsKeptAsideAndReplaced) {
 TEST_F(StartupTest, DamagedSettingsStartFromTheFirstStartValues) {
     start(false);
     TempDir::write(dir.file("settings.json"), "{\"Som\": 0, \"FX\"");  // cut short by a crash
-    start(false);
-    auto& s = platform::Settings::get();
-    EXPECT_EQ(s.getInt("Som"), 1);
-    EXPECT_EQ(s.getInt("FX"), 1);
-    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
-    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
-    EXPECT_EQ(s.getFloat("TempoT"), 0.f);
+    start(false, 0);  // no frame: nothing else has changed a setting yet
+    expectFirstStartSettings();
     EXPECT_EQ(TempDir::read(dir.file("settings.json.bad")), "{\"Som\": 0, \"FX\"");
     // ... and they are stored at once.
     openStoredSettings(dir.file("settings.json"));
-    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
-    EXPECT_EQ(s.getInt("Som"), 1);
+    expectFirstStartSettings();
 }
 
 TEST_F(StartupTest, SettingsOutsideTheirRangeReadAsTheirDefaults) {
@@ -369,6 +368,12 @@ TEST_F(GameStateTest, FailedSaveLeavesThePreviousFileWhole) {
     EXPECT_THROW(gm().Save(), std::exception);
     EXPECT_EQ(TempDir::read(save()), before);
     std::filesystem::remove(save() + ".tmp." + std::to_string(::getpid()));
+
+    // A working copy that was never filled (a level of 0) would make a save the next start refuses.
+    clearWorkingCopy();
+    EXPECT_THROW(gm().Save(), std::exception);
+    EXPECT_EQ(TempDir::read(save()), before);
+    Status::hp = Status::dano = 1;
 
     // In the game scene with no ship the record cannot be completed: nothing is written.
     loadAndSettle(scene::kGame);

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "platform/ads/ads.h"
@@ -321,15 +324,46 @@ struct Session {
         }
         if (recorder) recorder->frame(counted);
 
+        if (frame == 0 && firstFrameFd >= 0) renderer.requestFrame();
         engine.runFrame(counted);
         elapsed = frameElapsed;
         ++frame;
         window->present();
-        if (frame == 1)
+        if (frame == 1) {
             firstFrameMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched)
                     .count();
+            tellFirstFrame();
+        }
         return true;
+    }
+
+    // A start-up timer (tools/startup-time) names a pipe in <PROGRAM>_FIRST_FRAME_FD (the
+    // program's name in capitals): the first frame is then drawn, headless too, and one byte
+    // goes down the pipe once it is shown.
+    int firstFrameFd = -1;
+    std::string firstFrameVariable() const {
+        std::string name;
+        for (char c : identity.program)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+        return name + "_FIRST_FRAME_FD";
+    }
+    void watchFirstFrame() {
+#ifndef __EMSCRIPTEN__
+        if (const char* fd = std::getenv(firstFrameVariable().c_str()); fd && *fd) {
+            char* end = nullptr;
+            long n = std::strtol(fd, &end, 10);
+            if (*end == 0 && n > 2 && n < 1024) firstFrameFd = static_cast<int>(n);
+        }
+#endif
+    }
+    void tellFirstFrame() {
+#ifndef __EMSCRIPTEN__
+        if (firstFrameFd < 0) return;
+        if (::write(firstFrameFd, "1", 1) != 1) log::error(firstFrameVariable() + ": the pipe is closed");
+        ::close(firstFrameFd);
+        firstFrameFd = -1;
+#endif
     }
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
@@ -490,12 +524,13 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.attachServices();
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
     s.renderer.setDrawEveryFrame(!options_.headless);
+    s.watchFirstFrame();
     s.engine.seed(seed);
     try {
         setupGame(s.engine);
     } catch (const std::exception& e) {
         // The game could not start (its save could not be made, for one): one line, status 1.
-        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
         session.reset();
         text::shutdown();
         SDL_Quit();

@@ -106,8 +106,9 @@ class GamePage {
     async touch(type, point) {
         await this.touches(type, type === 'touchEnd' ? [] : [{ ...point, id: 1 }]);
     }
-    // Every finger that is down after this event, each {x, y, id}: a finger left out is lifted,
-    // a new id is put down (touchEnd lifts them all).
+    // Fingers, each {x, y, id}, as Chromium takes them: touchStart puts down the ids it has not
+    // seen, touchMove moves those listed (an id that is not down is put down), touchEnd lifts
+    // those listed, or every finger when none is.
     async touches(type, points) {
         if (!this.cdp) this.cdp = await this.context.newCDPSession(this.page);
         await this.cdp.send('Input.dispatchTouchEvent', {
@@ -227,7 +228,7 @@ test('a second finger neither presses, moves nor releases the steering finger', 
     await sleep(60);
     await g.touches('touchMove', [steering, await at({ x: -2, y: 4 }, 2)]);
     await sleep(60);
-    await g.touches('touchMove', [steering]);  // finger 2 lifted
+    await g.touches('touchEnd', [await at({ x: -2, y: 4 }, 2)]);  // finger 2 lifts
     await sleep(150);
     let r = await g.report();
     check(r.page.pointer.downs === 1 && r.page.pointer.ups === 0,
