@@ -74,14 +74,8 @@ const CLI::Validator kFolderName(
     "DIR");
 }  // namespace
 
-namespace {
-// When the program started (the runner is made first thing in main).
-std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
-}  // namespace
-
 Runner::Runner(AppIdentity identity)
     : identity_(std::move(identity)), impl_(std::make_unique<Impl>(identity_)) {
-    launched = std::chrono::steady_clock::now();
     auto& app = impl_->app;
     app.add_flag("--headless", options_.headless,
                  "Run without a window or audio device, with a fixed frame time");
@@ -201,12 +195,6 @@ struct Session {
         physics = std::make_unique<PhysicsWorld>(engine);
         engine.addSubsystem(physics.get());
         engine.addSubsystem(&settingsWriter);
-        // How long a player waits for the first picture. Only with a window: a headless run's
-        // report must repeat exactly.
-        if (!options.headless)
-            engine.addReportField("startup", [this](nlohmann::json& j) {
-                j = {{"first_frame_ms", firstFrameMs}};
-            });
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
@@ -265,7 +253,6 @@ struct Session {
     bool clockReset = false;
     std::vector<InputEvent> windowEvents;  // fed by the window in this frame
     bool exitShotTaken = false;
-    double firstFrameMs = -1.0;  // from the start of the program to the first frame shown
     uint64_t failuresBeforeExitShot = 0;
 
     void feed(const InputEvent& e) {
@@ -329,12 +316,7 @@ struct Session {
         elapsed = frameElapsed;
         ++frame;
         window->present();
-        if (frame == 1) {
-            firstFrameMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched)
-                    .count();
-            tellFirstFrame();
-        }
+        if (frame == 1) tellFirstFrame();
         return true;
     }
 
