@@ -55,10 +55,10 @@ class AdvertGameTest : public GameTest {
         std::string b = TempDir::read(aw::GameManager::Status::saveFile());
         return aw::decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
     }
-    // Runs frames until the open advert has ended (at most `limit` frames).
+    // Runs frames until the open advert has ended and its result is in, or a refused show has
+    // been answered (at most `limit` frames).
     void untilAdvertEnds(int limit = 600) {
-        for (int i = 0; i < limit && house->isOpen(); ++i) frame();
-        frame();
+        for (int i = 0; i < limit && (house->isOpen() || aw::AdsManager::instance->showPending()); ++i) frame();
     }
     float timeScale() const { return engine.time().timeScale(); }
     aw::AdsManager& ads() { return *aw::AdsManager::instance; }
