@@ -6,6 +6,7 @@
 #include "platform/render/render.h"
 #include "player/joystick.h"
 #include "state/cenas_manager.h"
+#include "state/scene_objects.h"
 #include "state/vocabulary.h"
 
 namespace aw {
@@ -15,9 +16,7 @@ using platform::engine;
 namespace {
 
 platform::UiButton& pauseButton() {
-    platform::GameObject* o = engine().find(name::kStillmarkButton);
-    if (!o) throw platform::MissingReferenceError("no \"stillmarkButton\" in this scene");
-    return o->require<platform::UiButton>();
+    return sceneObject(name::kStillmarkButton).require<platform::UiButton>();
 }
 
 Stillmark::Subscription nextSubscription = 1;

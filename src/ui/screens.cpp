@@ -9,6 +9,7 @@
 #include "platform/io/log.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/scene_objects.h"
 #include "state/vocabulary.h"
 #include "ui/ui_manager.h"
 
@@ -18,12 +19,6 @@ using platform::engine;
 using platform::GameObject;
 
 namespace {
-
-GameObject& required(const char* name) {
-    GameObject* o = engine().find(name);
-    if (!o) throw platform::MissingReferenceError(std::string("no object \"") + name + "\" in this scene");
-    return *o;
-}
 
 // Scrolls the backdrop's texture. The offset is kept within one repeat of the texture, which
 // looks the same and keeps its precision however long the screen stays up.
@@ -46,7 +41,9 @@ void Login::start() {
 
 void Login::update() {
     scroll(*quad, {vel, vel2});
-    required(name::kAchievsOut).transform().rotate(kAchievsOutDegreesPerSecond * engine().time().deltaTime());
+    sceneObject(name::kAchievsOut)
+        .transform()
+        .rotate(kAchievsOutDegreesPerSecond * engine().time().deltaTime());
 }
 
 void Login::Jogar() {
@@ -54,11 +51,11 @@ void Login::Jogar() {
 }
 
 platform::Routine Login::StartGame() {
-    required(name::kStart).require<platform::UiButton>().interactable = false;
-    required(name::kShop).setActive(false);
-    required(name::kSettings).require<platform::UiButton>().setEnabled(false);
-    required(name::kAchievs).require<platform::UiButton>().setEnabled(false);
-    required(name::kExit).setActive(false);
+    sceneObject(name::kStart).require<platform::UiButton>().interactable = false;
+    sceneObject(name::kShop).setActive(false);
+    sceneObject(name::kSettings).require<platform::UiButton>().setEnabled(false);
+    sceneObject(name::kAchievs).require<platform::UiButton>().setEnabled(false);
+    sceneObject(name::kExit).setActive(false);
     co_await platform::waitSeconds(kStartDelaySeconds);
     passScene(scene::kGame);
 }

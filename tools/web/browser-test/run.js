@@ -381,9 +381,8 @@ test('a touch on PLAY in the menu starts the game scene', async (g) => {
     let r = await g.report();
     check(r.scene === 0, `expected the menu (0), got ${r.scene}`);
     await tapButton(g, PLAY);
-    r = await g.reportWhen((rep) => rep.scene === 1, 'the game scene', null, 8000);
+    r = await g.reportWhen((rep) => rep.scene === 1 && rep.ship !== null, 'the game scene and its ship', null, 8000);
     check(r.scene_loads.join() === '0,1', `scene loads: ${r.scene_loads}`);
-    check(r.ship !== null, 'the game scene should have its ship');
     await g.expectNoProblems();
 });
 
