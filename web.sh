@@ -72,7 +72,7 @@ if [[ ! -f $BUILD/CMakeCache.txt ]]; then
     took "configured build/web"
 fi
 targets=(astrowing_site)
-((test)) && targets+=(astrowing_tests)
+((test)) && targets+=(astrowing_platform_tests astrowing_tests)
 cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
 took "built build/web/index.html and its site"
 

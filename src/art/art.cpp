@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "platform/core/random.h"
@@ -43,11 +44,13 @@ constexpr Rgba kGreen = hexRgb(0x3dff8a);
 constexpr Rgba kWhite = hexRgb(0xffffff);
 constexpr Rgba kClear{};
 
+thread_local float density = kPixelsPerUnit;
+
 int pixels(float units) {
-    return std::max(1, int(std::lround(units * kPixelsPerUnit)));
+    return std::max(1, int(std::lround(units * density)));
 }
 float px(float units) {
-    return units * kPixelsPerUnit;
+    return units * density;
 }
 
 // A sprite being drawn in world units: the origin is the image centre and y points up the screen.
@@ -1125,11 +1128,25 @@ Image dialogPanel() {
 
 // ---- Everything, by name -----------------------------------------------------------------------------
 
-std::vector<SpriteSet> catalogue() {
+PixelDensity::PixelDensity(float pixelsPerUnit) : previous_(density) {
+    density = pixelsPerUnit > 0.f ? pixelsPerUnit : kPixelsPerUnit;
+}
+PixelDensity::~PixelDensity() {
+    density = previous_;
+}
+float pixelDensity() {
+    return density;
+}
+
+std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     std::vector<SpriteSet> all;
-    auto one = [&all](const char* name, Image img) { all.push_back({name, {std::move(img)}}); };
+    std::optional<PixelDensity> scope;
+    scope.emplace(worldPixelsPerUnit);
+    auto one = [&all](const char* name, Image img) {
+        all.push_back({name, {std::move(img)}, false, density});
+    };
     auto many = [&all](const char* name, std::vector<Image> frames) {
-        all.push_back({name, std::move(frames)});
+        all.push_back({name, std::move(frames), false, density});
     };
     one("playerShip", playerShip());
     many("engineFlameIdle", engineFlameIdle());
@@ -1157,8 +1174,11 @@ std::vector<SpriteSet> catalogue() {
     one("laserEnd", laserEnd());
     one("joystickBase", joystickBase());
     one("joystickKnob", joystickKnob());
-    all.push_back({"starfieldMenu", {starfield(Backdrop::Menu)}, true});
-    all.push_back({"starfieldGame", {starfield(Backdrop::Game)}, true});
+    // The interface from here on.
+    scope.reset();
+    scope.emplace(kPixelsPerUnit);
+    all.push_back({"starfieldMenu", {starfield(Backdrop::Menu)}, true, kPixelsPerUnit});
+    all.push_back({"starfieldGame", {starfield(Backdrop::Game)}, true, kPixelsPerUnit});
     one("barFrame", barFrame());
     one("barFill", barFill());
     one("chargeFill", chargeFill());

@@ -1,7 +1,7 @@
 #pragma once
 // The game's sprites, painted by code at start-up. Every function returns freshly drawn pixels; the
 // same call always gives the same image. Ships point up the screen, enemy ships and their shots point
-// down. Each image is kPixelsPerUnit pixels per world unit, and most carry a small transparent margin
+// down. Each image is pixelDensity() pixels per world unit, and most carry a small transparent margin
 // for their halo, so an image is slightly larger than the object's world size given beside it.
 #include <vector>
 
@@ -9,8 +9,25 @@
 
 namespace aw::art {
 
-// 100 pixels make one world unit (the camera shows 20 units of height).
+// 100 pixels make one world unit unless a density is given (for looking at the sprites closely).
 constexpr float kPixelsPerUnit = 100.f;
+// What the game's camera shows: 800 pixels of screen for 20 units of height. Sprites of the world
+// are painted at this times the window's pixel scale, the size they are drawn at.
+constexpr float kScreenPixelsPerUnit = 40.f;
+
+// Paints on the calling thread at `pixelsPerUnit` while it lives (the functions below then return
+// images of that density); the previous density comes back at its end.
+class PixelDensity {
+  public:
+    explicit PixelDensity(float pixelsPerUnit);
+    ~PixelDensity();
+    PixelDensity(const PixelDensity&) = delete;
+    PixelDensity& operator=(const PixelDensity&) = delete;
+
+  private:
+    float previous_;
+};
+float pixelDensity();
 
 // ---- Player ship and escorts --------------------------------------------------------------------
 
@@ -78,12 +95,15 @@ platform::Image iconPlatina();
 platform::Image shopCircle();   // turning decoration, 1.6 units
 platform::Image dialogPanel();  // dialog background, 7.0 x 4.5 units
 
-// Every sprite under a readable name, in one list, for loaders and for looking at them all.
+// Every sprite under a readable name, in one list, for loaders and for looking at them all. The
+// sprites of the world are painted at `worldPixelsPerUnit`; the interface's, which the interface
+// lays out at sizes of its own, at kPixelsPerUnit; the backgrounds at their fixed size.
 struct SpriteSet {
     const char* name;
     std::vector<platform::Image> frames;
     bool opaque = false;  // backgrounds: every pixel opaque
+    float pixelsPerUnit = kPixelsPerUnit;
 };
-std::vector<SpriteSet> catalogue();
+std::vector<SpriteSet> catalogue(float worldPixelsPerUnit = kPixelsPerUnit);
 
 }  // namespace aw::art

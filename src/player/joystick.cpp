@@ -32,9 +32,11 @@ void Joystick::setSpritesShown(bool shown) {
 }
 
 void Joystick::start() {
+    // The camera first: a save that cannot be loaded ends this step, and the touches that
+    // follow must still find their camera.
+    CameraMain = gameObject().require<platform::Camera>();
     GameManager::instance->Load();
     engine().startRoutine(*this, Player(), "Player");
-    CameraMain = &gameObject().require<platform::Camera>();
 }
 
 platform::Routine Joystick::Player() {

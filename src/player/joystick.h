@@ -30,7 +30,7 @@ class Joystick : public platform::Behaviour {
     platform::Vec2 worldPoint(platform::Vec2 screenPoint, const platform::Camera& camera) const;
     void setSpritesShown(bool shown);
 
-    platform::Camera* CameraMain = nullptr;
+    platform::Ref<platform::Camera> CameraMain;
     float speed = 8.f;
     bool touchStart = false;
     platform::Ref<platform::GameObject> player;

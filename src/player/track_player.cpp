@@ -25,7 +25,7 @@ Vec2 TrackPlayer::cornerThrough(const platform::Camera& camera) const {
 void TrackPlayer::start() {
     platform::GameObject* cam = engine().find(name::kMainCamera);
     if (!cam) throw platform::MissingReferenceError("no \"Main Camera\" object");
-    MainCamera = &cam->require<platform::Camera>();
+    MainCamera = cam->require<platform::Camera>();
     screenBounds = cornerThrough(*MainCamera);
     platform::Bounds b = gameObject().require<platform::SpriteRenderer>().bounds();
     objectWidth = b.extents.x;
@@ -62,10 +62,10 @@ void TrackPlayer::lateUpdate() {
 }
 
 void StatusP::start() {
-    int32_t h = GameManager::instance->PickStatus("hp");
+    int32_t h = GameManager::instance->PickStatus(status::kHp);
     currentHp = h;
     maxHp = h;
-    dano = GameManager::instance->PickStatus("dano");
+    dano = GameManager::instance->PickStatus(status::kDano);
 }
 
 }  // namespace aw

@@ -20,7 +20,7 @@ class TrackPlayer : public platform::Behaviour {
   private:
     platform::Vec2 cornerThrough(const platform::Camera& camera) const;
 
-    platform::Camera* MainCamera = nullptr;
+    platform::Ref<platform::Camera> MainCamera;
     platform::Vec2 screenBounds{};
     float objectWidth = 0.f;
     float objectHeight = 0.f;

@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/scene_kit.h"
 #include "scenes/sprites.h"
+#include "state/vocabulary.h"
 
 namespace aw {
 
@@ -25,7 +26,7 @@ struct TriggerCounter : platform::Behaviour {
     int count = 0;
     void onTriggerEnter(platform::Collider2D&) override {
         ++count;
-        if (auto* t = platform::engine().find("TriggerText"))
+        if (auto* t = platform::engine().find(name::demo::kTriggerText))
             t->require<platform::UiText>().text = "trigger: " + std::to_string(count);
     }
 };
@@ -36,10 +37,10 @@ struct RayBeam : platform::Behaviour {
         Vec2 origin = transform().position().xy();
         platform::RaycastHit2D hit = platform::Physics2D::raycast(origin, {0.f, 1.f}, 14.f);
         float length = hit ? hit.distance : 14.f;
-        GameObject* beam = gameObject().findChild("Beam");
+        GameObject* beam = gameObject().findChild(name::demo::kBeam);
         beam->transform().setLocalPosition({0.f, length * 0.5f, 0.f});
         beam->transform().setLocalScale({0.6f, length, 1.f});
-        if (auto* t = platform::engine().find("RayText"))
+        if (auto* t = platform::engine().find(name::demo::kRayText))
             t->require<platform::UiText>().text =
                 hit ? "ray hit at " + std::to_string(hit.point.y).substr(0, 4) : std::string("ray: clear");
     }
@@ -67,9 +68,10 @@ ObjectDef rock(int i) {
 }  // namespace
 
 void buildDemoScene(platform::Engine& e) {
-    e.place(ObjectDef("Main Camera").tagged("MainCamera").at({0.f, 0.f, -10.f}).with([](GameObject& o) {
-        o.add<platform::Camera>();
-    }));
+    e.place(
+        ObjectDef(name::kMainCamera).tagged(tag::kMainCamera).at({0.f, 0.f, -10.f}).with([](GameObject& o) {
+            o.add<platform::Camera>();
+        }));
     e.place(kit::backdrop("Background", "starfieldGame"));
     e.place(wall("WallLeft", {-6.1f, 0.f, 0.f}, {1.f, 22.f}));
     e.place(wall("WallRight", {6.1f, 0.f, 0.f}, {1.f, 22.f}));
@@ -90,8 +92,9 @@ void buildDemoScene(platform::Engine& e) {
         o.add<platform::SpriteRenderer>(sprite("playerShip")).sortingOrder = 10;
         o.add<RayBeam>();
     });
-    ship.child(ObjectDef("Beam").with(
-        [](GameObject& o) { o.add<platform::SpriteRenderer>(sprite("laserMiddle")).sortingOrder = 8; }));
+    ship.child(ObjectDef(name::demo::kBeam).with([](GameObject& o) {
+        o.add<platform::SpriteRenderer>(sprite("laserMiddle")).sortingOrder = 8;
+    }));
     e.place(ship);
 
     e.place(ObjectDef("Boom").at({-3.5f, -3.5f, 0.f}).with([](GameObject& o) {
@@ -111,22 +114,24 @@ void buildDemoScene(platform::Engine& e) {
     ObjectDef ui = kit::canvas("DemoCanvas");
     ui.child(kit::text("Title", "ENGINE DEMO", {0.5f, 1.f}, {0.f, -40.f}, {420.f, 50.f}, 34.f,
                        {0.55f, 0.9f, 1.f, 1.f}));
-    ui.child(kit::text("TriggerText", "trigger: 0", {0.5f, 1.f}, {0.f, -90.f}, {400.f, 34.f}, 22.f));
-    ui.child(kit::text("RayText", "ray: clear", {0.5f, 1.f}, {0.f, -124.f}, {400.f, 34.f}, 22.f));
-    ui.child(kit::button("PlayButton", "buttonBackground", "PLAY SOUND", {0.5f, 0.f}, {0.f, 150.f},
+    ui.child(
+        kit::text(name::demo::kTriggerText, "trigger: 0", {0.5f, 1.f}, {0.f, -90.f}, {400.f, 34.f}, 22.f));
+    ui.child(kit::text(name::demo::kRayText, "ray: clear", {0.5f, 1.f}, {0.f, -124.f}, {400.f, 34.f}, 22.f));
+    ui.child(kit::button(name::demo::kPlayButton, "buttonBackground", "PLAY SOUND", {0.5f, 0.f}, {0.f, 150.f},
                          {260.f, 64.f}));
-    ui.child(kit::element("Volume", {0.5f, 0.f}, {0.f, 80.f}, {260.f, 30.f}).with([](GameObject& o) {
-        o.add<platform::UiSlider>().setValueWithoutNotify(0.75f);
-    }));
-    ui.child(kit::text("VolumeText", "volume 75%", {0.5f, 0.f}, {0.f, 46.f}, {260.f, 30.f}, 20.f));
+    ui.child(
+        kit::element(name::demo::kVolume, {0.5f, 0.f}, {0.f, 80.f}, {260.f, 30.f}).with([](GameObject& o) {
+            o.add<platform::UiSlider>().setValueWithoutNotify(0.75f);
+        }));
+    ui.child(kit::text(name::demo::kVolumeText, "volume 75%", {0.5f, 0.f}, {0.f, 46.f}, {260.f, 30.f}, 20.f));
     e.place(ui);
 
-    auto& button = e.find("PlayButton")->require<platform::UiButton>();
+    auto& button = e.find(name::demo::kPlayButton)->require<platform::UiButton>();
     platform::Ref<platform::AudioSource> src(source);
     button.addClickListener([src, shot] { src->playOneShot(shot); });
-    e.find("Volume")->require<platform::UiSlider>().addValueChangedListener([src](float v) {
+    e.find(name::demo::kVolume)->require<platform::UiSlider>().addValueChangedListener([src](float v) {
         src->setVolume(v);
-        platform::engine().find("VolumeText")->require<platform::UiText>().text =
+        platform::engine().find(name::demo::kVolumeText)->require<platform::UiText>().text =
             "volume " + std::to_string(static_cast<int>(v * 100.f + 0.5f)) + "%";
     });
     source.setVolume(0.75f);

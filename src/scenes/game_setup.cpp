@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
+#include "platform/io/resources.h"
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
@@ -15,6 +17,7 @@
 #include "scenes/templates.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 
 namespace aw {
@@ -35,13 +38,13 @@ void addReportFields(platform::Engine& e) {
     using nlohmann::json;
     using Status = GameManager::Status;
     e.addReportField("status", [](json& j) {
-        j = {{"hp", Status::hp},
-             {"dano", Status::dano},
-             {"highscore", Status::highscore},
-             {"extraLife", Status::extraLife},
-             {"bonusScore", Status::bonusScore},
-             {"drones", Status::drones},
-             {"dronesF", Status::dronesF}};
+        j = {{status::kHp, Status::hp},
+             {status::kDano, Status::dano},
+             {status::kHighscore, Status::highscore},
+             {status::kExtraLife, Status::extraLife},
+             {status::kBonusScore, Status::bonusScore},
+             {status::kDrones, Status::drones},
+             {status::kDronesF, Status::dronesF}};
     });
     e.addReportField("run", [](json& j) {
         if (!GameManager::instance) {
@@ -55,9 +58,8 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("settings", [](json& j) {
         auto& s = platform::Settings::get();
         j = json::object();
-        for (const char* k : {"Som", "FX"}) j[k] = s.getInt(k);
-        for (const char* k : {"MusicVolume", "FXVolume", "Score", "TempoT", "TempoJ", "Enemy", "Status"})
-            j[k] = s.getFloat(k);
+        for (const char* k : setting::kIntKeys) j[k] = s.getInt(k);
+        for (const char* k : setting::kFloatKeys) j[k] = s.getFloat(k);
     });
     e.addReportField("ship", [&e](json& j) {
         platform::GameObject* ship = e.find(name::kPlayerShip);
@@ -81,17 +83,30 @@ void addReportFields(platform::Engine& e) {
             return;
         }
         j = {{"centre", {js->centre().x, js->centre().y}}, {"touching", js->touching()}};
-        if (platform::GameObject* knob = e.find("JoystickKnob")) {
+        if (platform::GameObject* knob = e.find(name::kJoystickKnob)) {
             platform::Vec3 k = knob->transform().position();
             j["knob"] = {k.x, k.y};
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
+        }
+    });
+    e.addReportField("achievements", [](json& j) {
+        // Per record, by id: what the player has reached.
+        j = json::array();
+        for (auto& a : platform::Resources::loadAll<Achievement>(resource::kAchievements)) {
+            auto* p = dynamic_cast<ProgressAchievement*>(a.get());
+            if (!p) continue;
+            j.push_back({{"id", p->GetID()},
+                         {"progress", p->GetProgress()},
+                         {"level", p->level()},
+                         {"unlocked", p->GetState()}});
         }
     });
     e.addReportField("managers", [&e](json& j) {
         j = {{"CenasManager", liveInstances<CenasManager>(e)},
              {"GameManager", liveInstances<GameManager>(e)},
              {"ScoreManager", liveInstances<ScoreManager>(e)},
-             {"AdsManager", liveInstances<AdsManager>(e)}};
+             {"AdsManager", liveInstances<AdsManager>(e)},
+             {"AchievementsControl", liveInstances<AchievementsControl>(e)}};
     });
 }
 }  // namespace
@@ -103,8 +118,21 @@ void addGameOptions(platform::Runner& runner) {
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
-    platform::Settings::get().open(platform::files::path("settings.json"));
-    makeTemplates(gameOptions);
+    openStoredSettings(platform::files::path("settings.json"));
+    // The reset, and the save of a start in another scene than the menu (for tests and debugging),
+    // are made before the first scene loads, so that a failure stops the start with its reason.
+    const bool saveFirst = !showDemo && (gameOptions.resetSave || options.scene > 0);
+    if (saveFirst) {
+        try {
+            GameManager::CreateSave(gameOptions.resetSave);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(gameOptions.resetSave ? "--reset-save: " : "--scene: ") +
+                                     e.what());
+        }
+    }
+    GameOptions templateOptions = gameOptions;
+    if (saveFirst) templateOptions.resetSave = false;  // done: the menu's start-up leaves the new save alone
+    makeTemplates(templateOptions);
     registerScenes(engine);
     if (showDemo) {
         // The demo takes the place of the first scene.
@@ -112,9 +140,6 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         return;
     }
     addReportFields(engine);
-    // A start in another scene than the menu (for tests and debugging) finds the save the
-    // menu's first frame would have made.
-    if (options.scene > 0) GameManager::CreateSave(gameOptions.resetSave);
 }
 
 }  // namespace aw

@@ -1,11 +1,15 @@
 #include "scenes/scenes.h"
 
+#include "achievements/achievements_list.h"
 #include "platform/core/template.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "player/joystick.h"
+#include "scenes/achievement_data.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
+#include "ui/achievs.h"
 
 namespace aw {
 
@@ -39,7 +43,7 @@ platform::ObjectDef camera(const char* name) {
 // The residents, a camera and the star backdrop: what every screen around play starts with.
 void placeScreenBasics(platform::Engine& e, const char* backdrop) {
     placeResidents(e);
-    e.place(camera("Main Camera"));
+    e.place(camera(name::kMainCamera));
     e.place(kit::backdrop("Background", backdrop));
 }
 
@@ -68,8 +72,8 @@ void buildMenuScene(platform::Engine& e) {
 void buildGameScene(platform::Engine& e) {
     placeResidents(e);
     e.place(kit::backdrop("Background", "starfieldGame"));
-    GameObject& knob = e.place(kit::sprite("JoystickKnob", "joystickKnob", {0.f, 0.f, 0.f}, 31));
-    GameObject& base = e.place(kit::sprite("JoystickBase", "joystickBase", {0.f, 0.f, 0.f}, 30));
+    GameObject& knob = e.place(kit::sprite(name::kJoystickKnob, "joystickKnob", {0.f, 0.f, 0.f}, 31));
+    GameObject& base = e.place(kit::sprite(name::kJoystickBase, "joystickBase", {0.f, 0.f, 0.f}, 30));
     GameObject& cam = e.place(camera(name::kMainCamera));
     auto& joystick = cam.add<Joystick>();
     joystick.circle = knob;
@@ -90,6 +94,7 @@ void buildGameScene(platform::Engine& e) {
     ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f})
                  .inactive());
     e.place(ui);
+    e.place(achievementNoticeCanvas());
 }
 
 void buildGameOverScene(platform::Engine& e) {
@@ -101,6 +106,7 @@ void buildGameOverScene(platform::Engine& e) {
     ui.child(menuButton("Continue", "CONTINUE", -40.f));
     ui.child(menuButton("Menu", "MENU", -130.f));
     e.place(ui);
+    e.place(achievementNoticeCanvas());
 }
 
 void buildShopScene(platform::Engine& e) {
@@ -115,6 +121,7 @@ void buildShopScene(platform::Engine& e) {
     ui.child(kit::button(name::kAds, "buttonBackground", "WATCH AD", kBottom, {0.f, 170.f}, {300.f, 70.f}));
     ui.child(kit::button("Back", "buttonBackground", "BACK", kBottom, {0.f, 80.f}, {300.f, 70.f}));
     e.place(ui);
+    e.place(achievementNoticeCanvas());
 }
 
 void buildAchievementsScene(platform::Engine& e) {
@@ -122,9 +129,23 @@ void buildAchievementsScene(platform::Engine& e) {
     ObjectDef ui = kit::canvas("AchievementsCanvas");
     ui.child(
         kit::text("Title", "ACHIEVEMENTS", kTop, {0.f, -60.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f}));
-    ui.child(kit::element(name::kList, kCentre, {0.f, 0.f}, {420.f, 560.f}));
+    // "LIST" carries the list behaviour; its rectangle "list" stacks the rows.
+    ObjectDef list = kit::element(name::kList, kCentre, {0.f, 10.f}, {430.f, 560.f});
+    list.with([](GameObject& o) { o.add<AchievementsList>(); });
+    list.child(ObjectDef(name::kListRect).with([](GameObject& o) {
+        o.add<platform::UiRect>().stretch();
+        auto& stack = o.add<platform::UiVerticalList>();
+        stack.spacing = 8.f;
+        stack.paddingLeft = stack.paddingRight = 5.f;
+    }));
+    ui.child(std::move(list));
     ui.child(kit::button("Back", "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
-    e.place(ui);
+    GameObject& root = e.place(ui);
+    auto& screen = root.add<Achievs>();
+    screen.prefabAchievementElement = templates().achievementRow;
+    root.findChild("Back")->require<platform::UiButton>().addClickListener(
+        [ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
+    e.place(achievementNoticeCanvas());
 }
 
 void registerScenes(platform::Engine& e) {

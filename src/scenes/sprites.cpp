@@ -16,12 +16,13 @@ std::map<std::string, int>& frameCounts() {
 void registerSprites() {
     static bool done = false;
     if (done && platform::Textures::has("playerShip")) return;
-    for (const auto& set : art::catalogue()) {
+    // The world's sprites at the size the camera draws them on a window of pixel scale 1.
+    for (const auto& set : art::catalogue(art::kScreenPixelsPerUnit)) {
         if (set.frames.size() == 1) {
-            platform::Textures::add(set.name, set.frames[0], art::kPixelsPerUnit);
+            platform::Textures::add(set.name, set.frames[0], set.pixelsPerUnit);
         } else {
             for (size_t i = 0; i < set.frames.size(); ++i)
-                platform::Textures::add(set.name + std::to_string(i), set.frames[i], art::kPixelsPerUnit);
+                platform::Textures::add(set.name + std::to_string(i), set.frames[i], set.pixelsPerUnit);
         }
         frameCounts()[set.name] = static_cast<int>(set.frames.size());
     }

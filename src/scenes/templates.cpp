@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
 #include "player/track_player.h"
+#include "scenes/achievement_data.h"
 #include "scenes/sprites.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
@@ -42,13 +43,13 @@ ObjectDef motor() {
             auto show = [](GameObject& self, const std::string& key) {
                 self.require<platform::SpriteRenderer>().sprite = sprite(key);
             };
-            a.addState("Idle", 0.25f, true)
+            a.addState(anim::kMotorIdle, 0.25f, true)
                 .track(platform::frameTrack(frameKeys("engineFlameIdle"), 12.f, show));
-            a.addState("Moving", 0.25f, true)
+            a.addState(anim::kMotorMoving, 0.25f, true)
                 .track(platform::frameTrack(frameKeys("engineFlameMoving"), 12.f, show));
             a.addBool(anim::kIdle, true);
-            a.addTransition("Idle", "Moving").whenBool(anim::kIdle, false);
-            a.addTransition("Moving", "Idle").whenBool(anim::kIdle, true);
+            a.addTransition(anim::kMotorIdle, anim::kMotorMoving).whenBool(anim::kIdle, false);
+            a.addTransition(anim::kMotorMoving, anim::kMotorIdle).whenBool(anim::kIdle, true);
         });
 }
 
@@ -74,15 +75,18 @@ platform::Template makePlayerShip() {
 const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
     made.playerShip = makePlayerShip();
-    made.gameManager = platform::makeTemplate(ObjectDef("GameManager").with([options](GameObject& o) {
+    registerAchievementRecords();
+    made.achievementNotice = platform::makeTemplate(achievementNoticeObject());
+    made.achievementRow = platform::makeTemplate(achievementRowObject());
+    made.gameManager = platform::makeTemplate(ObjectDef(templ::kGameManager).with([options](GameObject& o) {
         auto& gm = o.add<GameManager>();
         gm.Player = made.playerShip;
         gm.Reset = options.resetSave;
     }));
-    made.scoreManager =
-        platform::makeTemplate(ObjectDef("ScoreManager").with([](GameObject& o) { o.add<ScoreManager>(); }));
-    made.adsManager =
-        platform::makeTemplate(ObjectDef("AdsManager").with([](GameObject& o) { o.add<AdsManager>(); }));
+    made.scoreManager = platform::makeTemplate(
+        ObjectDef(templ::kScoreManager).with([](GameObject& o) { o.add<ScoreManager>(); }));
+    made.adsManager = platform::makeTemplate(
+        ObjectDef(templ::kAdsManager).with([](GameObject& o) { o.add<AdsManager>(); }));
     ready = true;
     return made;
 }
@@ -93,11 +97,15 @@ const Templates& templates() {
 }
 
 ObjectDef achievementsControlObject() {
-    return ObjectDef("AchievementsControl").with([](GameObject& o) { o.add<AchievementsControl>(); });
+    return ObjectDef(placed::kAchievementsControl).with([](GameObject& o) {
+        auto& registry = o.add<AchievementsControl>();
+        registry.prefabAchievement = templates().achievementNotice;
+        registry.resetAllProgressAchievementsInStart = false;
+    });
 }
 
 ObjectDef cenasManagerObject() {
-    return ObjectDef("CenasManager").with([](GameObject& o) {
+    return ObjectDef(placed::kCenasManager).with([](GameObject& o) {
         auto& cm = o.add<CenasManager>();
         cm.GameManagerGO = templates().gameManager;
         cm.ScoreManagerGO = templates().scoreManager;

@@ -14,6 +14,8 @@ struct Templates {
     platform::Template scoreManager;
     platform::Template adsManager;
     platform::Template playerShip;
+    platform::Template achievementNotice;  // the notice of a level reached
+    platform::Template achievementRow;     // a row of the achievements list
 };
 
 const Templates& makeTemplates(const GameOptions& options);

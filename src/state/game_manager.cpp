@@ -1,5 +1,6 @@
 #include "state/game_manager.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/io/files.h"
@@ -7,6 +8,7 @@
 #include "platform/io/settings.h"
 #include "state/save_file.h"
 #include "state/single_instance.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 
 namespace aw {
@@ -19,9 +21,19 @@ std::string GameManager::Status::saveFile() {
 
 namespace {
 
+// The save file found at start-up but not readable (permissions, an I/O error): it may be whole,
+// so this run never writes over it. Holds the path and the reason.
+struct HeldSave {
+    std::string path, reason;
+};
+HeldSave& heldSave() {
+    static HeldSave h;
+    return h;
+}
+
 SavedStatus readSaveFile() {
     std::string bytes = platform::files::read(Status::saveFile());
-    return decodeSave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return readSave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Copies the seven stored int values into the working copy (the position is not touched).
@@ -51,19 +63,52 @@ void GameManager::Create() {
 
 void GameManager::CreateSave(bool reset) {
     const std::string path = Status::saveFile();
-    if (reset) platform::files::remove(path);
-    if (platform::files::exists(path)) {
-        // A save that cannot be read would leave every later start without a ship: keep it
-        // aside for inspection and start over as on a first start.
+    heldSave() = {};
+    if (reset) {
+        // The new save is written over the old one in one step: a kill or a full disk at any
+        // moment leaves either the old save or the new one, never none.
         try {
-            readSaveFile();
+            WriteNewSave(true);
         } catch (const std::exception& e) {
-            std::string aside = platform::files::keepAside(path);
-            platform::log::error("the save file could not be read (" + std::string(e.what()) +
-                                 "); kept it as " + aside + " and made a new save");
+            throw std::runtime_error("the reset could not be made, the save is as it was: " +
+                                     std::string(e.what()));
         }
+        return;
     }
-    if (!platform::files::exists(path)) WriteNewSave(reset);
+    if (!platform::files::exists(path)) {
+        // A first start: the new save and the stored-settings defaults.
+        try {
+            WriteNewSave(false);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("no save could be made: " + std::string(e.what()));
+        }
+        return;
+    }
+    try {
+        readSaveFile();
+    } catch (const SaveFormatError& e) {
+        // Contents that do not decode would leave every later start without a ship: keep them
+        // aside for inspection and make a new save. The stored settings are not the save's:
+        // they stay as the player set them.
+        const std::string aside = platform::files::keepAside(path);
+        try {
+            WriteNewSave(false, false);
+        } catch (const std::exception& e2) {
+            // No new save could be made: the damaged file goes back where it was.
+            std::error_code ec;
+            std::filesystem::rename(aside, path, ec);
+            throw std::runtime_error("the save file could not be read (" + std::string(e.what()) +
+                                     ") and no new save could be made (" + e2.what() + ")" +
+                                     (ec ? "; it is kept as " + aside : "; it is left as it was"));
+        }
+        platform::log::error("the save file could not be read (" + std::string(e.what()) + "); kept it as " +
+                             aside + " and made a new save");
+    } catch (const std::exception& e) {
+        // The file is there but cannot be read: it may be whole, so it stays exactly as it is.
+        heldSave() = {path, e.what()};
+        throw std::runtime_error("the save file " + path + " could not be read (" + std::string(e.what()) +
+                                 "); it is left as it is and this run will not write over it");
+    }
 }
 
 void GameManager::CriarPlayer(float px, float py) {
@@ -75,13 +120,10 @@ void GameManager::NewSave() {
     WriteNewSave(Reset);
 }
 
-void GameManager::WriteNewSave(bool reset) {
+void GameManager::WriteNewSave(bool reset, bool withSettings) {
     auto& settings = platform::Settings::get();
-    settings.setInt("Som", 1);
-    settings.setInt("FX", 1);
-    settings.setFloat("MusicVolume", 0.75f);
-    settings.setFloat("FXVolume", 0.75f);
-    for (const char* key : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) settings.setFloat(key, 0.f);
+    const platform::Settings::Snapshot before = settings.snapshot();
+    if (withSettings) writeStoredSettingDefaults();
 
     Status::highscore = reset ? 10000 : 0;
     Status::extraLife = Status::bonusScore = Status::drones = Status::dronesF = 1;
@@ -89,7 +131,21 @@ void GameManager::WriteNewSave(bool reset) {
     Status::dano = 1;
     Status::x = 0.f;
     Status::y = 0.f;
-    WriteSave();
+    try {
+        WriteSave();
+    } catch (const std::exception& e) {
+        // No new save: the stored settings go back to what they were, so that the folder is left
+        // as it was found.
+        if (withSettings) {
+            try {
+                settings.restore(before);
+            } catch (const std::exception& e2) {
+                throw std::runtime_error(std::string(e.what()) +
+                                         "; the stored settings could not be put back either: " + e2.what());
+            }
+        }
+        throw;
+    }
 }
 
 void GameManager::Save() {
@@ -112,6 +168,10 @@ void GameManager::WriteSave() {
         s.saveX = p.x;
         s.saveY = p.y;
     }
+    if (!heldSave().path.empty() && heldSave().path == Status::saveFile())
+        throw std::runtime_error("not saved: the save file " + heldSave().path +
+                                 " could not be read at start (" + heldSave().reason +
+                                 ") and is left as it is");
     std::vector<uint8_t> bytes = encodeSave(s);
     // Written beside the old file and renamed over it only when complete, so a failed or
     // interrupted save leaves the previous one whole.
@@ -135,13 +195,13 @@ void GameManager::Load() {
 
 int32_t GameManager::PickStatus(const std::string& id) {
     takeStoredValues(readSaveFile());
-    if (id == "hp") return Status::hp;
-    if (id == "dano") return Status::dano;
-    if (id == "highscore") return Status::highscore;
-    if (id == "extraLife") return Status::extraLife;
-    if (id == "bonusScore") return Status::bonusScore;
-    if (id == "drones") return Status::drones;
-    if (id == "dronesF") return Status::dronesF;
+    if (id == status::kHp) return Status::hp;
+    if (id == status::kDano) return Status::dano;
+    if (id == status::kHighscore) return Status::highscore;
+    if (id == status::kExtraLife) return Status::extraLife;
+    if (id == status::kBonusScore) return Status::bonusScore;
+    if (id == status::kDrones) return Status::drones;
+    if (id == status::kDronesF) return Status::dronesF;
     return 0;
 }
 

@@ -41,7 +41,12 @@ class GameManager : public platform::Behaviour {
 
     // Start-up step of the save: deletes it when Reset is set, creates it when missing.
     void Create();
-    // What Create does, for a start that does not begin at the menu (the --scene option).
+    // What Create does, also for a start that does not begin at the menu (the --scene option).
+    // With `reset`, a new save with 10000 points and the stored-settings defaults are written over
+    // the old ones. Otherwise a missing save is made as on a first start; a save whose contents do
+    // not decode is kept aside and replaced (the stored settings are left alone); a save that
+    // cannot be read is left as it is, no later Save of the run writes over it, and this throws.
+    // Throws when the save cannot be made.
     static void CreateSave(bool reset);
     // Spawns the player ship at (x, y) under its own name "PlayerShip".
     void CriarPlayer(float x, float y);
@@ -49,7 +54,8 @@ class GameManager : public platform::Behaviour {
     void NewSave();
     void Save();
     // The same, for callers without a live instance at hand.
-    static void WriteNewSave(bool reset);
+    // `withSettings`: also the stored-settings defaults (a first start or a reset).
+    static void WriteNewSave(bool reset, bool withSettings = true);
     static void WriteSave();
     void Load();
     int32_t PickStatus(const std::string& id);

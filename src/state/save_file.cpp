@@ -1,9 +1,11 @@
 #include "state/save_file.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace aw {
 namespace {
@@ -463,8 +465,31 @@ SavedStatus decodeSave(const uint8_t* data, size_t size) {
                  describeRecord(type),
              at);
     }
-    if (r.left() != 0) fail(std::to_string(r.left()) + " trailing byte(s) after MessageEnd", r.pos());
+    // Whatever follows the end record is not part of the message: the values before it are whole,
+    // and the format's own reader stops there too.
     return fromBits(bits);
+}
+
+void checkSavedValues(const SavedStatus& s) {
+    auto bad = [](const std::string& what) { throw SaveFormatError("save file: " + what); };
+    if (s.saveHp < 1) bad("hit-point level saveHp is " + std::to_string(s.saveHp) + ", below 1");
+    if (s.saveDano < 1) bad("damage level saveDano is " + std::to_string(s.saveDano) + ", below 1");
+    if (s.saveHighscore < 0)
+        bad("banked points saveHighscore are " + std::to_string(s.saveHighscore) + ", below 0");
+    const std::pair<const char*, int32_t> switches[] = {{"saveExtraLife", s.saveExtraLife},
+                                                        {"saveBonusScore", s.saveBonusScore},
+                                                        {"saveDrones", s.saveDrones},
+                                                        {"saveDronesF", s.saveDronesF}};
+    for (auto [name, v] : switches)
+        if (v != 0 && v != 1)
+            bad(std::string("switch ") + name + " is " + std::to_string(v) + ", not 0 or 1");
+    if (!std::isfinite(s.saveX) || !std::isfinite(s.saveY)) bad("the ship's position is not a finite number");
+}
+
+SavedStatus readSave(const uint8_t* data, size_t size) {
+    SavedStatus s = decodeSave(data, size);
+    checkSavedValues(s);
+    return s;
 }
 
 }  // namespace aw

@@ -32,7 +32,16 @@ std::vector<uint8_t> encodeSave(const SavedStatus& status);
 // Parses a save file. Walks the record structure rather than fixed offsets, so it also takes files
 // whose library name, extra library records or member order differ from what encodeSave writes, as
 // long as the root object is a "GameManager+Status" with exactly its nine members and their types.
-// Throws SaveFormatError otherwise; never reads outside [data, data + size).
+// Bytes after the end record are ignored. Throws SaveFormatError otherwise; never reads outside
+// [data, data + size).
 SavedStatus decodeSave(const uint8_t* data, size_t size);
+
+// Throws SaveFormatError when the values are ones the game never saves: a level below 1, banked
+// points below 0, a feature switch other than 0 or 1, a position that is not a finite number. Only
+// damage or tampering makes such a file.
+void checkSavedValues(const SavedStatus& status);
+
+// decodeSave, then checkSavedValues.
+SavedStatus readSave(const uint8_t* data, size_t size);
 
 }  // namespace aw

@@ -1,7 +1,49 @@
 #pragma once
-// The names that bind the game's code to its scenes: scene indexes, tags, object names,
-// spawned names, animation names, resource paths and physics layers. Every other file uses
-// these constants instead of spelling the strings again.
+// The names that bind the game's code to its scenes and to what it stores: scene indexes,
+// tags, object names, template and spawned names, animation names, stored-settings keys,
+// status ids, resource paths and physics layers. Every other file uses these constants
+// instead of spelling the strings again.
+//
+// Glossary. The game's names mix Portuguese and English. Each Portuguese term, what it means,
+// and how the name is bound:
+//   stored      written to the player's files: changing it loses what players kept
+//   looked up   found by name at run time (scene object, template, animation, status id):
+//               rename it here and in the scene data together
+//   free        a name in code only: rename at will
+//
+//   Cenas        scenes                   free (CenasManager)
+//   Som          sound, i.e. music        stored (settings key) and looked up (menu button)
+//   SliderSom    music volume slider      looked up
+//   FX           sound effects            stored (settings key) and looked up (menu button)
+//   TempoT       total time played        stored (settings key)
+//   TempoJ       time played in the run   stored (settings key)
+//   dano         damage                   looked up (status id), stored (save member saveDano)
+//   danoCirculo  damage circle            looked up (shop)
+//   vidaCirculo  life circle              looked up (shop)
+//   vidaExtra    extra life spent         free (run flag)
+//   jaCarregado  already loaded           free (run flag)
+//   contEnemy    enemy counter            free (difficulty counter)
+//   Motor        engine (the ship's)      looked up
+//   Tiro         shot (a drone's muzzle)  looked up (DroneTiroE, DroneFollowTiroD, ...)
+//   E, D         esquerda, direita:       looked up (in DroneE, DroneD, ...)
+//                left, right
+//   Sim, Nao     yes, no                  looked up (the advert offer's buttons)
+//   Naves        ships                    free (the damage routine's class)
+//   TiraHp       take hit points          free
+//   CriarPlayer  create the player ship   free
+//   valor        value (points)           free
+//   prata        silver                   free (an achievement's icon of level 2)
+//   ouro         gold                     free (level 3)
+//   platina      platinum                 free (the completed platinum record)
+//   nivelT...    level of (a record)      stored (as AchievementLevel<id>)
+//   Completo     complete                 shown (the list's state text of a complete record)
+//   Voltar       go back                  free (the achievements screen)
+// The save file's member names (saveHp, saveDano, ...) are stored; they live with the save
+// file's format in state/save_file.cpp.
+
+#include <cstddef>
+
+#include "platform/core/template.h"
 
 namespace aw {
 
@@ -24,10 +66,12 @@ constexpr const char* kConsumable = "Consumable";
 constexpr const char* kMainCamera = "MainCamera";
 }  // namespace tag
 
-// Named scene objects.
+// Named scene objects, all looked up.
 namespace name {
 // game scene
-constexpr const char* kMainCamera = "Main Camera";
+constexpr const char* kMainCamera = "Main Camera";  // also the demo scene's camera
+constexpr const char* kJoystickBase = "JoystickBase";
+constexpr const char* kJoystickKnob = "JoystickKnob";
 constexpr const char* kPlayerShip = "PlayerShip";
 constexpr const char* kMotor = "Motor";
 constexpr const char* kMotorSpawn = "MotorSpawn";
@@ -80,31 +124,123 @@ constexpr const char* kNoticeUnlocked = "Unlocked";
 constexpr const char* kRowHeader = "header";
 constexpr const char* kRowState = "state";
 constexpr const char* kRowIcon = "icon";
+// the engine demo scene
+namespace demo {
+constexpr const char* kTriggerText = "TriggerText";
+constexpr const char* kRayText = "RayText";
+constexpr const char* kBeam = "Beam";
+constexpr const char* kPlayButton = "PlayButton";
+constexpr const char* kVolume = "Volume";
+constexpr const char* kVolumeText = "VolumeText";
+}  // namespace demo
 }  // namespace name
 
-// Names that spawned objects receive and that other code looks up.
+// Template names: a spawned copy is named after its template plus the engine's clone suffix.
+namespace templ {
+inline constexpr char kGameManager[] = "GameManager";
+inline constexpr char kScoreManager[] = "ScoreManager";
+inline constexpr char kAdsManager[] = "AdsManager";
+inline constexpr char kDroneE[] = "DroneE";
+inline constexpr char kDroneD[] = "DroneD";
+inline constexpr char kDroneFollowE[] = "DroneFollowE";
+inline constexpr char kDroneFollowD[] = "DroneFollowD";
+inline constexpr char kHealPlayer[] = "HealPlayer";
+inline constexpr char kShotDrone[] = "ShotDrone";
+inline constexpr char kShotDroneFollow[] = "ShotDroneFollow";
+inline constexpr char kLaser1[] = "Laser1";
+inline constexpr char kLaser2[] = "Laser2";
+inline constexpr char kLaser3[] = "Laser3";
+}  // namespace templ
+
+// Objects placed by the scenes under their own names (not spawned from a template).
+namespace placed {
+constexpr const char* kCenasManager = "CenasManager";
+constexpr const char* kAchievementsControl = "AchievementsControl";
+}  // namespace placed
+
+namespace detail {
+// "<template><clone suffix>" as a constant string.
+template <size_t N>
+struct CloneName {
+    char text[N + sizeof(platform::kCloneSuffix) - 1]{};
+    constexpr CloneName(const char (&templateName)[N]) {
+        for (size_t i = 0; i + 1 < N; ++i) text[i] = templateName[i];
+        for (size_t i = 0; i < sizeof(platform::kCloneSuffix); ++i)
+            text[N - 1 + i] = platform::kCloneSuffix[i];
+    }
+};
+template <const auto& TemplateName>
+inline constexpr CloneName cloneOf{TemplateName};
+}  // namespace detail
+
+// The names spawned objects receive, as other code looks them up.
 namespace spawned {
-constexpr const char* kDroneE = "DroneE(Clone)";
-constexpr const char* kDroneD = "DroneD(Clone)";
-constexpr const char* kDroneFollowE = "DroneFollowE(Clone)";
-constexpr const char* kDroneFollowD = "DroneFollowD(Clone)";
-constexpr const char* kHealPlayer = "HealPlayer(Clone)";
-constexpr const char* kShotDrone = "ShotDrone(Clone)";
-constexpr const char* kShotDroneFollow = "ShotDroneFollow(Clone)";
-constexpr const char* kLaser1 = "Laser1(Clone)";
-constexpr const char* kLaser2 = "Laser2(Clone)";
-constexpr const char* kLaser3 = "Laser3(Clone)";
+constexpr const char* kGameManager = detail::cloneOf<templ::kGameManager>.text;
+constexpr const char* kScoreManager = detail::cloneOf<templ::kScoreManager>.text;
+constexpr const char* kAdsManager = detail::cloneOf<templ::kAdsManager>.text;
+constexpr const char* kDroneE = detail::cloneOf<templ::kDroneE>.text;
+constexpr const char* kDroneD = detail::cloneOf<templ::kDroneD>.text;
+constexpr const char* kDroneFollowE = detail::cloneOf<templ::kDroneFollowE>.text;
+constexpr const char* kDroneFollowD = detail::cloneOf<templ::kDroneFollowD>.text;
+constexpr const char* kHealPlayer = detail::cloneOf<templ::kHealPlayer>.text;
+constexpr const char* kShotDrone = detail::cloneOf<templ::kShotDrone>.text;
+constexpr const char* kShotDroneFollow = detail::cloneOf<templ::kShotDroneFollow>.text;
+constexpr const char* kLaser1 = detail::cloneOf<templ::kLaser1>.text;
+constexpr const char* kLaser2 = detail::cloneOf<templ::kLaser2>.text;
+constexpr const char* kLaser3 = detail::cloneOf<templ::kLaser3>.text;
 }  // namespace spawned
 
 namespace anim {
 constexpr const char* kIdle = "Idle";                      // bool of "Motor"
+constexpr const char* kMotorIdle = "Idle";                 // state of "Motor": the short flame
+constexpr const char* kMotorMoving = "Moving";             // state of "Motor": the long flame
 constexpr const char* kShotPlayer2 = "ShotPlayer2";        // state: a player bullet that hit
 constexpr const char* kShotEnemy2 = "ShotEnemy2";          // state: an enemy shot that hit
 constexpr const char* kDialog = "Dialog";                  // state of "Alert": open
 constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": close
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
-constexpr const char* kFade = "Fade";                      // trigger of "Unlocked"
+constexpr const char* kFade = "Fade";                      // trigger and state of "Unlocked"
+constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
 }  // namespace anim
+
+// Stored-settings keys (stored: players' settings.json files hold them).
+namespace setting {
+constexpr const char* kSom = "Som";                  // int: music on (1) or off (0)
+constexpr const char* kFX = "FX";                    // int: effect sounds on (1) or off (0)
+constexpr const char* kMusicVolume = "MusicVolume";  // float 0..1
+constexpr const char* kFXVolume = "FXVolume";        // float 0..1
+// Float accumulators of achievements 0 to 4.
+constexpr const char* kScore = "Score";
+constexpr const char* kTempoT = "TempoT";
+constexpr const char* kTempoJ = "TempoJ";
+constexpr const char* kEnemy = "Enemy";
+constexpr const char* kStatus = "Status";
+constexpr const char* kIntKeys[] = {kSom, kFX};
+constexpr const char* kFloatKeys[] = {kMusicVolume, kFXVolume, kScore, kTempoT, kTempoJ, kEnemy, kStatus};
+constexpr const char* kAccumulators[] = {kScore, kTempoT, kTempoJ, kEnemy, kStatus};
+// What each achievement reached, so that a level earned is still there at the next start: the
+// key followed by the record's id ("AchievementProgress3"), int values.
+constexpr const char* kAchievementProgress = "AchievementProgress";  // 0 to 255
+constexpr const char* kAchievementLevel = "AchievementLevel";        // 0 to 3 (platinum: 0 or 1)
+constexpr const char* kAchievementUnlocked = "AchievementUnlocked";  // 0 or 1
+}  // namespace setting
+
+// The ids PickStatus answers, one for each int field of the status record.
+namespace status {
+constexpr const char* kHp = "hp";
+constexpr const char* kDano = "dano";
+constexpr const char* kHighscore = "highscore";
+constexpr const char* kExtraLife = "extraLife";
+constexpr const char* kBonusScore = "bonusScore";
+constexpr const char* kDrones = "drones";
+constexpr const char* kDronesF = "dronesF";
+}  // namespace status
+
+// Advert placements (looked up by the advert service).
+namespace placement {
+constexpr const char* kVideo = "video";
+constexpr const char* kRewardedVideo = "rewardedVideo";
+}  // namespace placement
 
 // The text that, passed to the settings bar's alert, hides the bar.
 constexpr const char* kSettingsEndMessage = "End";

@@ -8,10 +8,19 @@
 
 #include "platform/input/input.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
 namespace {
+
+// A card with a plain disc for its picture, shown in two placements.
+AdvertCard card() {
+    return {
+        {"video", "rewardedVideo"}, "REWARD CARD", [](CardPainter& p, SDL_FPoint centre, float size, float) {
+            p.disc(centre, size, cardColor(0x39E6FF));
+        }};
+}
 
 class AdsTest : public EngineTest {
   protected:
@@ -37,7 +46,7 @@ class AdsTest : public EngineTest {
         AdResult result;
         uint64_t frame;
     };
-    HouseAdverts ads{engine};
+    HouseAdverts ads{engine, card()};
     std::vector<Got> results;
 };
 
@@ -150,7 +159,7 @@ TEST_F(AdsTest, HandlerRunsInsideTheErrorGuard) {
 TEST_F(AdsTest, ProcessServiceAndOutcomeNames) {
     EXPECT_FALSE(Adverts::get().isReady("video"));
     EXPECT_THROW(Adverts::get().show("video", [](AdResult) {}), std::logic_error);
-    Adverts::set(std::make_unique<HouseAdverts>(engine, AdOutcome::Skip));
+    Adverts::set(std::make_unique<HouseAdverts>(engine, card(), AdOutcome::Skip));
     EXPECT_TRUE(Adverts::get().isReady("video"));
     Adverts::set(nullptr);
     EXPECT_FALSE(Adverts::get().isReady("video"));
@@ -162,7 +171,7 @@ TEST_F(AdsTest, ProcessServiceAndOutcomeNames) {
     EXPECT_FALSE(parseAdOutcome("Finish"));
 }
 
-// Draws the overlay with SDL's software renderer and keeps the picture for a look.
+// Draws the overlay with SDL's software renderer and writes the picture as a PNG.
 TEST_F(AdsTest, OverlayDrawsOverTheFrame) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface, nullptr);
@@ -188,7 +197,8 @@ TEST_F(AdsTest, OverlayDrawsOverTheFrame) {
     auto centre =
         pixel(static_cast<int>(close.x + close.w / 2), 800 - static_cast<int>(close.y + close.h / 2));
     EXPECT_GT(centre[0] + centre[1] + centre[2], 600);  // the white cross
-    EXPECT_EQ(IMG_SavePNG(surface, "/tmp/astrowing_advert_overlay.png"), 0) << SDL_GetError();
+    TempDir dir;
+    EXPECT_EQ(IMG_SavePNG(surface, dir.file("overlay.png").c_str()), 0) << SDL_GetError();
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
 }

@@ -275,6 +275,95 @@ TEST_F(EngineTest, FrameAndEndOfFrameWaitsAndOwnerDestruction) {
     EXPECT_EQ(engine.routineCount(), 0u);  // stopped with its owner
 }
 
+// Starts one routine from a chosen hook in a chosen frame and notes the frame and phase in
+// which its wait ends.
+struct WaitProbe : Behaviour {
+    enum class Hook { Start, FixedUpdate, Update, LateUpdate, EndOfFrame };
+    Hook hook = Hook::Update;
+    Wait::Kind kind = Wait::Kind::NextFrame;
+    uint64_t startFrame = 1;
+    bool begun = false;
+    uint64_t begunIn = 0;
+    uint64_t resumedIn = 0;
+    std::string resumedPhase;
+
+    void start() override { from(Hook::Start); }
+    void fixedUpdate() override { from(Hook::FixedUpdate); }
+    void update() override {
+        from(Hook::Update);
+        if (hook == Hook::EndOfFrame && !begun && now() >= startFrame)
+            platform::engine().startRoutine(*this, waiting(true));
+    }
+    void lateUpdate() override { from(Hook::LateUpdate); }
+
+    static uint64_t now() { return platform::engine().time().frameCount(); }
+    void from(Hook h) {
+        if (h != hook || begun || now() < startFrame) return;
+        platform::engine().startRoutine(*this, waiting(false));
+    }
+    WaitAwaiter theWait() const {
+        switch (kind) {
+            case Wait::Kind::Seconds:
+                return waitSeconds(0.0);
+            case Wait::Kind::EndOfFrame:
+                return waitEndOfFrame();
+            case Wait::Kind::NextFrame:
+                break;
+        }
+        return waitNextFrame();
+    }
+    // With `inEndOfFrame`, the wait begins inside the end-of-frame pass.
+    Routine waiting(bool inEndOfFrame) {
+        if (inEndOfFrame) co_await waitEndOfFrame();
+        begun = true;
+        begunIn = now();
+        co_await theWait();
+        resumedIn = now();
+        resumedPhase = platform::engine().phase();
+    }
+};
+
+TEST_F(EngineTest, EachWaitEndsInItsOwnFrameWhateverHookBeganIt) {
+    using Hook = WaitProbe::Hook;
+    using Kind = Wait::Kind;
+    struct Case {
+        Hook hook;
+        Kind kind;
+        uint64_t framesLater;
+        const char* phase;
+    };
+    const Case cases[] = {
+        {Hook::Start, Kind::NextFrame, 1, "routines"},
+        {Hook::FixedUpdate, Kind::NextFrame, 1, "routines"},
+        {Hook::Update, Kind::NextFrame, 1, "routines"},
+        {Hook::LateUpdate, Kind::NextFrame, 1, "routines"},
+        {Hook::EndOfFrame, Kind::NextFrame, 1, "routines"},
+        {Hook::Start, Kind::Seconds, 1, "routines"},
+        {Hook::FixedUpdate, Kind::Seconds, 1, "routines"},
+        {Hook::Update, Kind::Seconds, 1, "routines"},
+        {Hook::LateUpdate, Kind::Seconds, 1, "routines"},
+        {Hook::EndOfFrame, Kind::Seconds, 1, "routines"},
+        {Hook::Start, Kind::EndOfFrame, 0, "end of frame"},
+        {Hook::FixedUpdate, Kind::EndOfFrame, 0, "end of frame"},
+        {Hook::Update, Kind::EndOfFrame, 0, "end of frame"},
+        {Hook::LateUpdate, Kind::EndOfFrame, 0, "end of frame"},
+        {Hook::EndOfFrame, Kind::EndOfFrame, 1, "end of frame"},
+    };
+    for (const Case& c : cases) {
+        auto& probe = engine.createObject("probe").add<WaitProbe>();
+        probe.hook = c.hook;
+        probe.kind = c.kind;
+        probe.startFrame = engine.time().frameCount() + 1;
+        frames(4, 0.02);  // one physics step a frame
+        SCOPED_TRACE(testing::Message() << "hook " << int(c.hook) << ", wait " << int(c.kind));
+        ASSERT_TRUE(probe.begun);
+        EXPECT_EQ(probe.begunIn, probe.startFrame);
+        EXPECT_EQ(probe.resumedIn, probe.begunIn + c.framesLater);
+        EXPECT_EQ(probe.resumedPhase, c.phase);
+        engine.destroy(probe.gameObject());
+    }
+}
+
 TEST_F(EngineTest, WholeSecondsOfPhysicsTimeAreExact) {
     struct Ticker : Behaviour {
         std::vector<double> whole;

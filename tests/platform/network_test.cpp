@@ -45,7 +45,9 @@ TEST(Network, OverrideWinsUntilCleared) {
 }
 
 #if defined(__linux__)
-TEST(Network, ListsTheSystemsInterfaces) {
+// Depends on the host: it reads this machine's own interface list and expects the loopback
+// interface to be up, as on every ordinary Linux machine and container.
+TEST(Network, HostDependentListOfThisMachinesInterfacesHasItsLoopback) {
     auto list = Network::interfaces();
     bool loopback = false;
     for (auto& i : list) loopback = loopback || (i.loopback && i.up);

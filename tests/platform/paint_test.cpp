@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "art/art.h"
-
 using platform::Blend;
 using platform::Box;
 using platform::Image;
@@ -205,129 +203,6 @@ TEST(Paint, NoiseIsSmoothBoundedAndTilesWithItsPeriod) {
         }
     }
     EXPECT_NE(platform::valueNoise(1.5f, 2.5f, 1u), platform::valueNoise(1.5f, 2.5f, 2u));
-}
-
-// ---- The game's sprites -----------------------------------------------------------------------------
-
-class ArtSprites : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { all_ = new std::vector<aw::art::SpriteSet>(aw::art::catalogue()); }
-    static void TearDownTestSuite() {
-        delete all_;
-        all_ = nullptr;
-    }
-    static const std::vector<Image>& frames(const std::string& name) {
-        for (const auto& s : *all_)
-            if (name == s.name) return s.frames;
-        ADD_FAILURE() << "no sprite " << name;
-        static const std::vector<Image> none;
-        return none;
-    }
-    static std::vector<aw::art::SpriteSet>* all_;
-};
-std::vector<aw::art::SpriteSet>* ArtSprites::all_ = nullptr;
-
-TEST_F(ArtSprites, EveryImageHasPaintedAndClearPixelsAndBackgroundsAreOpaque) {
-    ASSERT_FALSE(all_->empty());
-    for (const auto& set : *all_) {
-        ASSERT_FALSE(set.frames.empty()) << set.name;
-        int setOpaque = 0;
-        for (const Image& img : set.frames) {
-            ASSERT_FALSE(img.empty()) << set.name;
-            int opaque = 0, visible = 0, clear = 0;
-            for (int y = 0; y < img.height(); ++y) {
-                for (int x = 0; x < img.width(); ++x) {
-                    uint8_t a = img.pixel(x, y).a;
-                    opaque += a == 255, visible += a >= 64, clear += a == 0;
-                }
-            }
-            setOpaque += opaque;
-            if (set.opaque) {
-                EXPECT_EQ(img.width(), 512) << set.name;
-                EXPECT_EQ(img.height(), 512) << set.name;
-                EXPECT_EQ(opaque, img.width() * img.height()) << set.name;
-            } else {
-                // Fading frames of an animation may lack fully opaque pixels, never visible ones.
-                EXPECT_GT(visible, 0) << set.name;
-                EXPECT_GT(clear, 0) << set.name;
-            }
-        }
-        EXPECT_GT(setOpaque, 0) << set.name;
-    }
-}
-
-TEST_F(ArtSprites, AnimationsHaveTheirFrames) {
-    const std::pair<const char*, size_t> counts[] = {
-        {"engineFlameIdle", 3}, {"engineFlameMoving", 3}, {"playerBulletHit", 4}, {"enemyShotHit", 4},
-        {"explosion", 8},       {"enemyShip", 3},         {"asteroid", 2},
-    };
-    for (auto [name, n] : counts) EXPECT_EQ(frames(name).size(), n) << name;
-    // Frames of one animation differ from each other.
-    const auto& boom = frames("explosion");
-    for (size_t i = 1; i < boom.size(); ++i) EXPECT_NE(boom[i].checksum(), boom[i - 1].checksum()) << i;
-}
-
-TEST_F(ArtSprites, SolidPartsHaveTheirWorldSize) {
-    // Width of the mostly-opaque part, in world units: the halo margin is left out.
-    auto solidWidth = [](const Image& img) {
-        int lo = img.width(), hi = -1;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y).a >= 160) lo = std::min(lo, x), hi = std::max(hi, x);
-        return float(hi - lo + 1) / aw::art::kPixelsPerUnit;
-    };
-    const std::pair<const char*, float> sizes[] = {
-        {"playerShip", 1.2f}, {"enemyShip", 1.0f},  {"asteroid", 1.f},     {"sideDrone", .45f},
-        {"healPickup", .62f}, {"healEffect", 1.6f}, {"joystickBase", 2.f}, {"barFrame", 4.f},
-    };
-    for (auto [name, width] : sizes) EXPECT_NEAR(solidWidth(frames(name)[0]), width, width * .15f) << name;
-}
-
-TEST_F(ArtSprites, PaintingIsDeterministic) {
-    auto again = aw::art::catalogue();
-    ASSERT_EQ(again.size(), all_->size());
-    for (size_t i = 0; i < again.size(); ++i) {
-        ASSERT_EQ(again[i].frames.size(), (*all_)[i].frames.size());
-        for (size_t f = 0; f < again[i].frames.size(); ++f)
-            EXPECT_EQ(again[i].frames[f].checksum(), (*all_)[i].frames[f].checksum()) << again[i].name << f;
-    }
-    EXPECT_NE(frames("starfieldMenu")[0].checksum(), frames("starfieldGame")[0].checksum());
-}
-
-TEST_F(ArtSprites, TilesMeetWithoutSeams) {
-    auto diff = [](Rgba a, Rgba b) {
-        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
-    };
-    // The laser pieces: each shared edge row matches the middle piece's far row.
-    const Image &start = frames("laserStart")[0], &middle = frames("laserMiddle")[0],
-                &end = frames("laserEnd")[0];
-    ASSERT_EQ(start.width(), middle.width());
-    ASSERT_EQ(end.width(), middle.width());
-    for (int x = 0; x < middle.width(); ++x) {
-        EXPECT_LE(diff(middle.pixel(x, 0), middle.pixel(x, middle.height() - 1)), 12) << x;
-        EXPECT_LE(diff(start.pixel(x, 0), middle.pixel(x, middle.height() - 1)), 12) << x;
-        EXPECT_LE(diff(end.pixel(x, end.height() - 1), middle.pixel(x, 0)), 12) << x;
-    }
-    // The backgrounds: the step across a wrapped edge is like an average step inside the tile.
-    for (const char* name : {"starfieldMenu", "starfieldGame"}) {
-        const Image& t = frames(name)[0];
-        const int n = t.width();
-        auto stepX = [&](int x0, int x1) {
-            long d = 0;
-            for (int y = 0; y < n; ++y) d += diff(t.pixel(x0, y), t.pixel(x1, y));
-            return d;
-        };
-        auto stepY = [&](int y0, int y1) {
-            long d = 0;
-            for (int x = 0; x < n; ++x) d += diff(t.pixel(x, y0), t.pixel(x, y1));
-            return d;
-        };
-        long meanX = 0, meanY = 0;
-        for (int i = 0; i + 1 < n; ++i) meanX += stepX(i, i + 1), meanY += stepY(i, i + 1);
-        meanX /= n - 1, meanY /= n - 1;
-        EXPECT_LE(stepX(n - 1, 0), meanX * 3 + 256) << name;
-        EXPECT_LE(stepY(n - 1, 0), meanY * 3 + 256) << name;
-    }
 }
 
 }  // namespace

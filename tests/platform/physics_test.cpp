@@ -1,5 +1,7 @@
 #include "platform/physics/physics.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -431,3 +433,68 @@ TEST_F(PhysicsTest, RemovedBodyStopsTheObjectAndDisabledShapeEndsItsContacts) {
 }
 
 }  // namespace
+
+namespace {
+// Counts the enemies each shot passes through, by name.
+struct Tally : Behaviour {
+    std::vector<std::string> met;
+    void onTriggerEnter(Collider2D& other) override { met.push_back(other.gameObject().name()); }
+};
+}  // namespace
+
+TEST_F(PhysicsTest, ManyContactsBeginAndEndOncePerPairWhileBodiesComeAndGo) {
+    // Thirty shots fly up through two rows of enemies in their own columns: sixty overlaps begin
+    // and end, some at the same time. Half of the second row is destroyed on the way, and the
+    // shots of the odd columns are destroyed after the first row.
+    constexpr int kColumns = 30;
+    std::vector<Tally*> tallies;
+    std::vector<GameObject*> shots, secondRow;
+    for (int k = 0; k < kColumns; ++k) {
+        float x = static_cast<float>(k) * 1.5f;
+        GameObject& shot = mover("Shot" + std::to_string(k), {x, -2.f}, {0.12f, 0.5f}, true, 8);
+        shot.require<Rigidbody2D>().setVelocity({0.f, 6.f});
+        tallies.push_back(&shot.add<Tally>());
+        shots.push_back(&shot);
+        mover("A" + std::to_string(k), {x, 0.f}, {0.6f, 0.6f});
+        secondRow.push_back(&mover("B" + std::to_string(k), {x, 2.f}, {0.6f, 0.6f}));
+    }
+    frames(25, kStep);  // 0.5 s: every shot is past the first row
+    EXPECT_EQ(world.touchingPairs(), 0u);
+    for (int k = 0; k < kColumns; ++k) {
+        EXPECT_EQ(tallies[k]->met, std::vector<std::string>{"A" + std::to_string(k)}) << k;
+        if (k % 2 == 1) engine.destroy(*shots[k]);
+        if (k % 4 < 2) engine.destroy(*secondRow[k]);
+    }
+    frames(50, kStep);
+    EXPECT_EQ(world.touchingPairs(), 0u);
+    for (int k = 0; k < kColumns; k += 2) {
+        std::vector<std::string> expected{"A" + std::to_string(k)};
+        if (k % 4 >= 2) expected.push_back("B" + std::to_string(k));
+        EXPECT_EQ(tallies[k]->met, expected) << k;
+    }
+}
+
+TEST(Box2dProfileClock, IsOffInReleaseBuilds) {
+    // The world's profile is only ever read by this test: release builds do not time Box2D.
+    b2World w(b2Vec2(0.f, 0.f));
+    for (int i = 0; i < 50; ++i) {
+        b2BodyDef d;
+        d.type = b2_dynamicBody;
+        d.position.Set(static_cast<float>(i % 7), static_cast<float>(i / 7));
+        b2CircleShape c;
+        c.m_radius = 0.6f;
+        w.CreateBody(&d)->CreateFixture(&c, 1.f);
+    }
+    float total = 0.f;
+    for (int i = 0; i < 20; ++i) {
+        w.Step(0.02f, 8, 3);
+        total += w.GetProfile().step;
+    }
+#ifdef NDEBUG
+    EXPECT_TRUE(kBox2dProfileClockOff);
+    EXPECT_EQ(total, 0.f);
+#else
+    EXPECT_FALSE(kBox2dProfileClockOff);
+    EXPECT_GT(total, 0.f);
+#endif
+}

@@ -9,6 +9,7 @@
 #include "platform/render/render.h"
 #include "platform/render/window.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
@@ -206,8 +207,8 @@ constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 25
 TEST_F(DrawTest, HeadlessScreenshotIsTheLogicalFrameWithTheSpriteInPlace) {
     // A 2 x 2 unit sprite at world (2, 3): 80 x 80 pixels centred on pixel (305, 280) (y down).
     spriteAt("red", {2.f, 3.f, 0.f}, square);
-    std::string path = ::testing::TempDir() + "render_test_shot.png";
-    std::remove(path.c_str());
+    TempDir dir;
+    std::string path = dir.file("shot.png");
     renderer.captureNextFrame(path);
     frames(1);
     EXPECT_TRUE(renderer.drewLastFrame());

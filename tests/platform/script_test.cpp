@@ -15,16 +15,13 @@
 #include "platform/render/window.h"
 #include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
 namespace {
 
 using Kind = InputEvent::Kind;
-
-std::string tempFile(const std::string& name) {
-    return ::testing::TempDir() + "script_test_" + name;
-}
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
@@ -46,6 +43,12 @@ class ScriptTest : public ::testing::Test {
         Script::setTapResolver(nullptr);
         log::setEcho(true);
     }
+    // A file in this test's own temporary folder.
+    std::string tempFile(const std::string& name) const { return dir.file(name); }
+    // The whole program with a probe scene, its data folder inside this test's folder.
+    int runGame(std::vector<std::string> args) const;
+
+    TempDir dir;
 };
 
 TEST_F(ScriptTest, ParsesEventsSettingsCommentsAndBlankLines) {
@@ -113,6 +116,16 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"frame-times 0.1 2", 1, "expected frame times of 0 to 1 second, each D or D*K, got '2'"},
         {"frame-times 0.1*0", 1, "expected frame times of 0 to 1 second, each D or D*K, got '0.1*0'"},
         {"frames many", 1, "expected 'frames N' with a whole number of 0 or more"},
+        // Points further than a screen's size outside the screen, or too large for the game at all.
+        {"1 move 1e300 0", 1, "expected a screen point within -450 to 900 across and -800 to 1600 up"},
+        {"1 down 0 -801", 1, "expected a screen point within"},
+        {"1 down 901 0", 1, "expected a screen point within"},
+        {"1 move 1e39 1e39", 1, "expected a screen point within"},
+        // A frame list of a few bytes must not ask for gigabytes.
+        {"frame-times 0.016*100000000", 1, "expected frame times of 0 to 1 second, each D or D*K"},
+        {"frame-times 0.016*5184000\nframe-times 0.02", 2,
+         "expected at most 5184000 frame times in all (a day at 60 frames a second), got '0.02' after "
+         "5184000"},
     };
     for (const Case& c : cases) {
         try {
@@ -125,6 +138,20 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         }
     }
     EXPECT_THROW(Script::load(tempFile("missing.txt")), ScriptError);
+}
+
+TEST_F(ScriptTest, PointsAroundTheScreenAndLongFrameListsAreAccepted) {
+    Script s = Script::parse(
+        "0 down -450 -800\n0 move 900 1600\n0 move 225.5 400\nframe-times 0.01*5000000 0.02*184000\n");
+    ASSERT_EQ(s.events().size(), 3u);
+    EXPECT_EQ(s.events()[0].point, (platform::Vec2{-450.f, -800.f}));
+    EXPECT_EQ(s.events()[1].point, (platform::Vec2{900.f, 1600.f}));
+    EXPECT_EQ(s.frameTimeCount(), Script::kMaxFrameTimes);
+    EXPECT_EQ(s.frameTime(0), 0.01);
+    EXPECT_EQ(s.frameTime(4999999), 0.01);
+    EXPECT_EQ(s.frameTime(5000000), 0.02);
+    EXPECT_EQ(s.frameTime(Script::kMaxFrameTimes - 1), 0.02);
+    EXPECT_EQ(s.frameTime(Script::kMaxFrameTimes), std::nullopt);
 }
 
 TEST_F(ScriptTest, EventsApplyInTheFirstFrameThatReachesTheirTime) {
@@ -328,13 +355,13 @@ struct Probe : Behaviour {
     }
 };
 
-int runGame(std::vector<std::string> args) {
-    args.insert(args.begin(), "astrowing");
+int ScriptTest::runGame(std::vector<std::string> args) const {
+    args.insert(args.begin(), "probe");
     args.push_back("--data-dir");
     args.push_back(tempFile("data"));
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    Runner runner;
+    Runner runner({"probe", "Probe", "probe-data", "A probe of the runner."});
     if (int status = runner.parse(static_cast<int>(argv.size()), argv.data()); status >= 0) return status;
     return runner.run([](Engine& engine) {
         engine.registerScene(0, {"probe", [](Engine& e) {
@@ -398,7 +425,7 @@ TEST_F(ScriptTest, RunnerRejectsABadScriptBeforeStarting) {
     int status = runGame({"--headless", "--frames", "10", "--script", script});
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(err, "astrowing: --script " + script +
+    EXPECT_EQ(err, "probe: --script " + script +
                        ":3: expected down, move, up, tap, key or screenshot, got 'hover'\n");
     EXPECT_TRUE(probeLog.empty());
 }

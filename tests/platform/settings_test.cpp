@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 
 #include "platform/input/input.h"
 #include "platform/io/files.h"
@@ -49,12 +50,42 @@ TEST_F(SettingsTest, FailedWriteKeepsTheEarlierFile) {
     s.open(path);
     s.setFloat("FXVolume", 0.5f);
     std::string before = TempDir::read(path);
-    std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
+    std::filesystem::create_directory(path + ".tmp." +
+                                      std::to_string(::getpid()));  // the temporary file cannot be made
     EXPECT_THROW(s.setFloat("FXVolume", 0.9f), std::exception);
     EXPECT_EQ(TempDir::read(path), before);
-    std::filesystem::remove(path + ".tmp");
+    std::filesystem::remove(path + ".tmp." + std::to_string(::getpid()));
     s.open(path);
     EXPECT_EQ(s.getFloat("FXVolume"), 0.5f);
+}
+
+TEST_F(SettingsTest, ParseKeepsRuledValuesInRangeAndNamesEachReplacement) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<platform::SettingRule> rules = {
+        {"On", false, 0, 1, 1}, {"Level", true, 0, 1, 0.5}, {"Count", true, 0, inf, 0}};
+    struct Case {
+        const char* text;
+        int on;
+        float level, count;
+        size_t replaced;
+    };
+    for (const Case& c :
+         {Case{R"({"On": 0, "Level": {"float": 0.25}, "Count": {"float": 9}})", 0, 0.25f, 9.f, 0},
+          Case{R"({"On": 2, "Level": {"float": 1.5}, "Count": {"float": -1}})", 1, 0.5f, 0.f, 3},
+          Case{R"({"On": 1.0, "Level": 1, "Count": {"float": 1e300}})", 1, 0.5f, 0.f, 3},
+          Case{R"({"On": [1], "Level": null, "Count": {"float": 3, "x": 1}})", 1, 0.5f, 0.f, 3},
+          Case{R"({"Other": 7})", 0, 0.f, 0.f, 0}}) {
+        Settings::Parsed p = Settings::parse(c.text, rules);
+        EXPECT_EQ(p.replaced.size(), c.replaced) << c.text;
+        auto value = [&](const char* k) { return p.values.count(k) ? p.values[k] : Settings::Value{}; };
+        EXPECT_EQ(value("On").i, c.on) << c.text;
+        EXPECT_EQ(value("Level").f, c.level) << c.text;
+        EXPECT_EQ(value("Count").f, c.count) << c.text;
+        // Whatever was read writes and reads back the same.
+        EXPECT_EQ(Settings::parse(Settings::serialize(p.values), rules).values, p.values) << c.text;
+    }
+    EXPECT_THROW(Settings::parse(R"({"Other": 1e300})", rules), std::runtime_error);        // not a float
+    EXPECT_THROW(Settings::parse(R"({"Other": 99999999999})", rules), std::runtime_error);  // not an int
 }
 
 TEST_F(SettingsTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/sounds.h"
-
 namespace {
 
 using platform::Adsr;
@@ -24,8 +22,6 @@ using platform::Pcm;
 using platform::Wave;
 
 constexpr int kRate = 44100;
-// -1 dBFS as a 16-bit sample value.
-const int kMinus1Db = static_cast<int>(32767.0 * std::pow(10.0, -1.0 / 20.0));
 
 uint64_t checksum(const Pcm& pcm) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -34,18 +30,6 @@ uint64_t checksum(const Pcm& pcm) {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-int peakOf(const Pcm& pcm) {
-    int p = 0;
-    for (int16_t s : pcm.samples) p = std::max(p, std::abs(static_cast<int>(s)));
-    return p;
-}
-
-double rmsOf(const Pcm& pcm) {
-    double sum = 0.0;
-    for (int16_t s : pcm.samples) sum += static_cast<double>(s) * s;
-    return pcm.samples.empty() ? 0.0 : std::sqrt(sum / pcm.samples.size()) / 32767.0;
 }
 
 double rmsOf(const Mono& m, std::size_t from = 0) {
@@ -298,83 +282,6 @@ TEST(SynthSequencer, RendersAnExactClickFreeLoop) {
     }
     const Pcm a = platform::toPcm(loop);
     EXPECT_EQ(checksum(a), checksum(platform::toPcm(platform::renderLoop(song, kRate, -3.0))));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The game's own sounds.
-
-void expectPlayable(const Pcm& pcm, const std::string& name) {
-    EXPECT_EQ(pcm.sampleRate, 44100) << name;
-    EXPECT_EQ(pcm.channels, 2) << name;
-    EXPECT_EQ(pcm.samples.size() % 2, 0u) << name;
-    EXPECT_LT(peakOf(pcm), kMinus1Db) << name;
-    EXPECT_GT(rmsOf(pcm), 0.02) << name << " is (nearly) silent";
-    // Starts and ends at silence: no click when it starts, stops or loops.
-    for (std::size_t c = 0; c < 2; ++c) {
-        EXPECT_LT(std::abs(pcm.samples[c]), 300) << name;
-        EXPECT_LT(std::abs(pcm.samples[pcm.samples.size() - 2 + c]), 300) << name;
-    }
-}
-
-TEST(GameSounds, EffectsHaveTheirLengthAndArePlayable) {
-    struct Case {
-        std::string name;
-        std::function<Pcm()> make;
-        double minSeconds, maxSeconds;
-    };
-    const std::vector<Case> cases{{"shot", aw::sounds::shot, 0.05, 0.15},
-                                  {"explosion", aw::sounds::explosion, 0.5, 0.7},
-                                  {"levelUp", aw::sounds::levelUp, 0.6, 1.0},
-                                  {"laser", aw::sounds::laser, 1.8, 2.2}};
-    for (const Case& c : cases) {
-        const Pcm pcm = c.make();
-        EXPECT_GE(pcm.seconds(), c.minSeconds) << c.name;
-        EXPECT_LE(pcm.seconds(), c.maxSeconds) << c.name;
-        expectPlayable(pcm, c.name);
-        EXPECT_EQ(checksum(pcm), checksum(c.make())) << c.name << " is not deterministic";
-    }
-}
-
-TEST(GameSounds, LaserStartsSoftly) {
-    const Pcm pcm = aw::sounds::laser();
-    // Restarted every frame the beam is on, so the first milliseconds must rise smoothly from zero.
-    const std::size_t ms = 44;
-    int early = 0, later = 0;
-    for (std::size_t i = 0; i < ms; ++i)
-        early = std::max(early, std::abs(static_cast<int>(pcm.samples[2 * i])));
-    for (std::size_t i = 10 * ms; i < 30 * ms; ++i)
-        later = std::max(later, std::abs(static_cast<int>(pcm.samples[2 * i])));
-    EXPECT_LT(early, later / 4);
-}
-
-class GameMusicTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { tracks_ = new std::vector<Pcm>(aw::sounds::musicTracks()); }
-    static void TearDownTestSuite() {
-        delete tracks_;
-        tracks_ = nullptr;
-    }
-    static std::vector<Pcm>* tracks_;
-};
-std::vector<Pcm>* GameMusicTest::tracks_ = nullptr;
-
-TEST_F(GameMusicTest, TracksAreDistinctPlayableLoops) {
-    const std::vector<Pcm>& tracks = *tracks_;
-    ASSERT_GE(tracks.size(), 2u);
-    ASSERT_LE(tracks.size(), 3u);
-    ASSERT_EQ(static_cast<int>(tracks.size()), aw::sounds::musicTrackCount());
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const std::string name = aw::sounds::musicTrackName(static_cast<int>(i));
-        EXPECT_GE(tracks[i].seconds(), 40.0) << name;
-        EXPECT_LE(tracks[i].seconds(), 70.0) << name;
-        expectPlayable(tracks[i], name);
-        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(checksum(tracks[i]), checksum(tracks[j]));
-    }
-    EXPECT_THROW(aw::sounds::musicTrack(aw::sounds::musicTrackCount()), std::out_of_range);
-}
-
-TEST_F(GameMusicTest, TracksAreDeterministic) {
-    EXPECT_EQ(checksum(aw::sounds::musicTrack(0)), checksum((*tracks_)[0]));
 }
 
 }  // namespace

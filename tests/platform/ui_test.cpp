@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
@@ -446,7 +447,7 @@ TEST_F(UiToolkitTest, TextureSpritesDrawTheirFilledPartTinted) {
     EXPECT_TRUE(near(out.at(20, 778), 0, 0, 0));
 }
 
-// Draws a small screen at half the reference size and keeps it as /tmp/astrowing_ui_canvas.png.
+// Draws a small screen at half the reference size and writes it as a PNG.
 TEST_F(UiToolkitTest, DrawsATestCanvas) {
     Screen::setSize(225, 400);
     GameObject& c = canvas();
@@ -482,7 +483,8 @@ TEST_F(UiToolkitTest, DrawsATestCanvas) {
 
     Surface out;
     drawInterface(out.ren);
-    ASSERT_EQ(IMG_SavePNG(out.surf, "/tmp/astrowing_ui_canvas.png"), 0) << IMG_GetError();
+    TempDir dir;
+    ASSERT_EQ(IMG_SavePNG(out.surf, dir.file("canvas.png").c_str()), 0) << IMG_GetError();
 
     // At half scale the bar is 150 x 15 px, centred, 30 px below the top: the fill covers its
     // left three quarters and the frame shows to its right.

@@ -4,22 +4,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/app/runner.h"
 #include "platform/io/log.h"
-#include "scenes/game_setup.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-int runGame(std::vector<std::string> args) {
-    args.insert(args.begin(), "astrowing");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    platform::Runner runner;
-    aw::addGameOptions(runner);
-    if (int status = runner.parse(static_cast<int>(argv.size()), argv.data()); status >= 0) return status;
-    return runner.run([&](platform::Engine& engine) { aw::setupGame(engine, runner.options()); });
-}
 
 TEST(ShipRunTest, ScriptedDragMovesTheShipRightAtFullSpeed) {
     platform::log::setEcho(false);

@@ -18,10 +18,10 @@ class ShipTest : public GameTest {
     void SetUp() override { enterGame(); }
     Joystick& joystick() { return engine.find(name::kMainCamera)->require<Joystick>(); }
     bool circlesShown() {
-        return engine.find("JoystickBase")->require<platform::SpriteRenderer>().enabled() &&
-               engine.find("JoystickKnob")->require<platform::SpriteRenderer>().enabled();
+        return engine.find(name::kJoystickBase)->require<platform::SpriteRenderer>().enabled() &&
+               engine.find(name::kJoystickKnob)->require<platform::SpriteRenderer>().enabled();
     }
-    Vec3 knob() { return engine.find("JoystickKnob")->transform().position(); }
+    Vec3 knob() { return engine.find(name::kJoystickKnob)->transform().position(); }
     // Screen pixels of a world point (40 pixels a unit on the 450 x 800 screen).
     static Vec2 screenOf(Vec2 world) { return {225.f + world.x * 40.f, 400.f + world.y * 40.f}; }
     // Runs frames until `steps` more physics steps have run.
@@ -217,14 +217,36 @@ TEST_F(ShipTest, StatusTakesFullHitPointsAndDamageFromTheSave) {
 }
 
 TEST_F(ShipTest, PlayTimeIsReportedEachWholeSecond) {
-    auto& calls = AchievementsControl::Instance->received;
-    calls.clear();
+    // The run's play-time record gathers 0.055 in its accumulator per whole second.
+    auto& settings = platform::Settings::get();
+    const float before = settings.getFloat("TempoJ");
     framesWithInput(60 * 3);
-    ASSERT_EQ(calls.size(), 3u);
-    for (auto [id, count] : calls) {
-        EXPECT_EQ(id, 2);
-        EXPECT_FLOAT_EQ(count, 0.055f);
-    }
+    EXPECT_NEAR(settings.getFloat("TempoJ") - before, 3 * 0.055f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The save becomes unreadable between the menu and the game scene: the ship cannot be made,
+// and each touch afterwards is an error of one step, never the end of the program.
+TEST_F(GameTest, DragAfterAFailedLoadIsAnErrorNotACrash) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    TempDir::write(GameManager::Status::saveFile(), "not a save");
+    engine.loadScene(scene::kGame);
+    frames(2);
+    ASSERT_EQ(engine.find(name::kPlayerShip), nullptr);
+    uint64_t errorsAtStart = engine.errorCount();
+    EXPECT_GE(errorsAtStart, 1u);
+    Input::get().press({225.f, 400.f});
+    frame();
+    Input::get().move({345.f, 400.f});
+    framesWithInput(10);
+    Input::get().release();
+    framesWithInput(3);
+    EXPECT_GT(engine.errorCount(), errorsAtStart);
+    EXPECT_EQ(engine.time().frameCount(), 17u);
 }
 
 }  // namespace

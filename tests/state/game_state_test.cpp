@@ -9,6 +9,7 @@
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/save_file.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -48,7 +49,7 @@ class StartupTest : public ::testing::Test {
     // Starts the application (menu scene first) and runs `frames` frames.
     void start(bool reset, int frames = 2) {
         clearWorkingCopy();
-        platform::Settings::get().open(platform::files::path("settings.json"));
+        openStoredSettings(platform::files::path("settings.json"));
         Engine e;
         makeTemplates(GameOptions{reset});
         registerScenes(e);
@@ -110,6 +111,76 @@ TEST_F(StartupTest, UnreadableSaveIsKeptAsideAndReplacedByANewOne) {
     start(false);
     EXPECT_EQ(TempDir::read(save() + ".bad"), "not a save");
     EXPECT_EQ(TempDir::read(save() + ".bad1"), std::string(100, 'x'));
+}
+
+TEST_F(StartupTest, DamagedSaveIsReplacedButTheStoredSettingsStay) {
+    start(false);
+    platform::Settings::get().setInt("Som", 0);
+    platform::Settings::get().setFloat("FXVolume", 0.2f);
+    platform::Settings::get().setFloat("Enemy", 41.f);
+    const std::string settingsBefore = TempDir::read(dir.file("settings.json"));
+    TempDir::write(save(), "not a save");
+    start(false);
+    EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+    EXPECT_EQ(TempDir::read(dir.file("settings.json")), settingsBefore);
+    EXPECT_EQ(platform::Settings::get().getInt("Som"), 0);
+    EXPECT_EQ(platform::Settings::get().getFloat("Enemy"), 41.f);
+}
+
+TEST_F(StartupTest, SaveWithValuesTheGameNeverWritesIsKeptAsideAndReplaced) {
+    for (SavedStatus odd :
+         {SavedStatus{0, 1, 0, 1, 1, 1, 1, 0.f, 0.f}, SavedStatus{1, 1, -50, 1, 1, 1, 1, 0.f, 0.f},
+          SavedStatus{3, 2, 10, 1, 7, 1, 1, 0.f, 0.f}}) {
+        platform::files::remove(save() + ".bad");
+        TempDir::write(save(), bytesOf(odd));
+        start(false);
+        EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+        EXPECT_EQ(TempDir::read(save() + ".bad"), bytesOf(odd));
+    }
+}
+
+TEST_F(StartupTest, DamagedSettingsStartFromTheFirstStartValues) {
+    start(false);
+    TempDir::write(dir.file("settings.json"), "{\"Som\": 0, \"FX\"");  // cut short by a crash
+    start(false);
+    auto& s = platform::Settings::get();
+    EXPECT_EQ(s.getInt("Som"), 1);
+    EXPECT_EQ(s.getInt("FX"), 1);
+    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
+    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
+    EXPECT_EQ(s.getFloat("TempoT"), 0.f);
+    EXPECT_EQ(TempDir::read(dir.file("settings.json.bad")), "{\"Som\": 0, \"FX\"");
+    // ... and they are stored at once.
+    openStoredSettings(dir.file("settings.json"));
+    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
+    EXPECT_EQ(s.getInt("Som"), 1);
+}
+
+TEST_F(StartupTest, SettingsOutsideTheirRangeReadAsTheirDefaults) {
+    start(false);
+    TempDir::write(
+        dir.file("settings.json"),
+        R"({"Som": 5, "FX": {"float": 1.0}, "MusicVolume": {"float": 7.5}, "FXVolume": -1,)"
+        R"( "Score": {"float": -3}, "TempoT": {"float": 12.5}, "TempoJ": {"float": 1e300}, "Enemy": "many"})");
+    const std::string stored = TempDir::read(dir.file("settings.json"));
+    platform::log::clear();
+    openStoredSettings(dir.file("settings.json"));
+    auto& s = platform::Settings::get();
+    EXPECT_EQ(s.getInt("Som"), 1);
+    EXPECT_EQ(s.getInt("FX"), 1);
+    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
+    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
+    EXPECT_EQ(s.getFloat("Score"), 0.f);
+    EXPECT_EQ(s.getFloat("TempoT"), 12.5f);  // in range: kept
+    EXPECT_EQ(s.getFloat("TempoJ"), 0.f);
+    EXPECT_EQ(s.getFloat("Enemy"), 0.f);
+    EXPECT_EQ(platform::log::lines().size(), 7u);  // one line for each value replaced
+    EXPECT_EQ(TempDir::read(dir.file("settings.json")), stored) << "rewritten only at the next change";
+    s.setFloat("Status", 2.f);
+    openStoredSettings(dir.file("settings.json"));
+    EXPECT_EQ(s.getInt("Som"), 1);
+    EXPECT_EQ(s.getFloat("TempoT"), 12.5f);
+    EXPECT_EQ(s.getFloat("Status"), 2.f);
 }
 
 // Looks, before its first frame, for the managers the scene-loaded notification spawns.
@@ -286,11 +357,11 @@ TEST_F(GameStateTest, FailedSaveLeavesThePreviousFileWhole) {
     std::string before = TempDir::read(save());
     ASSERT_EQ(before.size(), 274u);
     // The temporary file cannot be created: the save fails, the old file stays.
-    std::filesystem::create_directory(save() + ".tmp");
+    std::filesystem::create_directory(save() + ".tmp." + std::to_string(::getpid()));
     Status::highscore = 500;
     EXPECT_THROW(gm().Save(), std::exception);
     EXPECT_EQ(TempDir::read(save()), before);
-    std::filesystem::remove(save() + ".tmp");
+    std::filesystem::remove(save() + ".tmp." + std::to_string(::getpid()));
 
     // In the game scene with no ship the record cannot be completed: nothing is written.
     loadAndSettle(scene::kGame);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -231,8 +233,6 @@ TEST(SaveFile, RejectsMalformedFilesWithWhereAndWhy) {
     unknownLibrary.libraryId = 3;
     Message twiceLibrary;
     twiceLibrary.libraries = {{2, "A"}, {2, "B"}};
-    Bytes longer = good;
-    longer.push_back(0x00);
 
     struct Case {
         const char* label;
@@ -248,7 +248,6 @@ TEST(SaveFile, RejectsMalformedFilesWithWhereAndWhy) {
         {"truncated to 236", truncated(236), "truncated: class library id", 233},
         {"truncated inside values", truncated(250), "truncated: value of saveExtraLife", 249},
         {"truncated to 273", truncated(273), "truncated: record type", 273},
-        {"one byte too many", longer, "1 trailing byte", 274},
         {"PNG file",
          {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52},
          "expected a SerializedStreamHeader",
@@ -313,6 +312,46 @@ TEST(SaveFile, DamagedFilesNeverReadOutOfBounds) {
             } catch (const aw::SaveFormatError&) {
                 EXPECT_FALSE(inValues) << "value byte at offset " << at << " bit " << bit << " rejected";
             }
+        }
+    }
+}
+
+TEST(SaveFile, BytesAfterTheEndRecordAreIgnored) {
+    const Bytes good = aw::encodeSave(kDistinct);
+    for (Bytes tail : {Bytes{0x00}, Bytes{0x0B}, Bytes(300, 0xFF)}) {
+        Bytes longer = good;
+        longer.insert(longer.end(), tail.begin(), tail.end());
+        EXPECT_EQ(aw::encodeSave(decode(longer)), good) << tail.size() << " bytes after the end";
+    }
+}
+
+TEST(SaveFile, ValuesTheGameNeverSavesAreRejected) {
+    const SavedStatus fine{1, 1, 0, 0, 1, 0, 1, -2.5f, 7.f};
+    EXPECT_NO_THROW(aw::checkSavedValues(fine));
+    struct Case {
+        const char* label;
+        void (*spoil)(SavedStatus&);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"hp 0", [](SavedStatus& s) { s.saveHp = 0; }, "saveHp is 0"},
+        {"dano negative", [](SavedStatus& s) { s.saveDano = -3; }, "saveDano is -3"},
+        {"highscore negative", [](SavedStatus& s) { s.saveHighscore = -1; }, "saveHighscore are -1"},
+        {"switch 2", [](SavedStatus& s) { s.saveDrones = 2; }, "saveDrones is 2"},
+        {"switch -1", [](SavedStatus& s) { s.saveExtraLife = -1; }, "saveExtraLife is -1"},
+        {"x NaN", [](SavedStatus& s) { s.saveX = std::nanf(""); }, "position"},
+        {"y infinite", [](SavedStatus& s) { s.saveY = INFINITY; }, "position"},
+    };
+    for (const Case& c : cases) {
+        SavedStatus s = fine;
+        c.spoil(s);
+        const Bytes bytes = aw::encodeSave(s);
+        EXPECT_NO_THROW(decode(bytes)) << c.label << ": the format itself is whole";
+        try {
+            aw::readSave(bytes.data(), bytes.size());
+            ADD_FAILURE() << c.label << " accepted";
+        } catch (const aw::SaveFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
         }
     }
 }

@@ -34,10 +34,6 @@ std::unique_ptr<AdvertService>& service() {
 
 HouseAdverts* liveHouse = nullptr;  // for the run report
 
-bool knownPlacement(const std::string& p) {
-    return p == "video" || p == "rewardedVideo";
-}
-
 }  // namespace
 
 const char* toString(AdResult r) {
@@ -75,7 +71,8 @@ std::optional<AdOutcome> parseAdOutcome(std::string_view text) {
 
 // ---- the in-house service -----------------------------------------------------------------
 
-HouseAdverts::HouseAdverts(Engine& engine, AdOutcome outcome) : engine_(engine), outcome_(outcome) {
+HouseAdverts::HouseAdverts(Engine& engine, AdvertCard card, AdOutcome outcome)
+    : engine_(engine), card_(std::move(card)), outcome_(outcome) {
     engine_.addSubsystem(this);
     liveHouse = this;
     engine_.addReportField("adverts", [](nlohmann::json& out) {
@@ -96,7 +93,8 @@ HouseAdverts::~HouseAdverts() {
 }
 
 bool HouseAdverts::isReady(const std::string& placement) {
-    return outcome_ != AdOutcome::None && knownPlacement(placement);
+    return outcome_ != AdOutcome::None &&
+           std::find(card_.placements.begin(), card_.placements.end(), placement) != card_.placements.end();
 }
 
 void HouseAdverts::show(const std::string& placement, std::function<void(AdResult)> onResult) {
@@ -174,78 +172,8 @@ Rect HouseAdverts::closeButton(int screenW, int screenH) {
 
 namespace {
 
-// Collects coloured triangles, drawn in one call at the end so that later shapes cover earlier ones.
-class Painter {
-  public:
-    void tri(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color ca, SDL_Color cb, SDL_Color cc) {
-        v_.push_back({a, ca, {0, 0}});
-        v_.push_back({b, cb, {0, 0}});
-        v_.push_back({c, cc, {0, 0}});
-    }
-    void tri(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color col) { tri(a, b, c, col, col, col); }
-    // Corners from the top-left, clockwise, each with its colour.
-    void quad(SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint br, SDL_FPoint bl, SDL_Color ctl, SDL_Color ctr,
-              SDL_Color cbr, SDL_Color cbl) {
-        tri(tl, tr, br, ctl, ctr, cbr);
-        tri(tl, br, bl, ctl, cbr, cbl);
-    }
-    void rect(float x, float y, float w, float h, SDL_Color top, SDL_Color bottom) {
-        quad({x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, top, top, bottom, bottom);
-    }
-    void rect(float x, float y, float w, float h, SDL_Color c) { rect(x, y, w, h, c, c); }
-    void frame(float x, float y, float w, float h, float t, SDL_Color c) {
-        rect(x, y, w, t, c);
-        rect(x, y + h - t, w, t, c);
-        rect(x, y + t, t, h - 2 * t, c);
-        rect(x + w - t, y + t, t, h - 2 * t, c);
-    }
-    void disc(SDL_FPoint c, float r, SDL_Color inner, SDL_Color outer, int segments = 32) {
-        for (int i = 0; i < segments; ++i) {
-            float a0 = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
-            float a1 = 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(segments);
-            tri(c, {c.x + r * std::cos(a0), c.y + r * std::sin(a0)},
-                {c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, inner, outer, outer);
-        }
-    }
-    void disc(SDL_FPoint c, float r, SDL_Color col) { disc(c, r, col, col, r < 6.f ? 10 : 32); }
-    // A ring from angle `from` sweeping `sweep` radians (clockwise on screen, 0 = right).
-    void arc(SDL_FPoint c, float r0, float r1, float from, float sweep, SDL_Color col) {
-        int segments = std::max(2, static_cast<int>(std::fabs(sweep) / 6.2831853f * 48.f));
-        for (int i = 0; i < segments; ++i) {
-            float a0 = from + sweep * static_cast<float>(i) / static_cast<float>(segments);
-            float a1 = from + sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
-            SDL_FPoint p0{c.x + r0 * std::cos(a0), c.y + r0 * std::sin(a0)};
-            SDL_FPoint p1{c.x + r1 * std::cos(a0), c.y + r1 * std::sin(a0)};
-            SDL_FPoint p2{c.x + r1 * std::cos(a1), c.y + r1 * std::sin(a1)};
-            SDL_FPoint p3{c.x + r0 * std::cos(a1), c.y + r0 * std::sin(a1)};
-            quad(p0, p1, p2, p3, col, col, col, col);
-        }
-    }
-    void ring(SDL_FPoint c, float r0, float r1, SDL_Color col) { arc(c, r0, r1, 0.f, 6.2831853f, col); }
-    // A thick line with round ends.
-    void line(SDL_FPoint a, SDL_FPoint b, float width, SDL_Color col) {
-        float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
-        float h = width * 0.5f;
-        if (len > 1e-4f) {
-            float nx = -dy / len * h, ny = dx / len * h;
-            quad({a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}, col,
-                 col, col, col);
-        }
-        disc(a, h, col);
-        disc(b, h, col);
-    }
-    void draw(SDL_Renderer* r) {
-        if (!v_.empty()) SDL_RenderGeometry(r, nullptr, v_.data(), static_cast<int>(v_.size()), nullptr, 0);
-        v_.clear();
-    }
-
-  private:
-    std::vector<SDL_Vertex> v_;
-};
-
 SDL_Color rgba(uint32_t rgb, int a = 255) {
-    return {static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb),
-            static_cast<Uint8>(std::clamp(a, 0, 255))};
+    return cardColor(rgb, a);
 }
 
 // Stroke letters on a 4 x 6 grid (y down): polylines separated by '|'.
@@ -274,6 +202,36 @@ const char* glyph(char c) {
             return "0,0 4,0|2,0 2,6";
         case 'W':
             return "0,0 1,6 2,2 3,6 4,0";
+        case 'B':
+            return "0,0 0,6 3,6 4,5 4,4 3,3 0,3|0,0 3,0 4,1 4,2 3,3";
+        case 'C':
+            return "4,0 1,0 0,1 0,5 1,6 4,6";
+        case 'F':
+            return "4,0 0,0 0,6|0,3 3,3";
+        case 'H':
+            return "0,0 0,6|4,0 4,6|0,3 4,3";
+        case 'J':
+            return "4,0 4,5 3,6 1,6 0,5";
+        case 'K':
+            return "0,0 0,6|4,0 0,3.5|1.3,2.7 4,6";
+        case 'L':
+            return "0,0 0,6 4,6";
+        case 'M':
+            return "0,6 0,0 2,3 4,0 4,6";
+        case 'P':
+            return "0,6 0,0 3,0 4,1 4,2 3,3 0,3";
+        case 'Q':
+            return "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0|2.5,4.5 4,6";
+        case 'U':
+            return "0,0 0,5 1,6 3,6 4,5 4,0";
+        case 'V':
+            return "0,0 2,6 4,0";
+        case 'X':
+            return "0,0 4,6|4,0 0,6";
+        case 'Y':
+            return "0,0 2,3 4,0|2,3 2,6";
+        case 'Z':
+            return "0,0 4,0 0,6 4,6";
         case '1':
             return "1,1 2,0 2,6|1,6 3,6";
         case '2':
@@ -303,7 +261,7 @@ float textWidth(const std::string& text, float unit) {
 }
 
 // Draws `text` centred on x = cx with its top at y.
-void strokeText(Painter& p, const std::string& text, float cx, float y, float unit, float width,
+void strokeText(CardPainter& p, const std::string& text, float cx, float y, float unit, float width,
                 SDL_Color col) {
     float x = cx - textWidth(text, unit) * 0.5f;
     for (char c : text) {
@@ -354,7 +312,7 @@ void HouseAdverts::drawOverlay(SDL_Renderer* renderer) {
 
     const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
     const float t = static_cast<float>(elapsed());
-    Painter p;
+    CardPainter p;
 
     // Backdrop over the frozen game.
     p.rect(0, 0, W, H, rgba(0x05030C, 228));
@@ -378,37 +336,13 @@ void HouseAdverts::drawOverlay(SDL_Renderer* renderer) {
     // Title.
     float unit = cw / 62.f;
     float titleY = cy + ch * 0.07f;
-    strokeText(p, "ASTROWING", W * 0.5f + unit * 0.35f, titleY + unit * 0.35f, unit, unit * 1.1f,
+    strokeText(p, card_.title, W * 0.5f + unit * 0.35f, titleY + unit * 0.35f, unit, unit * 1.1f,
                rgba(0xFF3FA4, 200));
-    strokeText(p, "ASTROWING", W * 0.5f, titleY, unit, unit * 1.1f, rgba(0xFFFFFF));
+    strokeText(p, card_.title, W * 0.5f, titleY, unit, unit * 1.1f, rgba(0xFFFFFF));
     p.rect(W * 0.5f - cw * 0.3f, titleY + unit * 8.2f, cw * 0.6f, 2.f, rgba(0x6FF3FF, 160));
 
-    // The ship over pulsing rings.
-    SDL_FPoint ship{W * 0.5f, cy + ch * 0.47f + std::sin(t * 2.2f) * cw * 0.02f};
-    float s = cw * 0.13f;
-    for (int i = 0; i < 3; ++i) {
-        float phase = std::fmod(t * 0.7f + static_cast<float>(i) / 3.f, 1.f);
-        float r = s * (1.1f + phase * 1.9f);
-        p.ring(ship, r, r + 2.f + 3.f * (1.f - phase), rgba(0x39E6FF, static_cast<int>((1.f - phase) * 170)));
-    }
-    p.disc(ship, s * 1.05f, rgba(0x7A4DFF, 90), rgba(0x7A4DFF, 0));
-    auto at = [&](float x, float y) { return SDL_FPoint{ship.x + x * s, ship.y + y * s}; };
-    float flame = 0.55f + 0.25f * std::sin(t * 23.f) + 0.1f * std::sin(t * 37.f);
-    p.tri(at(-0.22f, 0.62f), at(0.22f, 0.62f), at(0.f, 0.62f + flame), rgba(0xFFD34D), rgba(0xFFD34D),
-          rgba(0xFF4A1C, 0));
-    p.tri(at(-0.12f, 0.62f), at(0.12f, 0.62f), at(0.f, 0.62f + flame * 0.6f), rgba(0xFFFFFF), rgba(0xFFFFFF),
-          rgba(0xFFD34D, 0));
-    // Wings, then the hull and the cockpit.
-    p.tri(at(0.f, -0.2f), at(-1.0f, 0.55f), at(-0.25f, 0.62f), rgba(0x9AA8C8), rgba(0x3C4770),
-          rgba(0x5D6A93));
-    p.tri(at(0.f, -0.2f), at(1.0f, 0.55f), at(0.25f, 0.62f), rgba(0x9AA8C8), rgba(0x3C4770), rgba(0x5D6A93));
-    p.tri(at(-1.0f, 0.55f), at(-0.9f, 0.2f), at(-0.6f, 0.45f), rgba(0xFF3FA4), rgba(0xFF3FA4),
-          rgba(0xFF3FA4));
-    p.tri(at(1.0f, 0.55f), at(0.9f, 0.2f), at(0.6f, 0.45f), rgba(0xFF3FA4), rgba(0xFF3FA4), rgba(0xFF3FA4));
-    p.quad(at(0.f, -1.15f), at(0.3f, 0.5f), at(0.f, 0.7f), at(-0.3f, 0.5f), rgba(0xF2F6FF), rgba(0xB8C4E0),
-           rgba(0x7D89AD), rgba(0xB8C4E0));
-    p.quad(at(0.f, -0.55f), at(0.13f, -0.1f), at(0.f, 0.08f), at(-0.13f, -0.1f), rgba(0xB9FBFF),
-           rgba(0x39E6FF), rgba(0x1678A8), rgba(0x39E6FF));
+    // The game's picture.
+    if (card_.picture) card_.picture(p, {W * 0.5f, cy + ch * 0.47f}, cw * 0.13f, t);
 
     // The countdown: a number inside a ring that empties as the seconds go.
     SDL_FPoint dial{W * 0.5f, cy + ch * 0.82f};

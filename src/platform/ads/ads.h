@@ -1,8 +1,8 @@
 #pragma once
 // Full-screen rewarded adverts. The game talks to an AdvertService: is an advert ready in a
-// placement ("video", "rewardedVideo"), and show one with a handler that receives the result.
-// A phone build can put a real advert library behind this interface; the game ships an in-house
-// service that shows Astrowing's own promotional card.
+// placement (a name the game chooses), and show one with a handler that receives the result.
+// A phone build can put a real advert library behind this interface; the in-house service shows
+// the game's own promotional card, whose title, picture and placements the game supplies.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ads/card_painter.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
-
-struct SDL_Renderer;
 
 namespace platform {
 
@@ -48,6 +47,16 @@ class Adverts {
 // Draws the current service's advert, if it shows one, over everything else.
 void drawAdvertOverlay(SDL_Renderer* renderer);
 
+// What the game puts on the in-house card, and where the card may be shown.
+struct AdvertCard {
+    std::vector<std::string> placements;  // the placements the in-house service answers
+    // Stroked across the top of the card in capitals: letters A to Z, digits and spaces.
+    std::string title;
+    // Draws the game's picture centred on `centre`, about `size` pixels across from its centre
+    // to its edge; `seconds` is how long the card has been shown, for motion.
+    std::function<void(CardPainter& painter, SDL_FPoint centre, float size, float seconds)> picture;
+};
+
 // How every in-house advert ends: the runner's --ads option.
 //   Finish: the countdown runs to its end; Skip: closed after 1 s; Fail: Failed at the next
 //   frame; None: no advert is ever ready.
@@ -55,7 +64,7 @@ void drawAdvertOverlay(SDL_Renderer* renderer);
 enum class AdOutcome { Finish, Skip, Fail, None };
 std::optional<AdOutcome> parseAdOutcome(std::string_view text);
 
-// The in-house service: a short animated Astrowing card with a countdown, over a dark backdrop,
+// The in-house service: a short animated card of the game with a countdown, over a dark backdrop,
 // with a close button at the top-right corner. The countdown runs on unscaled frame time, so an
 // advert shown while the game is frozen (time scale 0) still ends. Results are delivered from the
 // service's frame step (before the behaviours' updates), inside the engine's error guard.
@@ -65,7 +74,7 @@ class HouseAdverts : public AdvertService, public Subsystem {
     static constexpr double kScriptedSkipSeconds = 1.0;
 
     // Registers its frame step with `engine`; the service must not outlive the engine.
-    explicit HouseAdverts(Engine& engine, AdOutcome outcome = AdOutcome::Finish);
+    HouseAdverts(Engine& engine, AdvertCard card, AdOutcome outcome = AdOutcome::Finish);
     ~HouseAdverts() override;
 
     bool isReady(const std::string& placement) override;
@@ -100,6 +109,7 @@ class HouseAdverts : public AdvertService, public Subsystem {
     void deliver(std::function<void(AdResult)> handler, AdResult result);
 
     Engine& engine_;
+    AdvertCard card_;
     AdOutcome outcome_;
     bool open_ = false;
     std::string placement_;

@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -32,7 +35,8 @@
 namespace platform {
 
 struct Runner::Impl {
-    CLI::App app{"Astrowing: a one-finger vertical space shooter.", "astrowing"};
+    explicit Impl(const AppIdentity& id) : app(id.description, id.program) {}
+    CLI::App app;
 };
 
 namespace {
@@ -44,19 +48,41 @@ const CLI::Validator kWholeNumber(
         return {};
     },
     "N");
+
+// A frame time in seconds: a finite number within the engine's range (NaN would stop time).
+const CLI::Validator kFrameTime(
+    [](std::string& v) -> std::string {
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(v.c_str(), &end);
+        if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !std::isfinite(d) || d < 0.0001 ||
+            d > 1.0)
+            return "expected a frame time in seconds from 0.0001 to 1, got '" + v + "'";
+        return {};
+    },
+    "S");
+
+const CLI::Validator kFolderName(
+    [](std::string& v) -> std::string {
+        if (v.empty()) return "expected the name of a folder, got an empty one";
+        return {};
+    },
+    "DIR");
 }  // namespace
 
-Runner::Runner() : impl_(std::make_unique<Impl>()) {
+Runner::Runner(AppIdentity identity)
+    : identity_(std::move(identity)), impl_(std::make_unique<Impl>(identity_)) {
     auto& app = impl_->app;
     app.add_flag("--headless", options_.headless,
                  "Run without a window or audio device, with a fixed frame time");
     app.add_option("--frames", options_.frames, "Quit after N frames")->check(kWholeNumber);
     app.add_option("--frame-dt", options_.frameDt, "Headless frame time in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
+        ->check(kFrameTime);
     app.add_option("--seed", options_.seed, "Seed for every random draw (reproducible runs)")
         ->check(kWholeNumber);
     app.add_option("--data-dir", options_.dataDir,
-                   "Persistent data folder (default: the per-user app data folder)");
+                   "Persistent data folder (default: the per-user app data folder)")
+        ->check(kFolderName);
     app.add_option("--report", options_.report, "Write a JSON report of the run to FILE at exit");
     app.add_option("--script", options_.script, "Scripted input (see the README for the format)")
         ->check(CLI::ExistingFile);
@@ -86,7 +112,7 @@ int Runner::parse(int argc, char** argv) {
         std::string what = e.what();
         for (auto& ch : what)
             if (ch == '\n') ch = ' ';
-        std::fprintf(stderr, "astrowing: %s (see --help)\n", what.c_str());
+        std::fprintf(stderr, "%s: %s (see --help)\n", identity_.program.c_str(), what.c_str());
         return 2;
     }
     options_.seedGiven = impl_->app.count("--seed") > 0;
@@ -95,12 +121,12 @@ int Runner::parse(int argc, char** argv) {
 
 namespace {
 
-std::string defaultDataDir() {
+std::string defaultDataDir(const AppIdentity& id) {
     if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home)
-        return std::string(home) + "/Astrowing";
+        return std::string(home) + "/" + id.dataFolder;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/Astrowing";
-    return "./astrowing-data";
+        return std::string(home) + "/.local/share/" + id.dataFolder;
+    return "./" + id.dataFolder;
 }
 
 // The engine's own cap on a frame's length (a stall is not caught up).
@@ -109,8 +135,8 @@ constexpr double kLongestFrame = 0.25;
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
 // the heap so that a browser build can hand its frames to the page's animation loop.
 struct Session {
-    Session(const Options& o, std::unique_ptr<Window> w)
-        : options(o), window(std::move(w)), renderer(engine) {}
+    Session(const Options& o, const AppIdentity& id, const AdvertCard& card, std::unique_ptr<Window> w)
+        : options(o), identity(id), advertCard(card), window(std::move(w)), renderer(engine) {}
     ~Session() {
         Adverts::set(nullptr);
         if (focusHandler) Lifecycle::off(*focusHandler);
@@ -126,8 +152,8 @@ struct Session {
         engine.addSubsystem(physics.get());
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
-        Adverts::set(
-            std::make_unique<HouseAdverts>(engine, parseAdOutcome(options.ads).value_or(AdOutcome::Finish)));
+        Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
+                                                    parseAdOutcome(options.ads).value_or(AdOutcome::Finish)));
         if (options.network == "on")
             Network::setOverride(Reachability::ViaLocalAreaNetwork);
         else if (options.network == "off")
@@ -158,6 +184,8 @@ struct Session {
     }
 
     Options options;
+    AppIdentity identity;
+    AdvertCard advertCard;
     std::unique_ptr<Window> window;
     Engine engine;
     InputStep inputStep;
@@ -250,7 +278,7 @@ struct Session {
                 renderer.captureNow(options.screenshot);
             }
             if (renderer.failedCaptures() > failuresBeforeExitShot) {
-                std::fprintf(stderr, "astrowing: --screenshot: cannot write %s\n",
+                std::fprintf(stderr, "%s: --screenshot: cannot write %s\n", identity.program.c_str(),
                              options.screenshot.c_str());
                 status = 1;
             }
@@ -262,7 +290,8 @@ struct Session {
             report["seed"] = seed;
             std::ofstream out(options.report);
             if (!out) {
-                std::fprintf(stderr, "astrowing: --report: cannot write %s\n", options.report.c_str());
+                std::fprintf(stderr, "%s: --report: cannot write %s\n", identity.program.c_str(),
+                             options.report.c_str());
                 return 1;
             }
             out << report.dump(2) << "\n";
@@ -323,10 +352,11 @@ void browserFrame(void* arg) {
 }  // namespace
 
 int Runner::run(const std::function<void(Engine&)>& setupGame) {
+    const char* program = identity_.program.c_str();
     try {
-        files::setDataDir(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+        files::setDataDir(options_.dataDir.empty() ? defaultDataDir(identity_) : options_.dataDir);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "astrowing: --data-dir: %s\n", e.what());
+        std::fprintf(stderr, "%s: --data-dir: %s\n", program, e.what());
         return 2;
     }
     // The whole script is checked before anything starts.
@@ -335,7 +365,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         try {
             script = Script::load(options_.script);
         } catch (const ScriptError& e) {
-            std::fprintf(stderr, "astrowing: --script %s\n", e.what());
+            std::fprintf(stderr, "%s: --script %s\n", program, e.what());
             return 2;
         }
     }
@@ -350,20 +380,21 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
 
     WindowConfig config;
     config.headless = options_.headless;
+    config.title = identity_.title;
     // A scripted or counted run keeps going when the window loses focus.
     config.suspendWhenUnfocused = !script && frames < 0;
     std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(config);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
         SDL_Quit();
         return 1;
     }
     Screen::setSize(config.width, config.height);
     Input::get().reset();
 
-    auto session = std::make_unique<Session>(options_, std::move(window));
+    auto session = std::make_unique<Session>(options_, identity_, advertCard_, std::move(window));
     Session& s = *session;
     s.script = std::move(script);
     s.seed = seed;
@@ -371,6 +402,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.frames = frames;
     if (!options_.record.empty()) {
         s.recorder.emplace();
+        s.recorder->setProgram(identity_.program);
         s.recorder->setSeed(seed);
     }
 #ifdef __EMSCRIPTEN__
@@ -386,11 +418,20 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
     s.renderer.setDrawEveryFrame(!options_.headless);
     s.engine.seed(seed);
-    setupGame(s.engine);
+    try {
+        setupGame(s.engine);
+    } catch (const std::exception& e) {
+        // The game could not start (its save could not be made, for one): one line, status 1.
+        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        session.reset();
+        text::shutdown();
+        SDL_Quit();
+        return 1;
+    }
 
     int first = options_.scene >= 0 ? options_.scene : 0;
     if (!s.engine.hasScene(first)) {
-        std::fprintf(stderr, "astrowing: --scene: there is no scene with build index %d\n", first);
+        std::fprintf(stderr, "%s: --scene: there is no scene with build index %d\n", program, first);
         session.reset();
         SDL_Quit();
         return 2;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ads/ads.h"
+
 namespace CLI {
 class App;
 }
@@ -29,11 +31,23 @@ struct Options {
     std::string network = "auto";  // reachability override: auto, on, off
 };
 
+// Who the program is, as the app tells the runner.
+struct AppIdentity {
+    std::string program;      // the command's name, leading its messages ("game: --frames ...")
+    std::string title;        // the window's title
+    std::string dataFolder;   // the per-user data folder's name, under $XDG_DATA_HOME or ~/.local/share
+    std::string description;  // the first line of --help
+};
+
 // Parses the command line, sets up the engine and its services, and runs the frame loop.
 class Runner {
   public:
-    Runner();
+    explicit Runner(AppIdentity identity);
     ~Runner();
+
+    const AppIdentity& identity() const { return identity_; }
+    // What the in-house advert service shows and where (before run(); default: no placement).
+    void setAdvertCard(AdvertCard card) { advertCard_ = std::move(card); }
 
     // The game adds its own options before parse().
     CLI::App& cli();
@@ -48,6 +62,8 @@ class Runner {
 
   private:
     struct Impl;
+    AppIdentity identity_;
+    AdvertCard advertCard_;
     std::unique_ptr<Impl> impl_;
     Options options_;
 };

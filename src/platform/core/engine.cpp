@@ -99,7 +99,7 @@ GameObject& Engine::spawn(const Template& t, Vec3 position, float rotation, Game
     GameObject* made = nullptr;
     batchCreate([&] {
         made = &build(*t, nullptr);
-        made->setName(t->name + "(Clone)");
+        made->setName(t->name + kCloneSuffix);
         made->transform().localPosition_ = position;
         made->transform().localRotation_ = rotation;
         if (parent) made->transform().setParent(parent, true);
@@ -112,7 +112,7 @@ GameObject& Engine::spawnChild(const Template& t, GameObject& parent) {
     GameObject* made = nullptr;
     batchCreate([&] {
         made = &build(*t, &parent);
-        made->setName(t->name + "(Clone)");
+        made->setName(t->name + kCloneSuffix);
     });
     return *made;
 }
@@ -451,6 +451,7 @@ void Engine::resumeTask(Task& task) {
     }
     if (!handle.done()) {
         promise->suspendedPass = pass_;
+        promise->suspendedFrame = time_.frame_;
         if (promise->wait.kind == Wait::Kind::Seconds)
             promise->dueTicks = time_.ticks() + std::llround(promise->wait.seconds * kTicksPerSecond);
     }
@@ -470,16 +471,20 @@ void Engine::runScheduler(bool endOfFrame) {
         if (!owner || owner->dying_ || t->routine.done()) continue;
         auto& p = t->routine.promise();
         if (p.suspendedPass == pass_ || p.dueTicks < 0) continue;
+        // A wait for the end of the frame ends in this frame's end-of-frame pass (or the next
+        // frame's, when it began in one); the others end in a later frame's routine pass, never
+        // in the pass of the frame that began them.
+        bool laterFrame = time_.frame_ > p.suspendedFrame;
         bool due = false;
         switch (p.wait.kind) {
             case Wait::Kind::EndOfFrame:
                 due = endOfFrame;
                 break;
             case Wait::Kind::NextFrame:
-                due = !endOfFrame;
+                due = !endOfFrame && laterFrame;
                 break;
             case Wait::Kind::Seconds:
-                due = !endOfFrame && time_.gameTicks_ >= p.dueTicks;
+                due = !endOfFrame && laterFrame && time_.gameTicks_ >= p.dueTicks;
                 break;
         }
         if (!due) continue;

@@ -89,7 +89,7 @@ class Engine {
     GameObject& createObject(const std::string& name = "GameObject", GameObject* parent = nullptr);
     // Places a recipe as it stands (names kept), as scene data does.
     GameObject& place(const ObjectDef& def, GameObject* parent = nullptr);
-    // Spawns a template: the new object is named "<template>(Clone)".
+    // Spawns a template: the new object is named after the template plus kCloneSuffix.
     GameObject& spawn(const Template& t);
     GameObject& spawn(const Template& t, Vec3 position, float rotation, GameObject* parent = nullptr);
     // Spawns as a child of `parent`, keeping the template's own placement as local placement.

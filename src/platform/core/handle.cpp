@@ -2,11 +2,6 @@
 
 namespace platform {
 
-std::vector<HandleTable::Slot>& HandleTable::slots() {
-    static std::vector<Slot> s(1);  // slot 0 is never used, so {0,0} stays the empty handle
-    return s;
-}
-
 std::vector<uint32_t>& HandleTable::freeSlots() {
     static std::vector<uint32_t> f;
     return f;

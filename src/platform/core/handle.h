@@ -38,7 +38,11 @@ class HandleTable {
         Object* target = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& slots();
+    // Defined here so that resolving a handle, which the engine does all the time, is inlined.
+    static std::vector<Slot>& slots() {
+        static std::vector<Slot> s(1);  // slot 0 is never used, so {0,0} stays the empty handle
+        return s;
+    }
     static std::vector<uint32_t>& freeSlots();
 };
 

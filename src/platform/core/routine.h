@@ -25,8 +25,9 @@ class Routine {
   public:
     struct promise_type {
         Wait wait{};
-        int64_t dueTicks = 0;        // set by the scheduler for Kind::Seconds
-        uint64_t suspendedPass = 0;  // the scheduler pass in which it last suspended
+        int64_t dueTicks = 0;         // set by the scheduler for Kind::Seconds
+        uint64_t suspendedPass = 0;   // the scheduler pass in which it last suspended
+        uint64_t suspendedFrame = 0;  // the frame in which it last suspended
         std::exception_ptr error;
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -73,7 +74,8 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-// Resume after `seconds` of game time.
+// Resume after `seconds` of game time, in a frame's routine pass (at the soonest the next
+// frame's).
 inline WaitAwaiter waitSeconds(double seconds) {
     return {{Wait::Kind::Seconds, seconds}};
 }

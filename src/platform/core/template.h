@@ -63,6 +63,9 @@ struct ObjectDef {
     }
 };
 
+// A spawned copy is named after its template followed by this suffix.
+inline constexpr char kCloneSuffix[] = "(Clone)";
+
 // A template is a shared, immutable recipe; its own name is the root's name.
 using Template = std::shared_ptr<const ObjectDef>;
 

@@ -1,5 +1,6 @@
 #include "platform/input/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -146,9 +147,17 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
                 auto v = frameTimeValue(w.substr(0, star), true);
                 std::optional<uint64_t> count =
                     star == std::string::npos ? 1 : wholeNumber(w.substr(star + 1));
-                if (!v || !count || *count == 0 || *count > 100000000ULL)
+                if (!v || !count || *count == 0 || *count > kMaxFrameTimes)
                     fail("expected frame times of 0 to 1 second, each D or D*K, got '" + w + "'");
-                s.frameTimes_.insert(s.frameTimes_.end(), *count, *v);
+                if (*count > kMaxFrameTimes - s.frameTimeCount_)
+                    fail("expected at most " + std::to_string(kMaxFrameTimes) +
+                         " frame times in all (a day at 60 frames a second), got '" + w + "' after " +
+                         std::to_string(s.frameTimeCount_));
+                s.frameTimeCount_ += *count;
+                if (!s.frameRuns_.empty() && s.frameRuns_.back().first == *v)
+                    s.frameRuns_.back().second = s.frameTimeCount_;
+                else
+                    s.frameRuns_.emplace_back(*v, s.frameTimeCount_);
             }
             continue;
         }
@@ -174,6 +183,10 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
             auto x = w.size() == 2 ? number(w[0]) : std::nullopt;
             auto y = w.size() == 2 ? number(w[1]) : std::nullopt;
             if (!x || !y) fail("expected '" + command + " X Y' with two numbers (a screen point in pixels)");
+            if (*x < kMinX || *x > kMaxX || *y < kMinY || *y > kMaxY)
+                fail("expected a screen point within " + fmt("%g", kMinX) + " to " + fmt("%g", kMaxX) +
+                     " across and " + fmt("%g", kMinY) + " to " + fmt("%g", kMaxY) +
+                     " up (the screen and a screen's size around it), got '" + args + "'");
             e.kind = command == "down" ? ScriptEvent::Kind::Down : ScriptEvent::Kind::Move;
             e.point = {static_cast<float>(*x), static_cast<float>(*y)};
         } else if (command == "up") {
@@ -207,8 +220,21 @@ Script Script::load(const std::string& path) {
 }
 
 std::optional<double> Script::frameTime(uint64_t index) const {
-    if (index < frameTimes_.size()) return frameTimes_[index];
-    return std::nullopt;
+    if (index >= frameTimeCount_) return std::nullopt;
+    auto run =
+        std::upper_bound(frameRuns_.begin(), frameRuns_.end(), index,
+                         [](uint64_t i, const std::pair<double, uint64_t>& r) { return i < r.second; });
+    return run->first;
+}
+
+std::vector<double> Script::frameTimes() const {
+    std::vector<double> out;
+    uint64_t listed = 0;
+    for (auto [time, upTo] : frameRuns_) {
+        out.insert(out.end(), upTo - listed, time);
+        listed = upTo;
+    }
+    return out;
 }
 
 // ---- playing ---------------------------------------------------------------------------------
@@ -264,7 +290,7 @@ std::vector<std::string> Script::advance(double elapsed, const std::function<voi
 
 std::string ScriptRecorder::text() const {
     std::string out =
-        "# Astrowing recording. Replay: astrowing --headless --script FILE (with the same other options)\n";
+        "# Recording. Replay: " + program_ + " --headless --script FILE (with the same other options)\n";
     if (seed_) out += "seed " + std::to_string(*seed_) + "\n";
     out += "frames " + std::to_string(frames_.size()) + "\n";
     // Frame times, with runs of equal times as D*K, a few to a line.

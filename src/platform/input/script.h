@@ -25,9 +25,10 @@
 // An event applies in the first frame whose elapsed time (the sum of the frame times up to and
 // including that frame) is at least TIME, before that frame's input step; events of one frame
 // apply in file order. Screen points are pixels of the 450 x 800 logical screen, origin at the
-// bottom-left corner, y up. Frame times (0 to 1 s; frame-dt above 0) count in headless runs only:
-// a window always runs on the clock. The whole file is read at start-up; a bad line stops the
-// program with exit status 2 and `astrowing: --script FILE:LINE: <what was expected>`.
+// bottom-left corner, y up; a point may lie up to a screen's width and height outside the screen.
+// A script lists at most a day of frame times at 60 a second (5184000). Frame times (0 to 1 s; frame-dt above
+// 0) count in headless runs only: a window always runs on the clock. The whole file is read at start-up; a
+// bad line stops the program with exit status 2 and `astrowing: --script FILE:LINE: <what was expected>`.
 //
 // A recording lists the seed, the frame count, every frame time (as the engine counted it) and
 // every input event fed (taps become their down and up, window input included), so that
@@ -75,6 +76,15 @@ struct ScriptEvent {
 
 class Script {
   public:
+    // The logical screen the points are given in.
+    static constexpr double kScreenWidth = 450, kScreenHeight = 800;
+    // Points may lie up to one screen's width and height outside it (a drag off the edge); further
+    // out they are a mistake.
+    static constexpr double kMinX = -kScreenWidth, kMaxX = 2 * kScreenWidth;
+    static constexpr double kMinY = -kScreenHeight, kMaxY = 2 * kScreenHeight;
+    // The most frame times a script may list: a day of frames at 60 a second.
+    static constexpr uint64_t kMaxFrameTimes = 60ULL * 60 * 60 * 24;
+
     // Reads a whole script; a bad line raises ScriptError naming `fileName` and the line.
     static Script parse(const std::string& text, const std::string& fileName = "script");
     static Script load(const std::string& path);  // an unreadable file is a ScriptError at line 0
@@ -82,7 +92,9 @@ class Script {
     const std::vector<ScriptEvent>& events() const { return events_; }
     std::optional<uint64_t> seed() const { return seed_; }
     std::optional<double> frameDt() const { return frameDt_; }
-    const std::vector<double>& frameTimes() const { return frameTimes_; }
+    // Every listed frame time, in order (at most kMaxFrameTimes).
+    std::vector<double> frameTimes() const;
+    uint64_t frameTimeCount() const { return frameTimeCount_; }
     // The time of frame `index` (0 = the first frame) when the frame-times list gives it.
     std::optional<double> frameTime(uint64_t index) const;
     std::optional<long> frames() const { return frames_; }
@@ -100,7 +112,9 @@ class Script {
     std::vector<ScriptEvent> events_;
     std::optional<uint64_t> seed_;
     std::optional<double> frameDt_;
-    std::vector<double> frameTimes_;
+    // The frame-times list as runs of equal times: (time, frames listed up to and including it).
+    std::vector<std::pair<double, uint64_t>> frameRuns_;
+    uint64_t frameTimeCount_ = 0;
     std::optional<long> frames_;
     size_t next_ = 0;
     bool releasePending_ = false;
@@ -110,6 +124,8 @@ class Script {
 class ScriptRecorder {
   public:
     void setSeed(uint64_t seed) { seed_ = seed; }
+    // The command named in the recording's first line.
+    void setProgram(std::string program) { program_ = std::move(program); }
     // Call once per frame, in order, with the frame time the engine is given.
     void frame(double dt) { frames_.push_back(dt); }
     // An event fed in the frame whose elapsed time is `elapsed`.
@@ -119,6 +135,7 @@ class ScriptRecorder {
 
   private:
     std::optional<uint64_t> seed_;
+    std::string program_ = "game";
     std::vector<double> frames_;
     std::vector<std::pair<double, InputEvent>> events_;
 };

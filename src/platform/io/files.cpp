@@ -1,14 +1,15 @@
 #include "platform/io/files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,14 +28,89 @@ std::string& dir() {
 std::string reason() {
     return std::strerror(errno);
 }
+
+// Temporary files are named "<file>.tmp.<process id>".
+constexpr const char* kTemporaryMark = ".tmp.";
+
+std::string temporaryFor(const std::string& p) {
+#ifndef _WIN32
+    return p + kTemporaryMark + std::to_string(::getpid());
+#else
+    return p + kTemporaryMark + "0";
+#endif
+}
+
+std::string parentOf(const std::string& p) {
+    fs::path parent = fs::path(p).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// Makes a folder entry (a file renamed into it, a folder made in it) durable: without this a
+// power cut can bring back the old entry or lose a new one. A file system that cannot sync
+// folders at all (EINVAL) has nothing more to give.
+void syncFolder(const std::string& folder) {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw FileError("cannot open the folder " + folder + " to sync it: " + reason());
+    int rc = ::fsync(fd);
+    std::string why = rc != 0 ? reason() : "";
+    bool unsupported = rc != 0 && errno == EINVAL;
+    ::close(fd);
+    if (rc != 0 && !unsupported) throw FileError("cannot sync the folder " + folder + ": " + why);
+#else
+    (void)folder;
+#endif
+}
+
+// Makes `d` and any missing parents, syncing the folder that receives each new one.
+void makeFolders(const std::string& d) {
+    std::error_code ec;
+    fs::path target = fs::path(d).lexically_normal();
+    fs::path built;
+    for (const fs::path& part : target) {
+        if (part.empty()) continue;
+        fs::path next = built / part;
+        if (!fs::exists(next, ec)) {
+            if (ec && ec != std::errc::no_such_file_or_directory)
+                throw FileError("cannot look at " + next.string() + ": " + ec.message());
+            if (!fs::create_directory(next, ec) && ec)
+                throw FileError("cannot create the data folder " + d + ": " + ec.message());
+            syncFolder(built.empty() ? "." : built.string());
+        }
+        built = next;
+    }
+    if (!fs::is_directory(target, ec)) throw FileError("the data folder " + d + " is not a folder");
+}
+
+// A process killed mid-write leaves its temporary file behind; once that process is gone the file
+// is removed. Files of processes still running (another copy of the game) are left to them.
+void removeStaleTemporaries(const std::string& d) {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    std::error_code ec;
+    for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        size_t mark = name.rfind(kTemporaryMark);
+        if (mark == std::string::npos || mark == 0) continue;
+        const std::string pid = name.substr(mark + std::strlen(kTemporaryMark));
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long id = std::stol(pid);
+        if (id <= 0 || id == ::getpid() || ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);  // best effort: a stale file does no harm
+    }
+#else
+    (void)d;
+#endif
+}
 }  // namespace
 
 void setDataDir(const std::string& d) {
-    std::error_code ec;
-    fs::create_directories(d, ec);
-    if (ec) throw std::runtime_error("cannot create the data folder " + d + ": " + ec.message());
+    if (d.empty()) throw FileError("the data folder name is empty");
+    makeFolders(d);
     dir() = d;
     while (dir().size() > 1 && dir().back() == '/') dir().pop_back();
+    removeStaleTemporaries(dir());
 }
 
 const std::string& dataDir() {
@@ -47,7 +123,10 @@ std::string path(const std::string& name) {
 
 bool exists(const std::string& p) {
     std::error_code ec;
-    return fs::is_regular_file(p, ec);
+    fs::file_status st = fs::status(p, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        throw FileError("cannot look at " + p + ": " + ec.message());
+    return fs::is_regular_file(st);
 }
 
 bool remove(const std::string& p) {
@@ -57,21 +136,22 @@ bool remove(const std::string& p) {
 
 std::string read(const std::string& p) {
     std::FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) throw std::runtime_error("cannot open " + p + ": " + reason());
+    if (!f) throw FileError("cannot open " + p + ": " + reason());
     std::string out;
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     bool failed = std::ferror(f);
+    std::string why = failed ? reason() : "";
     std::fclose(f);
-    if (failed) throw std::runtime_error("cannot read " + p + ": " + reason());
+    if (failed) throw FileError("cannot read " + p + ": " + why);
     return out;
 }
 
 void writeAtomic(const std::string& p, const std::string& bytes) {
-    std::string tmp = p + ".tmp";
+    const std::string tmp = temporaryFor(p);
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot create " + tmp + ": " + reason());
+    if (!f) throw FileError("cannot create " + tmp + ": " + reason());
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = ok && std::fflush(f) == 0;
 #ifndef _WIN32
@@ -82,14 +162,15 @@ void writeAtomic(const std::string& p, const std::string& bytes) {
     if (!ok) {
         if (why.empty()) why = reason();
         std::remove(tmp.c_str());
-        throw std::runtime_error("cannot write " + tmp + ": " + why);
+        throw FileError("cannot write " + tmp + ": " + why);
     }
     std::error_code ec;
     fs::rename(tmp, p, ec);
     if (ec) {
         std::remove(tmp.c_str());
-        throw std::runtime_error("cannot replace " + p + ": " + ec.message());
+        throw FileError("cannot replace " + p + ": " + ec.message());
     }
+    syncFolder(parentOf(p));
 #ifdef __EMSCRIPTEN__
     // The page keeps the data folder in the browser's storage: ask it to write the folder back
     // (tools/web/page-pre.js queues the write-backs, one at a time). Under node there is none.
@@ -104,7 +185,8 @@ std::string keepAside(const std::string& p) {
     for (int i = 1; exists(target); ++i) target = p + ".bad" + std::to_string(i);
     std::error_code ec;
     fs::rename(p, target, ec);
-    if (ec) throw std::runtime_error("cannot move " + p + " aside: " + ec.message());
+    if (ec) throw FileError("cannot move " + p + " aside: " + ec.message());
+    syncFolder(parentOf(p));
     return target;
 }
 

@@ -1,20 +1,35 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 
 namespace platform::files {
 
-// The persistent data folder (save file, stored settings). Set once at start-up.
+// A file or folder that is there but cannot be read, listed or written (permissions, an I/O error,
+// a full disk). Distinct from a file whose contents turn out to be wrong, which the caller judges.
+class FileError : public std::runtime_error {
+  public:
+    using runtime_error::runtime_error;
+};
+
+// The persistent data folder (save file, stored settings). Set once at start-up: the folder is
+// made when missing (and its parent synced, so that it survives a power cut), and temporary files
+// left by processes that were killed mid-write are removed. Throws FileError.
 void setDataDir(const std::string& dir);
 const std::string& dataDir();
 // dataDir() + "/" + name
 std::string path(const std::string& name);
 
+// Whether a regular file is at `path`. A path that cannot be looked at (a folder without search
+// permission, an I/O error) is a FileError, not a missing file, so that nobody mistakes an
+// unreachable save for a first start.
 bool exists(const std::string& path);
 bool remove(const std::string& path);  // a missing file is no error; returns whether one was removed
-// Whole-file read; throws std::runtime_error with the path and the reason on failure.
+// Whole-file read; throws FileError with the path and the reason on failure.
 std::string read(const std::string& path);
-// Writes a temporary file beside `path`, flushes it to the disk, then renames it over `path`,
-// so that a failure at any point leaves the previous file as it was. Throws on failure.
+// Writes a temporary file beside `path` (its name unique to this process, so that two programs
+// sharing the folder never write into each other's), flushes it to the disk, renames it over
+// `path` and syncs the folder, so that a failure at any point leaves the previous file as it was
+// and a completed write survives a power cut. Throws FileError on failure.
 void writeAtomic(const std::string& path, const std::string& bytes);
 // Moves an unreadable file aside as "<path>.bad", "<path>.bad1", ... never overwriting an
 // earlier one. Returns the new name.

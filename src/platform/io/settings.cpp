@@ -1,11 +1,117 @@
 #include "platform/io/settings.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 
 namespace platform {
+
+namespace {
+
+const SettingRule* ruleFor(const std::vector<SettingRule>& rules, const std::string& key) {
+    for (const SettingRule& r : rules)
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
+Settings::Value fallbackOf(const SettingRule& r) {
+    if (r.isFloat) return {true, 0, static_cast<float>(r.fallback)};
+    return {false, static_cast<int>(r.fallback), 0.f};
+}
+
+std::string shown(double v) {
+    if (std::isnan(v)) return "NaN";
+    nlohmann::json j = v;
+    return j.dump();
+}
+
+std::string ruleText(const SettingRule& r) {
+    std::string range = r.max == std::numeric_limits<double>::infinity()
+                            ? shown(r.min) + " or more"
+                            : shown(r.min) + " to " + shown(r.max);
+    return std::string(r.isFloat ? "a number " : "a whole number ") + range;
+}
+
+// A JSON number as stored, or nothing when the value is not a number at all. Floats are marked
+// {"float": v} so that 1.0 reads back as a float, not as the int 1.
+struct Stored {
+    bool isFloat = false;
+    double number = 0.0;  // an int is kept here exactly (JSON ints beyond 2^53 are out of range anyway)
+};
+
+std::optional<Stored> storedNumber(const nlohmann::json& v) {
+    if (v.is_number_integer()) return Stored{false, v.get<double>()};
+    if (v.is_number()) return Stored{true, v.get<double>()};
+    if (v.is_object() && v.size() == 1 && v.contains("float") && v["float"].is_number())
+        return Stored{true, v["float"].get<double>()};
+    return std::nullopt;
+}
+
+bool fitsInt(double d) {
+    return d >= static_cast<double>(std::numeric_limits<int>::min()) &&
+           d <= static_cast<double>(std::numeric_limits<int>::max());
+}
+
+bool fitsFloat(double d) {
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+}  // namespace
+
+Settings::Parsed Settings::parse(const std::string& text, const std::vector<SettingRule>& rules) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("not JSON: ") + e.what());
+    }
+    if (!j.is_object()) throw std::runtime_error("not a JSON object");
+    Parsed out;
+    for (auto& [k, v] : j.items()) {
+        std::optional<Stored> s = storedNumber(v);
+        const SettingRule* rule = ruleFor(rules, k);
+        if (!rule) {
+            if (!s) throw std::runtime_error("the value of \"" + k + "\" is not a number");
+            if (s->isFloat ? !fitsFloat(s->number) : !fitsInt(s->number))
+                throw std::runtime_error("the value of \"" + k + "\" is out of range");
+            out.values[k] = s->isFloat ? Value{true, 0, static_cast<float>(s->number)}
+                                       : Value{false, static_cast<int>(s->number), 0.f};
+            continue;
+        }
+        const bool fits = s && s->isFloat == rule->isFloat && std::isfinite(s->number) &&
+                          s->number >= rule->min && s->number <= rule->max &&
+                          (rule->isFloat ? fitsFloat(s->number) : fitsInt(s->number));
+        if (fits) {
+            out.values[k] = rule->isFloat ? Value{true, 0, static_cast<float>(s->number)}
+                                          : Value{false, static_cast<int>(s->number), 0.f};
+            continue;
+        }
+        out.values[k] = fallbackOf(*rule);
+        std::string was = v.dump();
+        if (s && s->isFloat != rule->isFloat)
+            was += s->isFloat ? " (not a whole number)" : " (a whole number)";
+        if (was.size() > 60) was = was.substr(0, 57) + "...";
+        out.replaced.push_back("\"" + k + "\" held " + was + ", not " + ruleText(*rule) + "; using " +
+                               shown(rule->fallback));
+    }
+    return out;
+}
+
+std::string Settings::serialize(const Values& values) {
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : values) j[k] = v.isFloat ? nlohmann::json{{"float", v.f}} : nlohmann::json(v.i);
+    return j.dump(1);
+}
+
+Settings::Values Settings::fallbacks(const std::vector<SettingRule>& rules) {
+    Values out;
+    for (const SettingRule& r : rules) out[r.key] = fallbackOf(r);
+    return out;
+}
 
 Settings& Settings::get() {
     static Settings s;
@@ -38,6 +144,24 @@ void Settings::setFloat(const std::string& key, float value) {
     write();
 }
 
+void Settings::setAll(const Values& values) {
+    for (auto& [k, v] : values) values_[k] = v;
+    write();
+}
+
+Settings::Snapshot Settings::snapshot() const {
+    return {values_, !path_.empty() && files::exists(path_)};
+}
+
+void Settings::restore(const Snapshot& snapshot) {
+    values_ = snapshot.values;
+    if (path_.empty()) return;
+    if (snapshot.stored)
+        write();
+    else
+        files::remove(path_);
+}
+
 void Settings::clear() {
     values_.clear();
 }
@@ -48,42 +172,54 @@ std::map<std::string, std::string> Settings::dump() const {
     return out;
 }
 
-void Settings::open(const std::string& path) {
+void Settings::open(const std::string& path, const std::vector<SettingRule>& rules) {
     path_ = path;
     values_.clear();
-    if (!files::exists(path)) return;
+    std::string text;
     try {
-        auto j = nlohmann::json::parse(files::read(path));
-        if (!j.is_object()) throw std::runtime_error("not a JSON object");
-        for (auto& [k, v] : j.items()) {
-            if (v.is_number_integer())
-                values_[k] = {false, v.get<int>(), 0.f};
-            else if (v.is_number())
-                values_[k] = {true, 0, v.get<float>()};
-            else if (v.is_object() && v.contains("float"))
-                values_[k] = {true, 0, v["float"].get<float>()};
-            else
-                throw std::runtime_error("the value of \"" + k + "\" is not a number");
-        }
+        if (!files::exists(path)) return;
+        text = files::read(path);
     } catch (const std::exception& e) {
-        values_.clear();
+        // The file is there but cannot be read: it may be whole, so it is neither moved nor
+        // overwritten. This run keeps its changes in memory only.
+        values_ = fallbacks(rules);
+        path_.clear();
+        log::error("the stored settings could not be read (" + std::string(e.what()) +
+                   "); left the file as it is and started with the default settings, which will not be "
+                   "stored");
+        return;
+    }
+    try {
+        Parsed parsed = parse(text, rules);
+        values_ = std::move(parsed.values);
+        for (const std::string& line : parsed.replaced) log::error("stored setting " + line);
+    } catch (const std::exception& e) {
+        values_ = fallbacks(rules);
         std::string aside;
+        bool movedAside = false;
         try {
             aside = files::keepAside(path);
+            movedAside = true;
         } catch (const std::exception& e2) {
             aside = std::string("(could not be moved: ") + e2.what() + ")";
         }
         log::error("the stored settings file " + path + " could not be read (" + e.what() + "); kept it as " +
-                   aside + " and started with empty settings");
+                   aside + " and started with the default settings");
+        if (!movedAside) {
+            path_.clear();  // never written over while it cannot be kept aside
+        } else if (!rules.empty()) {
+            try {
+                write();
+            } catch (const std::exception& e2) {
+                log::error("the default settings could not be stored: " + std::string(e2.what()));
+            }
+        }
     }
 }
 
 void Settings::write() {
-    if (path_.empty()) return;  // not opened: kept in memory only (tests)
-    nlohmann::json j = nlohmann::json::object();
-    // Floats are marked so that 1.0 reads back as a float, not as the int 1.
-    for (auto& [k, v] : values_) j[k] = v.isFloat ? nlohmann::json{{"float", v.f}} : nlohmann::json(v.i);
-    files::writeAtomic(path_, j.dump(1));
+    if (path_.empty()) return;  // not opened, or the file is held: kept in memory only
+    files::writeAtomic(path_, serialize(values_));
 }
 
 }  // namespace platform

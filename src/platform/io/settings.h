@@ -1,14 +1,47 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// What a stored value must be, for the keys whose users rely on a range: an int or a float, within
+// [min, max] (finite), and the value used when the stored one is not.
+struct SettingRule {
+    std::string key;
+    bool isFloat = false;
+    double min = 0.0, max = 0.0;
+    double fallback = 0.0;
+};
 
 // Stored settings: int and float values by key, kept in one file of the persistent data
 // folder. A key that was never stored reads 0. Every change is written at once, atomically,
 // so a crash mid-write never loses the earlier values.
 class Settings {
   public:
+    struct Value {
+        bool isFloat = false;
+        int i = 0;
+        float f = 0.f;
+        bool operator==(const Value&) const = default;
+    };
+    using Values = std::map<std::string, Value>;
+
+    // What reading a settings file gave: the values, and one line for each value that broke its
+    // rule and was replaced by the rule's fallback.
+    struct Parsed {
+        Values values;
+        std::vector<std::string> replaced;
+    };
+    // Reads the text of a settings file. Throws std::runtime_error when it is not a settings file
+    // at all (not JSON, not an object, a value that is not a number). A ruled key that is missing
+    // stays missing.
+    static Parsed parse(const std::string& text, const std::vector<SettingRule>& rules);
+    // The text of a settings file holding `values`.
+    static std::string serialize(const Values& values);
+    // The values the rules fall back to, every ruled key set.
+    static Values fallbacks(const std::vector<SettingRule>& rules);
+
     static Settings& get();
 
     int getInt(const std::string& key) const;
@@ -16,22 +49,32 @@ class Settings {
     void setInt(const std::string& key, int value);
     void setFloat(const std::string& key, float value);
     bool has(const std::string& key) const;
+    // Sets every key of `values` and writes the file once.
+    void setAll(const Values& values);
 
-    // Reads the file at `path` (missing: empty store). An unreadable file is kept aside under
-    // a new name, logged, and replaced by an empty store.
-    void open(const std::string& path);
+    // The store as it is now, and whether its file exists, to be put back by restore() when a
+    // change made of several steps fails part way.
+    struct Snapshot {
+        Values values;
+        bool stored = false;
+    };
+    Snapshot snapshot() const;
+    // Puts the values back and rewrites the file (or removes it, when there was none).
+    void restore(const Snapshot& snapshot);
+
+    // Reads the file at `path` (missing: empty store). A value that breaks its rule is replaced
+    // by the rule's fallback and logged; the file is rewritten at the next change. A file that
+    // cannot be parsed is kept aside under a new name, logged, and replaced by the fallbacks of
+    // every rule, written at once. A file that cannot be read is logged and left alone; the store
+    // starts from the fallbacks and writes nothing over it.
+    void open(const std::string& path, const std::vector<SettingRule>& rules = {});
     const std::string& path() const { return path_; }
     void clear();
     std::map<std::string, std::string> dump() const;
 
   private:
-    struct Value {
-        bool isFloat = false;
-        int i = 0;
-        float f = 0.f;
-    };
     void write();
-    std::map<std::string, Value> values_;
+    Values values_;
     std::string path_;
 };
 

@@ -263,10 +263,11 @@ Affine localAffine(const Transform& t) {
 // Maps the collider object's local space into the body's frame (the body object's world
 // position and rotation, without its scale), through the local transforms in between.
 Affine placement(const GameObject& collider, const GameObject& bodyObject) {
+    Vec3 s = bodyObject.transform().lossyScale();
+    if (&collider == &bodyObject) return Affine{s.x, 0.f, 0.f, s.y, 0.f, 0.f};
     Affine m;
     for (const GameObject* x = &collider; x && x != &bodyObject; x = x->transform().parent())
         m = compose(localAffine(x->transform()), m);
-    Vec3 s = bodyObject.transform().lossyScale();
     return compose(Affine{s.x, 0.f, 0.f, s.y, 0.f, 0.f}, m);
 }
 
@@ -296,6 +297,89 @@ bool makePolygon(const Outline& local, const Affine& m, b2PolygonShape& out) {
     out.Set(pts, n);
     return true;
 }
+
+// Counts by pair of colliders, in one open-addressed array: adding and removing pairs as contacts
+// begin and end allocates nothing once the table has grown to the busiest moment's size.
+class PairCounts {
+  public:
+    // The count of `key` (0 when absent).
+    int get(uint64_t key) const {
+        if (used_ == 0) return 0;
+        for (size_t i = home(key);; i = (i + 1) & mask()) {
+            if (keys_[i] == kEmpty) return 0;
+            if (keys_[i] == key) return counts_[i];
+        }
+    }
+    bool contains(uint64_t key) const { return get(key) != 0; }
+    // Adds `delta` to the count of `key` and returns the new count; a count reaching 0 or less
+    // removes the pair.
+    int add(uint64_t key, int delta) {
+        if ((used_ + 1) * 2 > keys_.size()) grow();
+        size_t i = home(key);
+        for (; keys_[i] != kEmpty; i = (i + 1) & mask())
+            if (keys_[i] == key) {
+                counts_[i] += delta;
+                int n = counts_[i];
+                if (n <= 0) erase(i);
+                return n;
+            }
+        if (delta <= 0) return delta;
+        keys_[i] = key;
+        counts_[i] = delta;
+        ++used_;
+        return delta;
+    }
+    // Adds the pair with a count of 1 unless present; true when it was added.
+    bool insert(uint64_t key) {
+        if (contains(key)) return false;
+        add(key, 1);
+        return true;
+    }
+    size_t size() const { return used_; }
+    void clear() {
+        if (used_ == 0) return;
+        std::fill(keys_.begin(), keys_.end(), kEmpty);
+        used_ = 0;
+    }
+
+  private:
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    size_t mask() const { return keys_.size() - 1; }
+    size_t home(uint64_t key) const {
+        key ^= key >> 29;
+        key *= 0xbf58476d1ce4e5b9ull;
+        key ^= key >> 32;
+        return static_cast<size_t>(key) & mask();
+    }
+    // Backward-shift deletion keeps every probe chain unbroken without tombstones.
+    void erase(size_t i) {
+        keys_[i] = kEmpty;
+        --used_;
+        for (size_t j = (i + 1) & mask(); keys_[j] != kEmpty; j = (j + 1) & mask()) {
+            size_t h = home(keys_[j]);
+            // Move the entry at j into the hole at i when its home is not in (i, j].
+            bool between = i <= j ? (h > i && h <= j) : (h > i || h <= j);
+            if (between) continue;
+            keys_[i] = keys_[j];
+            counts_[i] = counts_[j];
+            keys_[j] = kEmpty;
+            i = j;
+        }
+    }
+    void grow() {
+        std::vector<uint64_t> keys = std::move(keys_);
+        std::vector<int> counts = std::move(counts_);
+        size_t size = std::max<size_t>(64, keys.size() * 2);
+        keys_.assign(size, kEmpty);
+        counts_.assign(size, 0);
+        used_ = 0;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (keys[k] != kEmpty) add(keys[k], counts[k]);
+    }
+    std::vector<uint64_t> keys_;
+    std::vector<int> counts_;
+    size_t used_ = 0;
+};
 
 struct BuiltShape {
     bool circle = false;
@@ -329,6 +413,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         bool used = false;
         bool orphan = false;
         Ref<Collider2D> col;
+        int home = -1;               // the body record found for it at the last sync
         b2Body* attached = nullptr;  // the body the fixtures live on
         b2Body* ownBody = nullptr;   // static body of a collider with no Rigidbody2D above it
         Vec2 ownPos{};
@@ -362,9 +447,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     std::vector<ColliderRec> colliders;
     std::vector<int> freeColliders;
     std::unordered_map<const GameObject*, int> bodyOfObject;
-    std::unordered_map<uint64_t, int> touching;  // collider pair -> touching Box2D contacts
-    std::unordered_set<uint64_t> begun;          // pairs reported during the current step
+    PairCounts touching;  // collider pair -> touching Box2D contacts
+    PairCounts begun;     // pairs reported during the current step
     std::vector<ContactEvent> events;
+    std::vector<ContactEvent> delivering;    // the events being delivered (kept for its room)
+    std::vector<Ref<Behaviour>> recipients;  // the behaviours of one side of one contact
     uint32_t ignore[kPhysicsLayerCount] = {};
     uint32_t refilterLayers = 0;
     float stepDt = static_cast<float>(kFixedStepTicks) / kTicksPerSecond;
@@ -466,12 +553,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void destroyBodyRec(int s) {
         BodyRec& r = bodies[s];
         if (r.body) {
-            // Box2D frees the fixtures with the body; their colliders find a new home at the next sync.
-            for (ColliderRec& c : colliders)
-                if (c.used && c.attached == r.body) {
-                    c.fixtures.clear();
-                    c.attached = nullptr;
+            // Box2D frees the fixtures with the body; their colliders find a new home at the next
+            // sync. Every fixture of a collider's record is on this body's list.
+            for (b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext()) {
+                int c = slotOf(f);
+                if (c >= 0 && colliders[c].attached == r.body) {
+                    colliders[c].fixtures.clear();
+                    colliders[c].attached = nullptr;
                 }
+            }
             auto it = bodyOfObject.find(r.key);
             if (it != bodyOfObject.end() && it->second == s) bodyOfObject.erase(it);
             world.DestroyBody(r.body);
@@ -560,14 +650,20 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void syncCollider(int s, Collider2D& c) {
         ColliderRec& r = colliders[s];
         GameObject& o = c.gameObject();
+        // Most colliders sit on their body's own object: the body found last time is checked first.
         int home = -1;
-        for (const GameObject* a = &o; a; a = a->transform().parent()) {
-            auto it = bodyOfObject.find(a);
-            if (it != bodyOfObject.end()) {
-                home = it->second;
-                break;
+        if (r.home >= 0 && bodies[r.home].used && bodies[r.home].key == &o && bodies[r.home].body) {
+            home = r.home;
+        } else {
+            for (const GameObject* a = &o; a; a = a->transform().parent()) {
+                auto it = bodyOfObject.find(a);
+                if (it != bodyOfObject.end()) {
+                    home = it->second;
+                    break;
+                }
             }
         }
+        r.home = home;
         b2Body* body = nullptr;
         const GameObject* bodyObject = nullptr;
         if (home >= 0 && bodies[home].rb) {
@@ -787,44 +883,89 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         return s;
     }
 
-    struct Collect : b2QueryCallback {
-        std::vector<b2Fixture*>* out = nullptr;
-        bool ReportFixture(b2Fixture* f) override {
-            out->push_back(f);
-            return true;
-        }
-    };
-
     // Box2D's continuous collision skips triggers: a small fast body can cross a thin trigger
     // (or a trigger body can cross a thin collider) between two steps without ever overlapping
     // it at a step. Such crossings are found here by sweeping the shapes over the step.
+    //
+    // The candidates come from the body's contact list: at the end of its step Box2D has a contact
+    // (touching or not) for every pair of fixtures whose padded broad-phase boxes overlap, and a
+    // fixture's padded box holds everything it swept over the step. So every fixture this one
+    // could have crossed is there, without a query of the whole tree.
     void sweepFastBodies() {
-        std::vector<b2Fixture*> candidates;
-        Collect collect;
-        collect.out = &candidates;
         for (BodyRec& r : bodies) {
             if (!r.used || !r.body || r.body->GetType() == b2_staticBody) continue;
             b2Body* b = r.body;
             b2Vec2 moved = b->GetWorldCenter() - r.preCenter;
             float moved2 = b2Dot(moved, moved);
             if (moved2 <= 0.f) continue;
-            b2Transform pre;
-            pre.q.Set(r.preAngle);
-            pre.p = r.preCenter - b2Mul(pre.q, b->GetLocalCenter());
-            const b2Transform& post = b->GetTransform();
             for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-                b2AABB a0, a1;
-                f->GetShape()->ComputeAABB(&a0, pre, 0);
-                f->GetShape()->ComputeAABB(&a1, post, 0);
-                float extent = std::min(a1.upperBound.x - a1.lowerBound.x, a1.upperBound.y - a1.lowerBound.y);
+                b2AABB swept = sweptBoxOf(f);
+                // The shape's own size: the swept box less the distance moved.
+                float extent = std::min(swept.upperBound.x - swept.lowerBound.x - std::fabs(moved.x),
+                                        swept.upperBound.y - swept.lowerBound.y - std::fabs(moved.y));
                 if (!b->IsBullet() && moved2 <= 0.25f * extent * extent) continue;
-                b2AABB swept;
-                swept.Combine(a0, a1);
-                candidates.clear();
-                world.QueryAABB(&collect, swept);
-                for (b2Fixture* g : candidates) checkSweptPair(f, g);
+                for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+                    b2Contact* c = e->contact;
+                    b2Fixture* g = c->GetFixtureA() == f   ? c->GetFixtureB()
+                                   : c->GetFixtureB() == f ? c->GetFixtureA()
+                                                           : nullptr;
+                    // Pairs Box2D finds touching are reported by Box2D itself.
+                    if (g && !c->IsTouching() && b2TestOverlap(swept, sweptBoxOf(g))) checkSweptPair(f, g);
+                }
             }
         }
+    }
+
+    // The box `g` swept over the step. Box2D keeps it on the fixture (its shape before and after
+    // the step, as the fixture was last synchronized); a body Box2D's own continuous collision
+    // moved was synchronized from part way, so its box is worked out again.
+    b2AABB sweptBoxOf(b2Fixture* g) const {
+        b2Body* bg = g->GetBody();
+        b2AABB box = g->GetAABB(0);
+        if (!bg->IsBullet()) return box;
+        uintptr_t u = bg->GetUserData().pointer;
+        if (u > 0 && u <= bodies.size() && bodies[u - 1].body == bg) {
+            b2Transform pre;
+            pre.q.Set(bodies[u - 1].preAngle);
+            pre.p = bodies[u - 1].preCenter - b2Mul(pre.q, bg->GetLocalCenter());
+            b2AABB before, after;
+            g->GetShape()->ComputeAABB(&before, pre, 0);
+            g->GetShape()->ComputeAABB(&after, bg->GetTransform(), 0);
+            box.Combine(before, after);
+        }
+        return box;
+    }
+
+    // A quick answer for the common case of two shapes that do not turn during the step: then the
+    // one moves along a straight line relative to the other, and a linear shape cast tells whether
+    // it came near. The cast is a little more generous than the time of impact (it counts the
+    // polygons' skins), so a miss here is a miss there too; anything else goes to the full test.
+    static bool missesByTranslation(const b2TOIInput& in) {
+        const b2Sweep& a = in.sweepA;
+        const b2Sweep& b = in.sweepB;
+        if (a.a0 != a.a || b.a0 != b.a) return false;
+        b2Transform a0, b0;
+        a.GetTransform(&a0, 0.f);
+        b.GetTransform(&b0, 0.f);
+        b2DistanceInput d;
+        d.proxyA = in.proxyA;
+        d.proxyB = in.proxyB;
+        d.transformA = a0;
+        d.transformB = b0;
+        d.useRadii = true;
+        b2SimplexCache cache;
+        cache.count = 0;
+        b2DistanceOutput dist;
+        b2Distance(&dist, &cache, &d);
+        if (dist.distance < 10.f * b2_epsilon) return false;  // touching at the start
+        b2ShapeCastInput cast;
+        cast.proxyA = in.proxyB;
+        cast.proxyB = in.proxyA;
+        cast.transformA = b0;
+        cast.transformB = a0;
+        cast.translationB = (a.c - a.c0) - (b.c - b.c0);
+        b2ShapeCastOutput out;
+        return !b2ShapeCast(&out, &cast);
     }
 
     void checkSweptPair(b2Fixture* f, b2Fixture* g) {
@@ -835,7 +976,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         int sf = slotOf(f), sg = slotOf(g);
         if (sf < 0 || sg < 0 || !ShouldCollide(f, g)) return;
         uint64_t key = pairKey(sf, sg);
-        if (touching.count(key) || begun.count(key)) return;
+        if (touching.contains(key) || begun.contains(key)) return;
         // Still overlapping after the step: Box2D reports it at the start of the next one.
         if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, bf->GetTransform(), bg->GetTransform())) return;
         b2TOIInput in;
@@ -844,6 +985,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         in.sweepA = sweepOf(bf);
         in.sweepB = sweepOf(bg);
         in.tMax = 1.f;
+        if (missesByTranslation(in)) return;
         b2TOIOutput out;
         b2TimeOfImpact(&out, &in);
         float t = out.t;
@@ -891,8 +1033,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         int a = slotOf(fa), b = slotOf(fb);
         if (a < 0 || b < 0) return;
         uint64_t key = pairKey(a, b);
-        if (++touching[key] > 1) return;  // another shape of the same two colliders already touches
-        if (!begun.insert(key).second) return;
+        if (touching.add(key, 1) > 1) return;  // another shape of the same two colliders already touches
+        if (!begun.insert(key)) return;
         ContactEvent ev;
         ev.a = colliders[a].col;
         ev.b = colliders[b].col;
@@ -920,8 +1062,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void EndContact(b2Contact* c) override {
         int a = slotOf(c->GetFixtureA()), b = slotOf(c->GetFixtureB());
         if (a < 0 || b < 0) return;
-        auto it = touching.find(pairKey(a, b));
-        if (it != touching.end() && --it->second <= 0) touching.erase(it);
+        uint64_t key = pairKey(a, b);
+        if (touching.contains(key)) touching.add(key, -1);
     }
 
     // ---- delivery ----------------------------------------------------------------------
@@ -931,17 +1073,18 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         return c && !c->destroyed() && c->isActiveAndEnabled();
     }
 
-    static std::vector<Ref<Behaviour>> behavioursOf(const GameObject& o) {
-        std::vector<Ref<Behaviour>> out;
+    // The behaviours of `o` into `recipients` (handlers may add or remove components meanwhile).
+    void collectBehaviours(const GameObject& o) {
+        recipients.clear();
         for (const auto& c : o.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
-        return out;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) recipients.emplace_back(b);
     }
 
     void sendTrigger(const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
         if (!usable(self) || !usable(other)) return;
-        for (auto& ref : behavioursOf(self->gameObject())) {
-            Behaviour* b = ref.get();
+        collectBehaviours(self->gameObject());
+        for (size_t i = 0; i < recipients.size(); ++i) {
+            Behaviour* b = recipients[i].get();
             Collider2D* o = other.get();
             if (!o) return;
             if (!b || b->destroyed() || !b->isActiveAndEnabled()) continue;
@@ -961,17 +1104,18 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         col.point = ev.point;
         col.normal = toA ? -ev.normal : ev.normal;
         col.relativeVelocity = toA ? ev.velB - ev.velA : ev.velA - ev.velB;
-        for (auto& ref : behavioursOf(self->gameObject())) {
-            Behaviour* b = ref.get();
+        collectBehaviours(self->gameObject());
+        for (size_t i = 0; i < recipients.size(); ++i) {
+            Behaviour* b = recipients[i].get();
             if (!b || b->destroyed() || !b->isActiveAndEnabled()) continue;
             engine.guard(b, "onCollisionEnter", [&] { b->onCollisionEnter(col); });
         }
     }
 
     void deliver() {
-        std::vector<ContactEvent> batch;
-        batch.swap(events);
-        for (const ContactEvent& ev : batch) {
+        delivering.clear();
+        delivering.swap(events);
+        for (const ContactEvent& ev : delivering) {
             if (!usable(ev.a) || !usable(ev.b)) continue;
             ++delivered;
             if (ev.trigger) {
@@ -982,6 +1126,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
                 sendCollision(ev, false);
             }
         }
+        delivering.clear();
     }
 
     // ---- ray casts ---------------------------------------------------------------------
@@ -1222,7 +1367,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
     impl_->serial = nextWorldSerial++;
     currentWorld = this;
     engine_.addReportField("physics", [this](nlohmann::json& j) {
-        j = {{"bodies", bodyCount()}, {"touching", touchingPairs()}, {"contacts", contactsDelivered()}};
+        j = {{"bodies", bodyCount()},
+             {"touching", touchingPairs()},
+             {"contacts", contactsDelivered()},
+             {"box2dProfileClock", !kBox2dProfileClockOff}};
     });
     // Components that were already taking part before the world existed join it now.
     for (const auto& o : engine_.objects())

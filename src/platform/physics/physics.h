@@ -271,6 +271,10 @@ class PhysicsWorld : public Subsystem {
     std::unique_ptr<Impl> impl_;
 };
 
+// Whether Box2D's profiling clock is switched off in this build (release builds; the world's
+// profile then reads zeros). Referring to it also links the quiet clock into every program.
+extern const bool kBox2dProfileClockOff;
+
 // Game-facing shortcuts to the live PhysicsWorld (they throw std::logic_error without one).
 struct Physics2D {
     static void ignoreLayerCollision(int a, int b, bool ignore = true);

@@ -336,6 +336,13 @@ void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
     float ppu = camera.pixelsPerUnit();
     float w = sprite.size.x * std::fabs(s.x) * ppu, h = sprite.size.y * std::fabs(s.y) * ppu;
     if (!(w > 0.f && h > 0.f)) return;
+    // A sprite painted at the size it is drawn at is copied pixel for pixel: rounding errors of
+    // the size must not turn that into a (slower, blurring) stretch.
+    auto snap = [](float v) {
+        float r = std::round(v);
+        return std::fabs(v - r) < 1e-3f ? r : v;
+    };
+    w = snap(w), h = snap(h);
     SDL_FPoint centre = toPixels(camera, t.position().xy());
     SDL_FRect dst{centre.x - w * .5f, centre.y - h * .5f, w, h};
     int flip = SDL_FLIP_NONE;
@@ -363,41 +370,36 @@ void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
     if (!(b.extents.x > 0.f && b.extents.y > 0.f && tiling.x > 0.f && tiling.y > 0.f)) return;
     SDL_FPoint lo = toPixels(camera, b.min()), hi = toPixels(camera, b.max());  // hi is the top
     float width = hi.x - lo.x, height = lo.y - hi.y;
-    if (SDL_SetTextureColorMod(tex, 255, 255, 255) != 0 || SDL_SetTextureAlphaMod(tex, 255) != 0)
-        sdlFailed("resetting the tint of \"" + texture + "\"");
-    SDL_Color tint{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+    if (SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b)) != 0 ||
+        SDL_SetTextureAlphaMod(tex, channel(color.a)) != 0)
+        sdlFailed("tinting \"" + texture + "\"");
 
-    // The texture coordinates across the quad run from the offset to offset + tiling; each whole
-    // texture cell they cross is drawn as its own pair of triangles, so the picture wraps.
-    auto cells = [](float offset, float span) {
-        std::vector<std::pair<float, float>> out;   // (start, end) in texture units
-        float start = offset - std::floor(offset);  // the offset wrapped into [0, 1)
-        float end = start + span;
-        for (float k = 0.f; k < end && out.size() < 64; k += 1.f)
-            out.emplace_back(std::max(start, k), std::min(end, k + 1.f));
-        return std::make_pair(start, out);
-    };
-    auto [u0, us] = cells(textureOffset.x, tiling.x);
-    auto [v0, vs] = cells(textureOffset.y, tiling.y);
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> index;
-    for (auto [ua, ub] : us)
-        for (auto [va, vb] : vs) {
-            float x0 = lo.x + (ua - u0) / tiling.x * width, x1 = lo.x + (ub - u0) / tiling.x * width;
-            float y0 = lo.y - (va - v0) / tiling.y * height, y1 = lo.y - (vb - v0) / tiling.y * height;
-            float tu0 = ua - std::floor(ua), tu1 = ub - std::floor(ua);
-            // v runs up the picture; the picture's rows run down.
-            float tv0 = 1.f - (va - std::floor(va)), tv1 = 1.f - (vb - std::floor(va));
-            int base = static_cast<int>(verts.size());
-            verts.push_back({{x0, y0}, tint, {tu0, tv0}});
-            verts.push_back({{x1, y0}, tint, {tu1, tv0}});
-            verts.push_back({{x1, y1}, tint, {tu1, tv1}});
-            verts.push_back({{x0, y1}, tint, {tu0, tv1}});
-            for (int k : {0, 1, 2, 0, 2, 3}) index.push_back(base + k);
+    // Whole copies of the picture, one per texture cell the quad's coordinates cross, clipped to
+    // the quad: plain copies cost what the pixels on screen cost, in every renderer. The texture
+    // coordinates run from the offset (wrapped into [0, 1)) at the quad's left and bottom edges.
+    float cellW = width / tiling.x, cellH = height / tiling.y;
+    float u0 = textureOffset.x - std::floor(textureOffset.x);
+    float v0 = textureOffset.y - std::floor(textureOffset.y);
+    SDL_Rect quad{static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(hi.y)),
+                  static_cast<int>(std::ceil(hi.x) - std::floor(lo.x)),
+                  static_cast<int>(std::ceil(lo.y) - std::floor(hi.y))};
+    bool clip =
+        quad.x > 0 || quad.y > 0 || quad.x + quad.w < Screen::width() || quad.y + quad.h < Screen::height();
+    if (clip && SDL_RenderSetClipRect(target, &quad) != 0) sdlFailed("SDL_RenderSetClipRect");
+    constexpr int kMostCells = 64;  // per axis
+    for (int j = 0; j < kMostCells && static_cast<float>(j) - u0 < tiling.x; ++j) {
+        float x = lo.x + (static_cast<float>(j) - u0) * cellW;
+        for (int k = 0; k < kMostCells && static_cast<float>(k) - v0 < tiling.y; ++k) {
+            // v grows up the screen; the picture's bottom row sits at v = k.
+            // Edges on whole pixels, so that neighbouring copies neither overlap nor leave a seam.
+            float bottom = std::round(lo.y - (static_cast<float>(k) - v0) * cellH);
+            float top = std::round(lo.y - (static_cast<float>(k + 1) - v0) * cellH);
+            float left = std::round(x), right = std::round(x + cellW);
+            SDL_FRect dst{left, top, right - left, bottom - top};
+            if (SDL_RenderCopyF(target, tex, nullptr, &dst) != 0) sdlFailed("SDL_RenderCopyF");
         }
-    if (SDL_RenderGeometry(target, tex, verts.data(), static_cast<int>(verts.size()), index.data(),
-                           static_cast<int>(index.size())) != 0)
-        sdlFailed("SDL_RenderGeometry");
+    }
+    if (clip && SDL_RenderSetClipRect(target, nullptr) != 0) sdlFailed("SDL_RenderSetClipRect");
 }
 
 // ---- Renderer --------------------------------------------------------------------------------

@@ -77,6 +77,11 @@ void InputStep::input() {
 
 // ---- Window --------------------------------------------------------------------------------------
 
+namespace {
+constexpr const char* kDisplayAdvice =
+    "): run with --headless, or set DISPLAY (or WAYLAND_DISPLAY) to the display to show the window on";
+}  // namespace
+
 Window::Window(const WindowConfig& config) : config_(config) {
     onInput = feedInput;
     if (config_.headless) {
@@ -94,7 +99,22 @@ Window::Window(const WindowConfig& config) : config_(config) {
     }
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("SDL_InitSubSystem(video, events)");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (config_.headless) fail("SDL_InitSubSystem(video, events)");
+        throw std::runtime_error(std::string("no usable display (") + SDL_GetError() + kDisplayAdvice);
+    }
+    if (!config_.headless) {
+        // Without a display SDL falls back to a driver that shows nothing: a window nobody sees
+        // would run for ever. Those drivers count only when asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const std::string name = driver ? driver : "";
+        if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            throw std::runtime_error("no usable display (SDL found only its '" + name + "' video driver" +
+                                     kDisplayAdvice);
+        }
+    }
 
     int w = config_.width, h = config_.height;
     if (config_.headless) {

@@ -49,7 +49,7 @@ class InputStep : public Subsystem {
 struct WindowConfig {
     bool headless = false;
     int width = 450, height = 800;  // the logical screen
-    std::string title = "Astrowing";
+    std::string title;
     // Stop running frames while the app is out of focus (a played game pauses; scripted runs
     // keep going).
     bool suspendWhenUnfocused = true;

@@ -1,0 +1,77 @@
+#include "platform/io/files.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+namespace files = platform::files;
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// Two programs saving into one folder at the same time: every write of each one succeeds and the
+// file always holds one whole write of one of them.
+TEST(FilesTest, TwoProcessesWritingOneFileNeverSpoilEachOther) {
+    TempDir dir;
+    const std::string target = dir.file("save.dat");
+    const std::string mine(274, 'p'), theirs(274, 'c');
+    constexpr int kWrites = 400;
+    pid_t child = ::fork();
+    if (child == 0) {
+        int failures = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            try {
+                files::writeAtomic(target, theirs);
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        }
+        ::_exit(failures == 0 ? 0 : 1);
+    }
+    int failures = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        try {
+            files::writeAtomic(target, mine);
+        } catch (const std::exception&) {
+            ++failures;
+        }
+        const std::string now = TempDir::read(target);
+        EXPECT_TRUE(now == mine || now == theirs) << "a mixed or partial file after write " << i;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's writes failed";
+}
+
+TEST(FilesTest, TemporariesOfProcessesThatAreGoneAreRemovedAtStart) {
+    TempDir dir;
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = dir.file("save.dat.tmp." + std::to_string(gone));
+    const std::string live = dir.file("save.dat.tmp." + std::to_string(::getppid()));
+    const std::string other = dir.file("notes.tmp.txt");
+    for (const auto& f : {stale, live, other}) TempDir::write(f, "x");
+    files::setDataDir(dir.path.string());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "a running program's temporary file is its own";
+    EXPECT_TRUE(fs::exists(other));
+}
+#endif
+
+TEST(FilesTest, MissingFileIsNotAnUnreachableOne) {
+    TempDir dir;
+    EXPECT_FALSE(files::exists(dir.file("save.dat")));
+    EXPECT_FALSE(files::exists(dir.file("no-folder/save.dat")));
+    TempDir::write(dir.file("plain"), "x");
+    EXPECT_FALSE(files::exists(dir.file("plain/save.dat")));  // a file where a folder should be
+    EXPECT_THROW(files::setDataDir(""), files::FileError);
+    EXPECT_THROW(files::setDataDir(dir.file("plain")), files::FileError);
+}
+
+}  // namespace

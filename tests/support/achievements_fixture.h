@@ -1,0 +1,70 @@
+#pragma once
+// The achievement registry in small scenes of its own: each build index holds a registry and,
+// in every scene but the menu, the notice. The records are fresh and the stored settings empty.
+#include <memory>
+
+#include "achievements/achievement.h"
+#include "achievements/achievements_control.h"
+#include "platform/core/animation.h"
+#include "platform/io/files.h"
+#include "platform/io/settings.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "scenes/achievement_data.h"
+#include "scenes/sprites.h"
+#include "state/vocabulary.h"
+#include "support/engine_fixture.h"
+#include "support/temp_dir.h"
+
+class AchievementsTest : public EngineTest {
+  protected:
+    AchievementsTest() {
+        platform::files::setDataDir(dir.path.string());
+        platform::Settings::get().open(dir.file("settings.json"));
+        aw::registerSprites();
+        aw::registerAchievementRecords();
+        notice = platform::makeTemplate(aw::achievementNoticeObject());
+        for (int index = aw::scene::kMenu; index <= aw::scene::kAchievements; ++index)
+            engine.registerScene(index, {"registry", [this, index](platform::Engine& e) {
+                                             e.place(registryObject());
+                                             if (index != aw::scene::kMenu)
+                                                 e.place(aw::achievementNoticeCanvas());
+                                         }});
+    }
+
+    platform::ObjectDef registryObject() {
+        return platform::ObjectDef("AchievementsControl").with([this](platform::GameObject& o) {
+            o.add<aw::AchievementsControl>().prefabAchievement = notice;
+        });
+    }
+
+    // Loads a scene and runs one frame in it.
+    void start(int sceneIndex) {
+        engine.loadSceneNow(sceneIndex);
+        frames(1);
+    }
+    // Loads a scene at the end of this frame and runs it up to its first physics step.
+    void enter(int sceneIndex) {
+        engine.loadScene(sceneIndex);
+        frames(3);
+    }
+
+    aw::AchievementsControl& registry() { return *aw::AchievementsControl::Instance; }
+    aw::ProgressAchievement& rec(int id) {
+        return dynamic_cast<aw::ProgressAchievement&>(*registry().GetAchievements().at(id));
+    }
+    float stored(const char* key) const { return platform::Settings::get().getFloat(key); }
+    int storedInt(const std::string& key) const { return platform::Settings::get().getInt(key); }
+
+    // The notice of the current scene.
+    std::string noticeTitle() { return engine.find(aw::name::kNoticeName)->require<platform::UiText>().text; }
+    std::string noticeIcon() {
+        return engine.find(aw::name::kNoticeIcon)->require<platform::UiImage>().sprite;
+    }
+    platform::Animator& noticeAnimator() {
+        return engine.find(aw::name::kNoticeUnlocked)->require<platform::Animator>();
+    }
+
+    TempDir dir;
+    platform::Template notice;
+};
