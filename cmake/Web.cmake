@@ -184,6 +184,7 @@ function(astrowing_web_target target)
                   title.png bar-frame.png bar-fill.png)
     list(TRANSFORM art_files PREPEND "${art_dir}/")
     add_custom_command(OUTPUT ${art_files}
+        COMMAND "${CMAKE_COMMAND}" -E rm -rf "${art_dir}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${art_dir}"
         COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:${arg_ART_TOOL}>" "${art_dir}" "${arg_TITLE_FONT}"
         DEPENDS ${arg_ART_TOOL} "${arg_TITLE_FONT}"

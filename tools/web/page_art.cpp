@@ -1,10 +1,11 @@
 // Paints the phone page's own pictures with the game's art, at build time: the app icons the web
 // app manifest names (the sizes phones ask for, plus a maskable one with the ship inside the safe
-// circle), and the pieces of the loading screen (the menu's and the game's starfield tiles behind the page, the
-// ship, the menu's title, the bar frame and fill).
+// circle), and the pieces of the loading screen (the menu's and the game's starfield tiles behind the page,
+// the ship, the menu's title, the bar frame and fill).
 //
 //   page_art OUT_DIR BOLD_FONT.ttf     writes OUT_DIR/icon-{180,192,512}.png, icon-maskable-512.png,
-//                                      backdrop-{menu,game}.jpg, ship.png, title.png, bar-frame.png, bar-fill.png
+//                                      backdrop-{menu,game}.jpg, ship.png, title.png, bar-frame.png,
+//                                      bar-fill.png
 //
 // Built for the web build and run under node (cmake/Web.cmake), so it needs nothing beyond the
 // libraries the page links; any SDL2_image build can run it natively too.
@@ -24,15 +25,16 @@ using platform::Rgba;
 namespace {
 
 bool save(const Image& img, const std::string& path) {
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(img.data()), img.width(),
-                                                           img.height(), 32, img.width() * 4,
-                                                           SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surf =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(img.data()), img.width(), img.height(), 32,
+                                           img.width() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surf) {
         std::fprintf(stderr, "page_art: %s: %s\n", path.c_str(), SDL_GetError());
         return false;
     }
     bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
-    int rc = jpeg ? IMG_SaveJPG(surf, path.c_str(), 72) : IMG_SavePNG(surf, path.c_str());
+    // SDL2_image's JPEG writer has three qualities; the middle one (below 66) halves the backdrop.
+    int rc = jpeg ? IMG_SaveJPG(surf, path.c_str(), 60) : IMG_SavePNG(surf, path.c_str());
     SDL_FreeSurface(surf);
     if (rc != 0) {
         std::fprintf(stderr, "page_art: cannot write %s: %s\n", path.c_str(), IMG_GetError());
@@ -50,14 +52,16 @@ Image icon(int size, float shipShare) {
     ship.glow(ship.width() * .08f, platform::hexRgb(0x38f4ff, 150), 1.2f);
     int side = std::max(1, int(size * shipShare + .5f));
     float k = float(side) / float(std::max(ship.width(), ship.height()));
-    Image s = ship.scaled(std::max(1, int(ship.width() * k + .5f)), std::max(1, int(ship.height() * k + .5f)));
+    Image s =
+        ship.scaled(std::max(1, int(ship.width() * k + .5f)), std::max(1, int(ship.height() * k + .5f)));
     out.draw(s, (size - s.width()) / 2, (size - s.height()) / 2);
     return out;
 }
 
 // A sprite at `scale` of its painted size (the page shows it at about its size on a phone).
 Image sized(const Image& img, float scale) {
-    return img.scaled(std::max(1, int(img.width() * scale + .5f)), std::max(1, int(img.height() * scale + .5f)));
+    return img.scaled(std::max(1, int(img.width() * scale + .5f)),
+                      std::max(1, int(img.height() * scale + .5f)));
 }
 
 // The menu's title as the menu draws it (bold, light cyan), at twice its size for sharp screens.

@@ -58,15 +58,13 @@ function chooseEncoding(accept, entry) {
 }
 
 // Starts serving `root`; resolves to the listening server once it is bound. With `compress` false
-// every file goes out as it is (the tests measure the page both ways). `rewrite` maps a file name
-// to a function of its bytes that gives the bytes to send instead (the tests make a new version
-// of the worker with it).
-function startServer({ root, host = '127.0.0.1', port = 0, log = false, compress = true, rewrite = {} }) {
+// every file goes out as it is (the tests measure the page both ways).
+function startServer({ root, host = '127.0.0.1', port = 0, log = false, compress = true }) {
     const base = path.resolve(root);
     const site = siteReader(base);
     const server = http.createServer((req, res) => {
         const notFound = () => {
-            if (log) console.log(`404 ${req.url}`);
+            if (log) console.log(`${new Date().toISOString()} 404 ${req.url}`);
             res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': REVALIDATE })
                 .end('not found');
         };
@@ -91,15 +89,6 @@ function startServer({ root, host = '127.0.0.1', port = 0, log = false, compress
         const entry = Object.prototype.hasOwnProperty.call(list.files, name) ? list.files[name] : null;
         if (!entry) return notFound();
 
-        if (rewrite[name]) {
-            fs.readFile(path.join(base, name), (err, bytes) => {
-                if (err) return notFound();
-                const body = rewrite[name](bytes);
-                res.writeHead(200, { 'Content-Type': entry.type, 'Cache-Control': REVALIDATE, 'Content-Length': body.length });
-                res.end(req.method === 'HEAD' ? undefined : body);
-            });
-            return;
-        }
         const asked = url.searchParams.get('v');
         const cache = entry.versioned && asked === entry.hash ? IMMUTABLE : REVALIDATE;
         const encoding = compress ? chooseEncoding(req.headers['accept-encoding'], entry) : null;
@@ -113,13 +102,14 @@ function startServer({ root, host = '127.0.0.1', port = 0, log = false, compress
         };
         if (name === 'sw.js') headers['Service-Worker-Allowed'] = '/';
         if (req.headers['if-none-match'] === etag) {
+            if (log) console.log(`${new Date().toISOString()} 304 ${req.url}`);
             res.writeHead(304, headers).end();
             return;
         }
         const file = path.join(base, name) + (encoding ? encoding.ext : '');
         fs.stat(file, (err, st) => {
             if (err || !st.isFile()) return notFound();
-            if (log) console.log(`${req.method} ${req.url}${encoding ? ' (' + encoding.name + ')' : ''}`);
+            if (log) console.log(`${new Date().toISOString()} ${req.method} ${req.url}${encoding ? ' (' + encoding.name + ')' : ''}`);
             if (encoding) headers['Content-Encoding'] = encoding.name;
             headers['Content-Length'] = st.size;
             res.writeHead(200, headers);

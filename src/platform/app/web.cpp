@@ -43,6 +43,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_scene() {
 extern "C" EMSCRIPTEN_KEEPALIVE void astrowing_set_page_paused(int paused) {
     SDL_Event e{};
     e.type = paused ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
-    if (SDL_PushEvent(&e) < 0) platform::log::error(std::string("page: cannot pause the game: ") + SDL_GetError());
+    if (SDL_PushEvent(&e) < 0)
+        platform::log::error(std::string("page: cannot pause the game: ") + SDL_GetError());
 }
 #endif
