@@ -242,6 +242,7 @@ test('the page fills the phone screen in portrait: the game letterboxes 9:16, th
     check(layout.loadingGone && layout.statusHidden, 'the loading screen should be gone once the game runs');
 
     // The bars above and below the 9:16 screen show the starfield, not black.
+    await sleep(400);  // the loading screen fades out
     const shot = await g.page.screenshot({ path: path.join(SHOTS, 'test-game-tall.png') });
     const band = await g.page.evaluate(async ([png, band]) => {
         const img = new Image();
