@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "allocations.h"
 #include "art/art.h"
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
@@ -112,7 +113,11 @@ BENCHMARK(BM_FrameLogicAndPhysics)
 // Drawing the same scene through the engine's renderer.
 void BM_FrameDrawing(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), true);
+    scene.renderer.renderFrame();
+    uint64_t before = allocationCount();
     for (auto _ : state) scene.renderer.renderFrame();
+    state.counters["allocs/frame"] =
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FrameDrawing)

@@ -1,14 +1,17 @@
 // The physics step of a busy game frame: 300 enemies falling at different speeds through the view
-// and 100 player bullets flying up through them, with the game's layer filtering (bullets on the
-// player-shots layer, which meets the default layer where the enemies live, but not the escorts or
-// the beam). Every collider is a trigger, as the game's are, so contacts begin and end all the time.
-// The engine's PhysicsWorld step is measured beside raw Box2D stepping the same bodies with the
-// same filtering and recording each contact that begins, in the same run.
+// and 100 player bullets flying up through them, built as the game's templates build them, with the
+// game's layer filtering (bullets on the player-shots layer, which meets the default layer where the
+// enemies live, but not the escorts or the beam). Enemy ships are solid convex hulls, asteroids
+// solid circles, neither turned by what it touches; a bullet is a trigger box lying along x, turned
+// by 90 degrees. Contacts begin and end all the time. The engine's PhysicsWorld step is measured
+// beside raw Box2D stepping the same bodies with the same filtering and recording each contact
+// that begins, in the same run.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <vector>
 
+#include "allocations.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/io/log.h"
@@ -24,29 +27,42 @@ constexpr int kShotsLayer = 8, kEscortsLayer = 9, kBeamLayer = 10;
 constexpr float kHalfWidth = 5.f, kHalfHeight = 10.f;
 constexpr float kStep = 0.02f;
 
+// Hull outlines of two of the game's enemy ships, nose down, about one unit across.
+const std::vector<Vec2> kCrabHull{{0.f, -0.42f},  {0.5f, -0.2f},  {0.52f, 0.2f}, {0.2f, 0.42f},
+                                  {-0.2f, 0.42f}, {-0.52f, 0.2f}, {-0.5f, -0.2f}};
+const std::vector<Vec2> kSaucerHull{{-0.25f, -0.42f}, {0.25f, -0.42f}, {0.5f, -0.15f}, {0.5f, 0.2f},
+                                    {0.25f, 0.42f},   {-0.25f, 0.42f}, {-0.5f, 0.2f},  {-0.5f, -0.15f}};
+constexpr float kAsteroidRadius = 0.45f;
+constexpr float kBulletLength = 0.44f, kBulletWidth = 0.12f;
+
 // Where everything starts and how fast it goes: the same for both sides.
 struct Mover {
     bool bullet;
-    float x, y, vy, radius;
+    int kind;  // enemies: 0 crab, 1 saucer, 2 asteroid
+    float x, y, vy;
 };
 
 std::vector<Mover> layout() {
     Random r(11);
     std::vector<Mover> all;
     for (int i = 0; i < kEnemies; ++i)
-        all.push_back({false, r.floatRange(-kHalfWidth, kHalfWidth), r.floatRange(-kHalfHeight, kHalfHeight),
-                       -r.floatRange(1.f, 6.f), r.floatRange(.3f, .5f)});
+        all.push_back({false, i % 3, r.floatRange(-kHalfWidth, kHalfWidth),
+                       r.floatRange(-kHalfHeight, kHalfHeight), -r.floatRange(1.f, 6.f)});
     for (int i = 0; i < kBullets; ++i)
-        all.push_back({true, r.floatRange(-kHalfWidth, kHalfWidth), r.floatRange(-kHalfHeight, kHalfHeight),
-                       r.floatRange(14.f, 18.f), 0.f});
+        all.push_back({true, 0, r.floatRange(-kHalfWidth, kHalfWidth),
+                       r.floatRange(-kHalfHeight, kHalfHeight), r.floatRange(14.f, 18.f)});
     return all;
 }
 
-// Off the bottom (enemies) or the top (bullets) of the field: back in at the other end.
-bool wrapped(const Mover& m, float& y) {
-    if (!m.bullet && y < -kHalfHeight - 1.f) return y = kHalfHeight + 1.f, true;
-    if (m.bullet && y > kHalfHeight + 1.f) return y = -kHalfHeight - 1.f, true;
-    return false;
+// Off the bottom (enemies) or the top (bullets) of the field: back in at the other end; pushed
+// off a side by the others: back in at the other side.
+bool wrapped(const Mover& m, float& x, float& y) {
+    bool moved = false;
+    if (!m.bullet && y < -kHalfHeight - 1.f) y = kHalfHeight + 1.f, moved = true;
+    if (m.bullet && y > kHalfHeight + 1.f) y = -kHalfHeight - 1.f, moved = true;
+    if (x < -kHalfWidth - 1.f) x = kHalfWidth + 1.f, moved = true;
+    if (x > kHalfWidth + 1.f) x = -kHalfWidth - 1.f, moved = true;
+    return moved;
 }
 
 void BM_PhysicsStepEngine(benchmark::State& state) {
@@ -62,28 +78,40 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
     for (const Mover& m : movers) {
         GameObject& o = engine.createObject(m.bullet ? "ShotPlayer" : "Enemy");
         o.transform().setPosition({m.x, m.y, 0.f});
-        if (m.bullet) o.setLayer(kShotsLayer);
         auto& body = o.add<Rigidbody2D>();
+        body.setFreezeRotation(true);
         body.setVelocity({0.f, m.vy});
         if (m.bullet) {
-            auto& box = o.add<BoxCollider2D>();
-            box.setSize({.12f, .5f});
+            o.setLayer(kShotsLayer);
+            o.transform().setRotation(90.f);
+            auto& box = o.add<PolygonCollider2D>();
+            box.setPoints({{-kBulletLength / 2, -kBulletWidth / 2},
+                           {kBulletLength / 2, -kBulletWidth / 2},
+                           {kBulletLength / 2, kBulletWidth / 2},
+                           {-kBulletLength / 2, kBulletWidth / 2}});
             box.setTrigger(true);
+        } else if (m.kind == 2) {
+            o.add<CircleCollider2D>().setRadius(kAsteroidRadius);
         } else {
-            auto& circle = o.add<CircleCollider2D>();
-            circle.setRadius(m.radius);
-            circle.setTrigger(true);
+            o.add<PolygonCollider2D>().setPoints(m.kind == 0 ? kCrabHull : kSaucerHull);
         }
         objects.push_back(&o);
     }
     physics.fixedStep(kStep);
+    std::vector<Rigidbody2D*> bodies;
+    for (GameObject* o : objects) bodies.push_back(o->get<Rigidbody2D>());
+    uint64_t allocationsBefore = allocationCount();
     for (auto _ : state) {
         physics.fixedStep(kStep);
+        // As the game's behaviours do: every body keeps its speed, and the field wraps round.
         for (size_t i = 0; i < objects.size(); ++i) {
+            bodies[i]->setVelocity({0.f, movers[i].vy});
             Vec3 p = objects[i]->transform().position();
-            if (wrapped(movers[i], p.y)) objects[i]->transform().setPosition(p);
+            if (wrapped(movers[i], p.x, p.y)) objects[i]->transform().setPosition(p);
         }
     }
+    state.counters["allocs/step"] =
+        static_cast<double>(allocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["contacts/step"] = benchmark::Counter(static_cast<double>(physics.contactsDelivered()) /
                                                          static_cast<double>(state.iterations() + 1));
 }
@@ -109,27 +137,43 @@ void BM_PhysicsStepRawBox2D(benchmark::State& state) {
         b2BodyDef d;
         d.type = b2_dynamicBody;
         d.position.Set(m.x, m.y);
+        d.angle = m.bullet ? b2_pi / 2 : 0.f;
         d.linearVelocity.Set(0.f, m.vy);
         d.gravityScale = 0.f;
+        d.fixedRotation = true;
         d.allowSleep = false;
         d.angularDamping = .05f;
         b2Body* b = world.CreateBody(&d);
         b2FixtureDef fd;
         b2CircleShape circle;
-        b2PolygonShape box;
+        b2PolygonShape polygon;
         if (m.bullet) {
-            box.SetAsBox(.06f, .25f);
-            fd.shape = &box;
+            polygon.SetAsBox(kBulletLength / 2, kBulletWidth / 2);
+            fd.shape = &polygon;
+            fd.isSensor = true;
             fd.filter.categoryBits = shotsBit;
-        } else {
-            circle.m_radius = m.radius;
+        } else if (m.kind == 2) {
+            circle.m_radius = kAsteroidRadius;
             fd.shape = &circle;
+            fd.filter.categoryBits = defaultBit;
+        } else {
+            const std::vector<Vec2>& hull = m.kind == 0 ? kCrabHull : kSaucerHull;
+            std::vector<b2Vec2> points;
+            for (Vec2 p : hull) points.emplace_back(p.x, p.y);
+            polygon.Set(points.data(), static_cast<int32>(points.size()));
+            fd.shape = &polygon;
             fd.filter.categoryBits = defaultBit;
         }
         fd.filter.maskBits = 0xFFFF;
-        fd.isSensor = true;
         fd.density = 1.f;
+        fd.friction = .4f;
         b->CreateFixture(&fd);
+        // A mass of 1 whatever the shape, as the engine gives every body by default.
+        b2MassData mass;
+        b->GetMassData(&mass);
+        mass.I *= 1.f / mass.mass;
+        mass.mass = 1.f;
+        b->SetMassData(&mass);
         bodies.push_back(b);
     }
     world.Step(kStep, 8, 3);
@@ -139,8 +183,9 @@ void BM_PhysicsStepRawBox2D(benchmark::State& state) {
         world.Step(kStep, 8, 3);
         contacts += recorder.begun.size();
         for (size_t i = 0; i < bodies.size(); ++i) {
+            bodies[i]->SetLinearVelocity(b2Vec2(0.f, movers[i].vy));
             b2Vec2 p = bodies[i]->GetPosition();
-            if (wrapped(movers[i], p.y)) bodies[i]->SetTransform(p, bodies[i]->GetAngle());
+            if (wrapped(movers[i], p.x, p.y)) bodies[i]->SetTransform(p, bodies[i]->GetAngle());
         }
     }
     state.counters["contacts/step"] =

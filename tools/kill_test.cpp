@@ -103,6 +103,8 @@ int runSaver(const std::string& dir, long first) {
         Status::extraLife = Status::bonusScore = Status::drones = Status::dronesF = 1;
         aw::GameManager::WriteSave();
         platform::Settings::get().setFloat(aw::setting::kScore, static_cast<float>(i));
+        // The game writes its settings together, at most once a second; here every record's.
+        platform::Settings::get().flush();
         std::string line = std::to_string(i) + "\n";
         if (::write(1, line.data(), line.size()) < 0) return 1;
     }

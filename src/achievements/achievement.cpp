@@ -1,44 +1,25 @@
 #include "achievements/achievement.h"
 
-#include <set>
-
 #include "achievements/achievements_control.h"
-#include "platform/io/log.h"
+#include "audio/audio_manager.h"
 #include "platform/io/settings.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 
 namespace aw {
 
 namespace {
 
-// The sound of a level reached: effect 2.
+// The sound of a level reached.
 void playLevelSound() {
-    // Wired to the audio manager's effect 2 once the audio manager exists.
+    AudioManager::instance->SonsFXToca(effect::kLevelUp);
 }
 
-std::string keyOf(const char* prefix, int id) {
-    return std::string(prefix) + std::to_string(id);
-}
-
-// A stored value of a record, or `fresh` when it is missing; a value outside [0, max] is
-// damage: it is replaced by `fresh` and logged once per key.
-int storedValue(const std::string& key, int max, int fresh) {
+// A stored value of a record, or `fresh` when there is none. The stored settings keep these
+// values within their ranges as they are read.
+int storedValue(const std::string& key, int fresh) {
     auto& s = platform::Settings::get();
-    if (!s.has(key)) return fresh;
-    int v = s.getInt(key);
-    bool isInt = s.getFloat(key) == 0.f;  // a float value reads 0 as an int
-    if (isInt && v >= 0 && v <= max) return v;
-    static std::set<std::string> logged;
-    if (logged.insert(key).second)
-        platform::log::error("the stored setting \"" + key + "\" is out of range; using " +
-                             std::to_string(fresh));
-    return fresh;
-}
-
-void storeIfChanged(const std::string& key, int value) {
-    auto& s = platform::Settings::get();
-    if (s.has(key) && s.getInt(key) == value && s.getFloat(key) == 0.f) return;
-    s.setInt(key, value);
+    return s.has(key) ? s.getInt(key) : fresh;
 }
 
 }  // namespace
@@ -147,26 +128,20 @@ uint8_t ProgressAchievement::Check(int forId) {
 void ProgressAchievement::Restore() {
     uint8_t* field = levelField(id);
     if (!field) return;
-    progress = static_cast<uint8_t>(storedValue(keyOf(setting::kAchievementProgress, id), 255, progress));
-    *field =
-        static_cast<uint8_t>(storedValue(keyOf(setting::kAchievementLevel, id), id == 5 ? 1 : 3, *field));
-    isUnlocked = storedValue(keyOf(setting::kAchievementUnlocked, id), 1, isUnlocked ? 1 : 0) == 1;
+    progress =
+        static_cast<uint8_t>(storedValue(achievementSettingKey(setting::kAchievementProgress, id), progress));
+    *field = static_cast<uint8_t>(storedValue(achievementSettingKey(setting::kAchievementLevel, id), *field));
+    isUnlocked =
+        storedValue(achievementSettingKey(setting::kAchievementUnlocked, id), isUnlocked ? 1 : 0) == 1;
 }
 
 void ProgressAchievement::Store() {
     uint8_t* field = levelField(id);
     if (!field) return;
-    // A store that cannot be written (a full disk) keeps the values in memory, where the next
-    // change writes them again; the level check goes on, so its platinum step and sound are
-    // not lost with the write.
-    try {
-        storeIfChanged(keyOf(setting::kAchievementProgress, id), progress);
-        storeIfChanged(keyOf(setting::kAchievementLevel, id), *field);
-        storeIfChanged(keyOf(setting::kAchievementUnlocked, id), isUnlocked ? 1 : 0);
-    } catch (const std::exception& e) {
-        platform::log::error("the progress of achievement " + std::to_string(id) +
-                             " could not be stored: " + e.what());
-    }
+    auto& s = platform::Settings::get();
+    s.setInt(achievementSettingKey(setting::kAchievementProgress, id), progress);
+    s.setInt(achievementSettingKey(setting::kAchievementLevel, id), *field);
+    s.setInt(achievementSettingKey(setting::kAchievementUnlocked, id), isUnlocked ? 1 : 0);
 }
 
 }  // namespace aw

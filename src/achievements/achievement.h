@@ -62,7 +62,7 @@ class ProgressAchievement : public Achievement {
 
     // The player keeps what a record reached: its progress, level and completion live in the
     // stored settings. Restore reads them (a missing or damaged value gives the fresh value);
-    // Store writes those that changed.
+    // Store writes them.
     void Restore();
     void Store();
 };

@@ -1,11 +1,184 @@
 #include "ads/ads_manager.h"
 
+#include <memory>
+
+#include "economy/score_manager.h"
+#include "platform/core/animation.h"
+#include "state/cenas_manager.h"
+#include "state/game_manager.h"
 #include "state/single_instance.h"
+#include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
+using platform::AdResult;
+
+namespace {
+
+// Runs `entered` each time its state is entered.
+class OnEnter : public platform::StateHook {
+  public:
+    explicit OnEnter(std::function<void()> entered) : entered_(std::move(entered)) {}
+    void onStateEnter(platform::Animator&, const platform::StateInfo&) override { entered_(); }
+
+  private:
+    std::function<void()> entered_;
+};
+
+platform::UiButton* buttonNamed(const char* name) {
+    platform::GameObject* o = platform::engine().find(name);
+    return o ? o->get<platform::UiButton>() : nullptr;
+}
+
+}  // namespace
+
 void AdsManager::awake() {
-    claimSingleInstance(*this, instance);
+    if (!claimSingleInstance(*this, instance)) return;
+    // A scene always starts with game time running, whatever happened in the one before.
+    platform::engine().onSceneLoaded(*this, [this](int, int) {
+        platform::engine().time().setTimeScale(1.f);
+        offerOpen_ = false;
+    });
+}
+
+void AdsManager::update() {
+    auto& e = platform::engine();
+    platform::Ref<AdsManager> self(this);
+    if (e.activeScene() == scene::kGame) {
+        // The offer's buttons may sit in a dialog that is hidden until it opens: they are
+        // looked for every frame until found.
+        if (!Yes)
+            if (platform::UiButton* b = buttonNamed(name::kSim)) {
+                Yes = b;
+                b->addClickListener([self] {
+                    if (self->offerOpen_) self->AdsBonus();
+                });
+            }
+        if (!No)
+            if (platform::UiButton* b = buttonNamed(name::kNao)) {
+                No = b;
+                b->addClickListener([self] {
+                    if (self->offerOpen_) self->CloseAdsBonus();
+                });
+            }
+        if (!offer_) watchOffer();
+    } else if (e.activeScene() == scene::kShop && !Ads) {
+        if (platform::UiButton* b = buttonNamed(name::kAds)) {
+            Ads = b;
+            b->addClickListener([self] { self->Bonus(); });
+        }
+    }
+}
+
+void AdsManager::watchOffer() {
+    platform::GameObject* alert = platform::engine().find(name::kAlert);
+    platform::Animator* a = alert ? alert->get<platform::Animator>() : nullptr;
+    if (!a || !a->hasState(anim::kDialog)) return;
+    offer_ = a;
+    platform::Ref<AdsManager> self(this);
+    a->addHook(anim::kDialog, std::make_shared<OnEnter>([self] {
+                   if (self) self->offerOpen_ = true;
+               }));
+    if (a->isInState(anim::kDialog)) offerOpen_ = true;
+}
+
+std::string AdsManager::ChoosePlacement() {
+    return platform::engine().random().intRange(0, 2) == 1 ? placement::kVideo : placement::kRewardedVideo;
+}
+
+void AdsManager::show(const std::string& placement, void (AdsManager::*onResult)(AdResult)) {
+    auto& e = platform::engine();
+    showPending_ = true;
+    ++shown_[placement];
+    e.time().setTimeScale(0.f);
+    platform::Ref<AdsManager> self(this);
+    try {
+        platform::Adverts::get().show(placement, [self, onResult](AdResult r) {
+            AdsManager& m = *self;
+            ++m.results_[static_cast<int>(r)];
+            m.showPending_ = false;
+            m.restoreTime();
+            (m.*onResult)(r);
+        });
+    } catch (...) {
+        showPending_ = false;
+        restoreTime();
+        throw;
+    }
+}
+
+void AdsManager::restoreTime() {
+    bool paused = pauseSwitch && pauseSwitch();
+    platform::engine().time().setTimeScale(paused ? 0.f : 1.f);
+}
+
+// ---- the bonus offer -------------------------------------------------------------------
+
+void AdsManager::AdsBonus() {
+    if (jaSim) return;
+    jaSim = true;
+    std::string placement = ChoosePlacement();
+    if (!showPending_ && platform::Adverts::get().isReady(placement))
+        show(placement, &AdsManager::AdsAnaliseNaveBonus);
+    else
+        jaSim = false;  // no advert, so no result will ever come to clear it
+    CloseAdsBonus();
+}
+
+void AdsManager::CloseAdsBonus() {
+    if (jaNao) return;
+    jaNao = true;
+    offerOpen_ = false;
+    platform::GameObject* alert = platform::engine().find(name::kAlert);
+    if (!alert) throw platform::MissingReferenceError("no active \"Alert\" dialog in the scene");
+    alert->require<platform::Animator>().play(anim::kDialogClose);
+    platform::engine().startRoutine(*this, CdNao(), "CdNao");
+}
+
+platform::Routine AdsManager::CdNao() {
+    co_await platform::waitSeconds(kCloseSeconds);
+    jaNao = false;
+}
+
+void AdsManager::AdsAnaliseNaveBonus(AdResult result) {
+    // Cleared first, so that a reward that cannot be granted still leaves "Sim" working.
+    jaSim = false;
+    GameManager& gm = *GameManager::instance;
+    int32_t hp = gm.PickStatus(status::kHp);
+    int32_t dano = gm.PickStatus(status::kDano);
+    if (result == AdResult::Skipped) ScoreManager::instance->SetScore((hp + dano) / 2 + kBonusSkipped);
+    if (result == AdResult::Finished) ScoreManager::instance->SetScore((hp + dano) / 2 + kBonusFinished);
+}
+
+// ---- the shop advert -------------------------------------------------------------------
+
+void AdsManager::Bonus() {
+    if (showPending_) return;  // the advert asked for has not covered the screen yet
+    std::string placement = ChoosePlacement();
+    if (!platform::Adverts::get().isReady(placement)) return;
+    show(placement, &AdsManager::AdsAnaliseLoja);
+}
+
+void AdsManager::AdsAnaliseLoja(AdResult result) {
+    if (result == AdResult::Skipped) ScoreManager::instance->SetHighScoreAds(kShopSkipped);
+    if (result == AdResult::Finished) ScoreManager::instance->SetHighScoreAds(kShopFinished);
+}
+
+// ---- the continue ----------------------------------------------------------------------
+
+void AdsManager::AdsBtn() {
+    if (jaVisto) return;
+    if (showPending_) return;
+    if (!platform::Adverts::get().isReady(placement::kRewardedVideo)) return;
+    show(placement::kRewardedVideo, &AdsManager::AdsAnalise);
+}
+
+void AdsManager::AdsAnalise(AdResult result) {
+    if (result != AdResult::Finished) return;
+    passScene(scene::kGame);
+    jaVisto = true;
+    UIManager::instance->HpOut();
 }
 
 }  // namespace aw

@@ -1,15 +1,84 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/ads/ads.h"
+#include "platform/core/animation.h"
 #include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 namespace aw {
 
-// The rewarded adverts: bonus offer, shop advert and the continue. A resident manager,
-// spawned on every scene load.
+// The rewarded adverts: the bonus offer of the game scene, the shop advert and the continue of
+// the game-over scene. A resident manager, spawned on every scene load; it binds the buttons of
+// the game and shop scenes as those scenes load, shows the adverts and grants their rewards.
+//
+// Game time stands still while an advert is on screen: the time scale is 0 from the moment an
+// advert is shown until its result arrives, and the result gives back the time scale that the
+// pause switch calls for. Nothing else here writes the time scale, and every scene starts at 1.
 class AdsManager : public platform::Behaviour {
   public:
+    // Run points of a bonus advert: (hp + dano) / 2 plus this.
+    static constexpr int kBonusSkipped = 6;
+    static constexpr int kBonusFinished = 10;
+    // Banked points of a shop advert.
+    static constexpr int kShopSkipped = 2;
+    static constexpr int kShopFinished = 4;
+    // The closing of the bonus offer.
+    static constexpr double kCloseSeconds = 0.8;
+
     static inline platform::Ref<AdsManager> instance;
-    bool jaVisto = false;  // the continue advert was watched to the end this run
+    // Whether the game is paused by its pause switch. The pause switch installs it; without one
+    // the game is never paused.
+    static inline std::function<bool()> pauseSwitch;
+
+    bool jaVisto = false;                   // the continue advert was watched to the end this run
+    platform::Ref<platform::UiButton> Ads;  // the shop's "Ads"
+    platform::Ref<platform::UiButton> Yes;  // the bonus offer's "Sim"
+    platform::Ref<platform::UiButton> No;   // the bonus offer's "Nao"
+    bool jaSim = false;                     // the bonus offer was accepted; its advert's result is due
+    bool jaNao = false;                     // the offer's closing runs
+
     void awake() override;
+    // Binds the buttons of the game and shop scenes once per scene load.
+    void update() override;
+
+    // The bonus offer: "Sim" accepts it, "Nao" (and the acceptance) closes it.
+    void AdsBonus();
+    void CloseAdsBonus();
+    platform::Routine CdNao();
+    void AdsAnaliseNaveBonus(platform::AdResult result);
+    // The shop advert.
+    void Bonus();
+    void AdsAnaliseLoja(platform::AdResult result);
+    // The continue of the game-over screen.
+    void AdsBtn();
+    void AdsAnalise(platform::AdResult result);
+
+    // "video" or "rewardedVideo", each with probability 1/2.
+    std::string ChoosePlacement();
+
+    // An advert has been shown and its result has not come yet.
+    bool showPending() const { return showPending_; }
+    // The bonus offer dialog is open: opened and not closed since.
+    bool offerOpen() const { return offerOpen_; }
+    // For the run report: adverts shown by placement, results by kind.
+    const std::map<std::string, uint64_t>& shown() const { return shown_; }
+    uint64_t results(platform::AdResult r) const { return results_[static_cast<int>(r)]; }
+
+  private:
+    // Shows an advert with game time stopped; `onResult` runs once the time is given back.
+    void show(const std::string& placement, void (AdsManager::*onResult)(platform::AdResult));
+    void restoreTime();
+    void watchOffer();
+
+    bool showPending_ = false;
+    bool offerOpen_ = false;
+    platform::Ref<platform::Animator> offer_;  // the "Alert" dialog whose opening is watched
+    std::map<std::string, uint64_t> shown_;
+    uint64_t results_[3] = {0, 0, 0};
 };
 
 }  // namespace aw

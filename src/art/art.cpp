@@ -1051,6 +1051,38 @@ Image buttonBackground() {
     return cv.image;
 }
 
+Image achievementPlate() {
+    Canvas cv(4.4f, .94f);
+    Box box = cv.box(-2.16f, -.42f, 2.16f, .42f);
+    cv.fill(Mask::roundRect(box, px(.16f)),
+            cv.linear({0, .42f}, {0, -.42f},
+                      {{0, withAlpha(hexRgb(0x1c2458), .9f)}, {1, withAlpha(hexRgb(0x0a0e26), .9f)}}));
+    // A faint sheen along the top, and the well the medal sits in.
+    cv.fill(cv.roundRect(-1.1f, .3f, 2.f, .33f, .015f), withAlpha(kWhite, .07f));
+    const Vec2 well{-1.62f, 0.f};
+    cv.fill(cv.circle(well, .35f),
+            cv.radial(well, .35f,
+                      {{0, withAlpha(hexRgb(0x2c3c88), .95f)}, {1, withAlpha(hexRgb(0x0c1230), .95f)}}));
+    cv.fill(cv.ring(well, .35f, .014f), withAlpha(kCyan, .4f));
+    cv.fill(Mask::roundRectOutline(box, px(.16f), px(.018f)), hexRgb(0x5866b8));
+    return cv.image;
+}
+
+Image achievementNotice() {
+    Canvas cv(4.2f, 1.2f);
+    Box box = cv.box(-2.f, -.5f, 2.f, .5f);
+    Mask edge = Mask::roundRectOutline(box, px(.24f), px(.03f));
+    cv.halo(edge, .08f, withAlpha(kGold, .55f));
+    cv.fill(Mask::roundRect(box, px(.24f)),
+            cv.linear({0, .5f}, {0, -.5f}, {{0, hexRgb(0x28306c)}, {1, hexRgb(0x0d1232)}}));
+    cv.fill(cv.roundRect(-1.2f, .34f, 1.8f, .38f, .02f), withAlpha(kWhite, .1f));
+    const Vec2 well{-1.48f, 0.f};
+    cv.fill(cv.circle(well, .42f), cv.radial(well, .42f, {{0, hexRgb(0x34469a)}, {1, hexRgb(0x111842)}}));
+    cv.fill(cv.ring(well, .42f, .016f), withAlpha(kGold, .5f));
+    cv.fill(edge, kGold);
+    return cv.image;
+}
+
 Image iconLock() {
     Canvas cv(1.1f, 1.1f);
     std::vector<Vec2> shackle{{-.17f, -.05f}, {-.17f, .12f}};
@@ -1126,7 +1158,84 @@ Image dialogPanel() {
     return cv.image;
 }
 
+Image upgradeHp() {
+    Canvas cv(1.1f, 1.1f);
+    // A heart: two discs and a point.
+    Mask heart = cv.circle({-.15f, .08f}, .19f);
+    heart.unite(cv.circle({.15f, .08f}, .19f));
+    heart.unite(cv.polygon({{-.32f, .0f}, {.32f, .0f}, {0, -.34f}}));
+    cv.halo(heart, .1f, withAlpha(kRed, .9f));
+    cv.fill(heart,
+            cv.radial({-.12f, .14f}, .5f, {{0, hexRgb(0xffb3bd)}, {.5f, kRed}, {1, hexRgb(0x7a0716)}}));
+    Mask plus = cv.roundRect(-.04f, -.12f, .04f, .16f, .02f);
+    plus.unite(cv.roundRect(-.14f, -.02f, .14f, .06f, .02f));
+    cv.fill(plus, kWhite);
+    cv.fill(cv.ellipse({-.2f, .17f}, {.06f, .03f}, -.7f), withAlpha(kWhite, .6f));
+    return cv.image;
+}
+
+Image upgradeDano() {
+    Canvas cv(1.1f, 1.1f);
+    Mask sight = cv.ring({0, 0}, .3f, .035f);
+    for (float a : {0.f, kPi * .5f, kPi, kPi * 1.5f})
+        sight.unite(cv.line(polar(.24f, a), polar(.4f, a), .04f));
+    cv.halo(sight, .06f, withAlpha(kOrange, .8f));
+    cv.fill(sight, withAlpha(hexRgb(0xffd0a0), .95f));
+    Mask bolt =
+        cv.polygon({{.06f, .27f}, {-.13f, -.02f}, {0, -.02f}, {-.06f, -.27f}, {.13f, .04f}, {0, .04f}});
+    cv.halo(bolt, .07f, withAlpha(kGold, .9f));
+    cv.fill(bolt, cv.linear({0, .27f}, {0, -.27f}, {{0, hexRgb(0xfff6c0)}, {1, kOrange}}));
+    return cv.image;
+}
+
+Image buyButton() {
+    Canvas cv(2.5f, 1.1f);
+    Box box = cv.box(-1.15f, -.45f, 1.15f, .45f);
+    Mask body = Mask::roundRect(box, px(.3f));
+    cv.halo(body, .08f, withAlpha(kGold, .55f));
+    cv.fill(body, cv.linear({0, .45f}, {0, -.45f},
+                            {{0, hexRgb(0xffe27a)}, {.55f, hexRgb(0xf0a81c)}, {1, hexRgb(0xa8620a)}}));
+    cv.fill(cv.roundRect(-1.f, .2f, 1.f, .32f, .05f), withAlpha(kWhite, .35f));
+    cv.fill(Mask::roundRectOutline(box, px(.3f), px(.04f)), hexRgb(0xfff2b8));
+    return cv.image;
+}
+
+Image watchAdButton() {
+    Canvas cv(5.1f, 1.1f);
+    Box box = cv.box(-2.5f, -.45f, 2.5f, .45f);
+    Mask edge = Mask::roundRectOutline(box, px(.3f), px(.04f));
+    cv.halo(edge, .08f, withAlpha(kViolet, .8f));
+    cv.fill(Mask::roundRect(box, px(.3f)),
+            cv.linear({0, .45f}, {0, -.45f},
+                      {{0, withAlpha(hexRgb(0x5a2aa8), .96f)}, {1, withAlpha(hexRgb(0x1d0b45), .96f)}}));
+    cv.fill(cv.roundRect(-2.3f, .24f, 2.3f, .3f, .03f), withAlpha(kWhite, .16f));
+    cv.fill(edge, hexRgb(0xd2a8ff));
+    // The play mark at the left end.
+    Mask disc = cv.circle({-2.05f, 0}, .27f);
+    cv.fill(disc, withAlpha(kWhite, .92f));
+    cv.fill(cv.polygon({{-2.13f, .14f}, {-2.13f, -.14f}, {-1.93f, 0}}), hexRgb(0x5a2aa8));
+    return cv.image;
+}
+
 // ---- Everything, by name -----------------------------------------------------------------------------
+
+Image quarterTurn(const Image& img, bool clockwise) {
+    Image out(img.height(), img.width());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            int nx = clockwise ? img.height() - 1 - y : y;
+            int ny = clockwise ? x : img.width() - 1 - x;
+            out.setPixel(nx, ny, img.pixel(x, y));
+        }
+    return out;
+}
+
+namespace {
+std::vector<Image> turned(std::vector<Image> frames, bool clockwise) {
+    for (Image& f : frames) f = quarterTurn(f, clockwise);
+    return frames;
+}
+}  // namespace
 
 PixelDensity::PixelDensity(float pixelsPerUnit) : previous_(density) {
     density = pixelsPerUnit > 0.f ? pixelsPerUnit : kPixelsPerUnit;
@@ -1151,6 +1260,12 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     one("playerShip", playerShip());
     many("engineFlameIdle", engineFlameIdle());
     many("engineFlameMoving", engineFlameMoving());
+    // The flame is lit turned by 90 degrees, the main gun's bullets fly turned by 90 and enemy
+    // shots by -90: their pictures lie on their side.
+    many("engineFlameIdleAcross", turned(engineFlameIdle(), true));
+    many("engineFlameMovingAcross", turned(engineFlameMoving(), true));
+    one("playerBulletAcross", quarterTurn(playerBullet(), true));
+    one("enemyShotAcross", quarterTurn(enemyShot(), false));
     one("sideDrone", sideDrone());
     one("followDrone", followDrone());
     one("playerBullet", playerBullet());
@@ -1190,6 +1305,8 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     one("fxOn", fxOn());
     one("fxOff", fxOff());
     one("buttonBackground", buttonBackground());
+    one("achievementPlate", achievementPlate());
+    one("achievementNotice", achievementNotice());
     one("iconLock", iconLock());
     one("iconBronze", iconBronze());
     one("iconPrata", iconPrata());
@@ -1197,6 +1314,10 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
     one("iconPlatina", iconPlatina());
     one("shopCircle", shopCircle());
     one("dialogPanel", dialogPanel());
+    one("upgradeHp", upgradeHp());
+    one("upgradeDano", upgradeDano());
+    one("buyButton", buyButton());
+    one("watchAdButton", watchAdButton());
     return all;
 }
 

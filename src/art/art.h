@@ -86,14 +86,24 @@ platform::Image soundOn();             // music switch, 0.9 units
 platform::Image soundOff();
 platform::Image fxOn();  // effects switch, 0.9 units
 platform::Image fxOff();
-platform::Image buttonBackground();  // generic rounded button, 3.6 x 0.9 units
-platform::Image iconLock();          // achievement icons, 1.0 units
+platform::Image buttonBackground();   // generic rounded button, 3.6 x 0.9 units
+platform::Image achievementPlate();   // a row of the achievements list, 4.3 x 0.84 units
+platform::Image achievementNotice();  // the notice of a level reached, 4.0 x 1.0 units
+platform::Image iconLock();           // achievement icons, 1.0 units
 platform::Image iconBronze();
 platform::Image iconPrata();
 platform::Image iconOuro();
 platform::Image iconPlatina();
-platform::Image shopCircle();   // turning decoration, 1.6 units
-platform::Image dialogPanel();  // dialog background, 7.0 x 4.5 units
+platform::Image shopCircle();     // turning decoration, 1.6 units
+platform::Image dialogPanel();    // dialog background, 7.0 x 4.5 units
+platform::Image upgradeHp();      // shop: the hit-point upgrade, a heart with a plus, 1.0 units
+platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a crosshair, 1.0 units
+platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
+platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
+
+// The picture turned a quarter (clockwise or not), for objects that are spawned turned by 90
+// degrees: a shot spawned at +90 degrees is drawn from a picture whose nose points right.
+platform::Image quarterTurn(const platform::Image& img, bool clockwise);
 
 // Every sprite under a readable name, in one list, for loaders and for looking at them all. The
 // sprites of the world are painted at `worldPixelsPerUnit`; the interface's, which the interface

@@ -1,11 +1,87 @@
 #include "economy/score_manager.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "state/game_manager.h"
 #include "state/single_instance.h"
+#include "state/vocabulary.h"
 
 namespace aw {
 
+using Status = GameManager::Status;
+
+namespace {
+
+// Points never wrap around: a sum beyond the 32-bit range stops at its end.
+int32_t addPoints(int64_t a, int64_t b) {
+    int64_t sum = a + b;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The text of the scene object `name`, cached in `cached` until it goes with its scene.
+platform::UiText& sceneText(platform::Ref<platform::UiText>& cached, const char* name) {
+    if (!cached) {
+        platform::GameObject* o = platform::engine().find(name);
+        if (!o) throw platform::MissingReferenceError(std::string("no text \"") + name + "\" in this scene");
+        cached = o->require<platform::UiText>();
+    }
+    return *cached;
+}
+
+}  // namespace
+
 void ScoreManager::awake() {
     claimSingleInstance(*this, instance);
+    UpdateScore();
+}
+
+void ScoreManager::SetScore(int valor) {
+    if (platform::engine().activeScene() == scene::kShop) return;
+    // The product in double precision, truncated toward zero.
+    double bonus = static_cast<double>(valor) * 1.5;
+    bonus = std::clamp(bonus, -4.0e9, 4.0e9);
+    score = addPoints(score, static_cast<int64_t>(bonus));
+    if (valor == 1) {
+        // Two awards of 1 make 3: the half point is carried, not lost.
+        salveScore += 0.5f;
+        if (salveScore == 1.f) {
+            score = addPoints(score, 1);
+            salveScore = 0.f;
+        }
+    }
+}
+
+void ScoreManager::UpdateScore() {
+    const int active = platform::engine().activeScene();
+    if (active == scene::kAchievements) return;
+    if (active == scene::kMenu || active == scene::kShop) {
+        platform::UiText& text = sceneText(highScoreText, name::kHighScore);
+        text.text = std::to_string(GameManager::instance->PickStatus(status::kHighscore));
+        if (score >= 1) SetHighScore();
+        return;
+    }
+    sceneText(ScoreText, name::kScore).text = std::to_string(score);
+}
+
+void ScoreManager::SetHighScore() {
+    Status::highscore = addPoints(Status::highscore, score);
+    GameManager::instance->Save();
+    // Cleared only once the points are in the save file: a failed save keeps them for the
+    // next try (the next PickStatus puts the balance back to what the file holds).
+    score = 0;
+}
+
+void ScoreManager::SetHighScoreAds(int valor) {
+    Status::highscore = addPoints(Status::highscore, valor);
+    GameManager::instance->Save();
+}
+
+void ScoreManager::TiraHighScore(int valor) {
+    Status::highscore = addPoints(Status::highscore, -static_cast<int64_t>(valor));
+    GameManager::instance->Save();
 }
 
 }  // namespace aw

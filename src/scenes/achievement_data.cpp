@@ -74,7 +74,7 @@ void registerAchievementRecords() {
 
 ObjectDef achievementNoticeObject() {
     ObjectDef notice =
-        kit::image(name::kNoticeUnlocked, "buttonBackground", {0.5f, 1.f}, {0.f, kNoticeY}, {400.f, 100.f});
+        kit::image(name::kNoticeUnlocked, "achievementNotice", {0.5f, 1.f}, {0.f, kNoticeY}, {400.f, 100.f});
     notice.child(kit::image(name::kNoticeIcon, "iconLock", {0.f, 0.5f}, {58.f, 0.f}, {84.f, 84.f})
                      .with([](GameObject& o) { o.require<platform::UiImage>().preserveAspect = true; }));
     auto left = [](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; };
@@ -100,16 +100,16 @@ ObjectDef achievementNoticeObject() {
 }
 
 ObjectDef achievementNoticeCanvas() {
-    return kit::canvas("NoticeCanvas", 50).child(achievementNoticeObject());
+    return kit::canvas(placed::kNoticeCanvas, 50).child(achievementNoticeObject());
 }
 
 ObjectDef achievementRowObject() {
-    ObjectDef row = kit::image("AchievementRow", "buttonBackground", {0.5f, 0.5f}, {}, {420.f, 84.f});
+    ObjectDef row = kit::image("AchievementRow", "achievementPlate", {0.5f, 0.5f}, {}, {420.f, 84.f});
     row.with([](GameObject& o) {
         o.require<platform::UiImage>().raycastTarget = false;
         o.add<AchievementElement>();
     });
-    row.child(kit::image(name::kRowIcon, "iconLock", {0.f, 0.5f}, {50.f, 0.f}, {72.f, 72.f})
+    row.child(kit::image(name::kRowIcon, "iconLock", {0.f, 0.5f}, {52.f, 0.f}, {72.f, 72.f})
                   .with([](GameObject& o) { o.require<platform::UiImage>().preserveAspect = true; }));
     auto left = [](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; };
     row.child(kit::text(name::kRowHeader, "", {0.f, 0.5f}, {240.f, 14.f}, {290.f, 34.f}, 24.f)

@@ -5,12 +5,15 @@
 
 #include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
+#include "combat/tally.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
 #include "platform/io/resources.h"
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "player/pilot.h"
 #include "player/track_player.h"
 #include "scenes/demo.h"
 #include "scenes/scenes.h"
@@ -19,12 +22,14 @@
 #include "state/game_manager.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
 namespace {
 GameOptions gameOptions;
 bool showDemo = false;
+bool autoplay = false;
 
 template <class T>
 int liveInstances(const platform::Engine& e) {
@@ -89,6 +94,77 @@ void addReportFields(platform::Engine& e) {
             j["shown"] = knob->require<platform::SpriteRenderer>().enabled();
         }
     });
+    e.addReportField("shop", [](json& j) {
+        j = {{"hp", Status::hp}, {"dano", Status::dano}, {"balance", Status::highscore}};
+    });
+    e.addReportField("ads", [](json& j) {
+        if (!AdsManager::instance) {
+            j = nullptr;
+            return;
+        }
+        const AdsManager& ads = *AdsManager::instance;
+        json shown = json::object();
+        for (const char* p : {placement::kVideo, placement::kRewardedVideo})
+            shown[p] = ads.shown().count(p) ? ads.shown().at(p) : 0;
+        json results = json::object();
+        for (auto r : {platform::AdResult::Finished, platform::AdResult::Skipped, platform::AdResult::Failed})
+            results[platform::toString(r)] = ads.results(r);
+        j = {{"shown", shown}, {"results", results}};
+    });
+    e.addReportField("time_scale", [&e](json& j) { j = e.time().timeScale(); });
+    e.addReportField("jaVisto", [](json& j) {
+        j = AdsManager::instance ? json(AdsManager::instance->jaVisto) : json(nullptr);
+    });
+    e.addReportField("score", [](json& j) { j = ScoreManager::score; });
+    e.addReportField("highscore", [](json& j) { j = Status::highscore; });
+    e.addReportField(
+        "laser", [](json& j) { j = UIManager::instance ? json(UIManager::instance->laser) : json(nullptr); });
+    // The game scene's bars, while it is shown.
+    auto imageIn = [&e](const char* n) -> platform::UiImage* {
+        platform::GameObject* o = e.activeScene() == scene::kGame ? e.find(n) : nullptr;
+        return o ? o->get<platform::UiImage>() : nullptr;
+    };
+    e.addReportField("charge", [imageIn](json& j) {
+        platform::UiImage* mana = imageIn(name::kMana);
+        j = mana ? json(mana->fillAmount()) : json(nullptr);
+    });
+    e.addReportField("special_ready", [&e](json& j) {
+        bool inGame = e.activeScene() == scene::kGame && UIManager::instance;
+        j = inGame ? json(UIManager::instance->special && UIManager::instance->special->activeInHierarchy())
+                   : json(nullptr);
+    });
+    e.addReportField("hp_bar", [imageIn](json& j) {
+        platform::UiImage* hp = imageIn(name::kHp);
+        platform::UiImage* frame = imageIn(name::kBaseHp);
+        j = hp && frame ? json{{"shown", hp->enabled() && frame->enabled()}, {"fill", hp->fillAmount()}}
+                        : json(nullptr);
+    });
+    // The audio device's counts, with what the music and the effects do.
+    e.addReportField("audio", [](json& j) {
+        j = json::object();
+        if (auto* d = platform::AudioDevice::ifOpen()) {
+            j["backend"] = d->backend() == platform::AudioBackend::Mixer ? "mixer" : "silent";
+            j["starts"] = d->startCount();
+            j["one_shots"] = d->oneShotCount();
+            j["stops"] = d->stopCount();
+        }
+        AudioManager* am = AudioManager::instance.get();
+        if (!am) return;
+        j["music_playing"] = am->musicasBG && am->musicasBG->isPlaying();
+        j["music_track"] =
+            am->musicasBG && am->musicasBG->clip ? json(am->musicasBG->clip->name) : json(nullptr);
+        j["music_volume"] = am->musicasBG ? json(am->musicasBG->volume()) : json(nullptr);
+        j["music_muted"] = am->musicasBG ? json(am->musicasBG->mute()) : json(nullptr);
+        j["fx_volume"] = am->sonsFX ? json(am->sonsFX->volume()) : json(nullptr);
+        j["fx_muted"] = am->sonsFX ? json(am->sonsFX->mute()) : json(nullptr);
+        json effects = json::object();
+        for (int i = 0; i < effect::kCount; ++i) {
+            auto it = am->effectPlays().find(i);
+            effects[std::to_string(i)] = it == am->effectPlays().end() ? 0 : it->second;
+        }
+        j["effects"] = effects;
+        j["laser_plays"] = am->laserPlays();
+    });
     e.addReportField("achievements", [](json& j) {
         // Per record, by id: what the player has reached.
         j = json::array();
@@ -106,15 +182,22 @@ void addReportFields(platform::Engine& e) {
              {"GameManager", liveInstances<GameManager>(e)},
              {"ScoreManager", liveInstances<ScoreManager>(e)},
              {"AdsManager", liveInstances<AdsManager>(e)},
+             {"UIManager", liveInstances<UIManager>(e)},
+             {"AudioManager", liveInstances<AudioManager>(e)},
              {"AchievementsControl", liveInstances<AchievementsControl>(e)}};
     });
 }
 }  // namespace
 
 void addGameOptions(platform::Runner& runner) {
+    // A flag left out of a command line is off, also when the program is run again in-process.
+    gameOptions = {};
+    showDemo = autoplay = false;
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
-                          "Delete the save at start-up and begin again with 10000 points");
+                          "Begin again: a new save with 10000 points and the first-start settings");
     runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
+    runner.cli().add_flag("--autoplay", autoplay,
+                          "The built-in pilot plays, through the pointer only (attract mode, soak runs)");
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
@@ -140,6 +223,8 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         return;
     }
     addReportFields(engine);
+    addCombatReportFields(engine);
+    if (autoplay) startPilot(engine);
 }
 
 }  // namespace aw

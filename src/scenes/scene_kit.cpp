@@ -1,8 +1,12 @@
 #include "scenes/scene_kit.h"
 
+#include <algorithm>
+
+#include "platform/core/animation.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "scenes/sprites.h"
+#include "state/vocabulary.h"
 
 namespace aw::kit {
 
@@ -56,6 +60,56 @@ ObjectDef text(const std::string& name, const std::string& value, Vec2 anchor, V
         t.fontSize = fontSize;
         t.color = color;
     });
+}
+
+namespace {
+
+// Fades every picture and text of a tree to `alpha`; only its buttons take taps.
+void setTreeAlpha(GameObject& o, float alpha) {
+    if (auto* img = o.get<platform::UiImage>()) {
+        img->color.a = alpha;
+        img->raycastTarget = o.get<platform::UiButton>() != nullptr;
+    }
+    if (auto* t = o.get<platform::UiText>()) t->color.a = alpha;
+    for (GameObject* ch : o.transform().children()) setTreeAlpha(*ch, alpha);
+}
+
+float easeOut(float t) {
+    t = std::clamp(t, 0.f, 1.f);
+    return 1.f - (1.f - t) * (1.f - t);
+}
+
+}  // namespace
+
+ObjectDef dialog(const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
+                 std::vector<ObjectDef> content) {
+    constexpr float kOpenSeconds = 0.25f, kCloseSeconds = 0.3f, kRise = 14.f;
+    const std::string boxName = name + "Box";
+    ObjectDef box = image(boxName, "dialogPanel", {0.5f, 0.5f}, {}, size);
+    for (auto& c : content) box.child(std::move(c));
+    ObjectDef d = element(name, anchor, offset, size);
+    d.child(std::move(box));
+    d.with([boxName](GameObject& o) {
+        // The box at `alpha` (hidden at 0), `rise` units below its place.
+        auto show = [boxName](GameObject& self, float alpha, float rise) {
+            GameObject& b = *self.findChild(boxName);
+            b.setActive(alpha > 0.f);
+            setTreeAlpha(b, alpha);
+            b.require<platform::UiRect>().anchoredPosition = {0.f, -rise};
+        };
+        auto& a = o.add<platform::Animator>();
+        a.unscaledTime = true;  // an interface dialog opens and closes even while the game is held
+        a.addState("Closed", 1.f, true).track([show](GameObject& self, float) { show(self, 0.f, 0.f); });
+        a.addState(aw::anim::kDialog, kOpenSeconds).track([show](GameObject& self, float t) {
+            float k = easeOut(t / kOpenSeconds);
+            show(self, k, kRise * (1.f - k));
+        });
+        a.addState(aw::anim::kDialogClose, kCloseSeconds).track([show](GameObject& self, float t) {
+            show(self, 1.f - std::clamp(t / kCloseSeconds, 0.f, 1.f), 0.f);
+        });
+        a.addTransition(aw::anim::kDialogClose, "Closed").atExitTime(1.f);
+    });
+    return d;
 }
 
 ObjectDef sprite(const std::string& name, const std::string& key, platform::Vec3 at, int order) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small building blocks for the scene recipes: interface elements and drawn objects.
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/template.h"
@@ -22,6 +23,11 @@ platform::ObjectDef button(const std::string& name, const std::string& sprite, c
 platform::ObjectDef text(const std::string& name, const std::string& value, platform::Vec2 anchor,
                          platform::Vec2 offset, platform::Vec2 size, float fontSize,
                          platform::Color color = {1.f, 1.f, 1.f, 1.f});
+// A dialog that opens with its animation state "Dialog" (a short rise and fade-in) and closes
+// with "DialogClose" (a fade-out); closed, its box "<name>Box" is hidden. `content` goes into the
+// box. Only the buttons among its content take taps: what lies under the rest stays usable.
+platform::ObjectDef dialog(const std::string& name, platform::Vec2 anchor, platform::Vec2 offset,
+                           platform::Vec2 size, std::vector<platform::ObjectDef> content);
 // A world object drawn with a sprite.
 platform::ObjectDef sprite(const std::string& name, const std::string& key, platform::Vec3 at, int order);
 // The scrolling star backdrop, covering the whole view.

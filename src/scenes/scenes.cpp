@@ -1,15 +1,22 @@
 #include "scenes/scenes.h"
 
+#include <algorithm>
+
 #include "achievements/achievements_list.h"
+#include "ads/ads_manager.h"
+#include "economy/loja_manager.h"
+#include "platform/core/animation.h"
 #include "platform/core/template.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "player/joystick.h"
 #include "scenes/achievement_data.h"
+#include "scenes/combat_templates.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
 #include "ui/achievs.h"
+#include "ui/settings_bar.h"
 
 namespace aw {
 
@@ -26,7 +33,56 @@ constexpr Vec2 kBottomRight{1.f, 0.f}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 0.f};
 // of each becomes the live one.
 void placeResidents(platform::Engine& e) {
     e.place(cenasManagerObject());
+    placeAudioAndInterface(e);
     e.place(achievementsControlObject());
+}
+
+// An image that starts switched off (shown by the game when needed).
+ObjectDef hidden(ObjectDef def) {
+    def.with([](GameObject& o) { o.require<platform::UiImage>().setEnabled(false); });
+    return def;
+}
+
+ObjectDef volumeSlider(const char* name, float y) {
+    return kit::element(name, {0.f, y}, {205.f, 0.f}, {230.f, 34.f}).with([](GameObject& o) {
+        auto& s = o.add<platform::UiSlider>();
+        s.trackColor = {0.12f, 0.16f, 0.3f, 1.f};
+        s.fillColor = {0.35f, 0.8f, 1.f, 1.f};
+        s.handleColor = {0.92f, 0.97f, 1.f, 1.f};
+        s.trackThickness = 0.3f;
+        s.handleSize = 26.f;
+    });
+}
+
+// The settings bar slides in from the right edge when shown; "HiddenSettings" slides it back
+// out, and leaving that state hides the bar.
+constexpr float kBarX = -266.f, kBarOut = 460.f, kSlideSeconds = 0.25f;
+
+void slideBar(GameObject& bar, float from, float to, float t) {
+    float k = std::clamp(t / kSlideSeconds, 0.f, 1.f);
+    k = 1.f - (1.f - k) * (1.f - k);  // eases out
+    bar.require<platform::UiRect>().anchoredPosition.x = from + (to - from) * k;
+}
+
+ObjectDef settingsBar() {
+    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", {1.f, 0.f}, {kBarX, 92.f}, {340.f, 136.f});
+    bar.with([](GameObject& o) {
+        o.add<Settings>();
+        auto& a = o.add<platform::Animator>();
+        a.addState(anim::kShowSettings, kSlideSeconds).track([](GameObject& self, float t) {
+            slideBar(self, kBarX + kBarOut, kBarX, t);
+        });
+        a.addState(anim::kHiddenSettings, kSlideSeconds).track([](GameObject& self, float t) {
+            slideBar(self, kBarX, kBarX + kBarOut, t);
+        });
+        a.addTransition(anim::kHiddenSettings, anim::kShowSettings).atExitTime(1.f);
+        a.addHook(anim::kHiddenSettings, std::make_shared<SettingsBar>());
+    });
+    bar.child(kit::button(name::kSom, picture::kSoundOn, "", {0.f, 0.72f}, {46.f, 0.f}, {54.f, 54.f}));
+    bar.child(volumeSlider(name::kSliderSom, 0.72f));
+    bar.child(kit::button(name::kFX, picture::kFxOn, "", {0.f, 0.28f}, {46.f, 0.f}, {54.f, 54.f}));
+    bar.child(volumeSlider(name::kSliderFX, 0.28f));
+    return bar;
 }
 
 platform::ObjectDef menuButton(const char* name, const char* label, float y) {
@@ -62,10 +118,7 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(menuButton(name::kExit, "EXIT", -190.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
-    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", kBottom, {-40.f, 56.f}, {250.f, 84.f});
-    bar.child(kit::button(name::kSom, "soundOn", "", {0.3f, 0.5f}, {}, {60.f, 60.f}));
-    bar.child(kit::button(name::kFX, "fxOn", "", {0.7f, 0.5f}, {}, {60.f, 60.f}));
-    ui.child(std::move(bar));
+    ui.child(settingsBar());
     e.place(ui);
 }
 
@@ -84,16 +137,22 @@ void buildGameScene(platform::Engine& e) {
         kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
     ui.child(
         kit::button(name::kStillmarkButton, "pauseButtonPlaying", "", kTopLeft, {40.f, -40.f}, {56.f, 56.f}));
-    ObjectDef hpFrame = kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f});
-    hpFrame.child(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f}));
+    // The hit-point bar shows only for a while after each change (and while paused).
+    ObjectDef hpFrame = hidden(kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f}));
+    hpFrame.child(hidden(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f})));
     ui.child(std::move(hpFrame));
-    ObjectDef manaFrame = kit::image("BaseMana", "barFrame", kBottom, {0.f, 24.f}, {200.f, 20.f});
-    manaFrame.child(kit::image(name::kMana, "chargeFill", kCentre, {}, {194.f, 14.f}));
+    ObjectDef manaFrame = kit::image("BaseMana", "barFrame", kBottom, {0.f, 34.f}, {200.f, 20.f});
+    manaFrame.child(kit::image(name::kMana, "chargeFill", kCentre, {}, {194.f, 14.f}).with([](GameObject& o) {
+        o.require<platform::UiImage>().setFillAmount(0.f);  // the charge starts empty
+    }));
     ui.child(std::move(manaFrame));
-    // The laser button shows only while the special is charged.
-    ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f})
-                 .inactive());
+    // The laser button shows only while the special is charged: the interface manager finds it
+    // by name and hides it as the scene starts.
+    ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f}));
+    ui.child(bonusOfferDialog());
     e.place(ui);
+    e.place(enemySpawnerObject());
+    e.place(consumableSpawnerObject());
     e.place(achievementNoticeCanvas());
 }
 
@@ -103,23 +162,95 @@ void buildGameOverScene(platform::Engine& e) {
     ui.child(kit::text("Title", "GAME OVER", kCentre, {0.f, 180.f}, {420.f, 80.f}, 52.f,
                        {1.f, 0.35f, 0.35f, 1.f}));
     ui.child(kit::text(name::kScore, "0", kCentre, {0.f, 90.f}, {300.f, 60.f}, 40.f, {1.f, 0.9f, 0.4f, 1.f}));
-    ui.child(menuButton("Continue", "CONTINUE", -40.f));
-    ui.child(menuButton("Menu", "MENU", -130.f));
+    ui.child(menuButton(name::kContinue, "CONTINUE", -40.f));
+    ui.child(menuButton(name::kMenuButton, "MENU", -130.f));
+    // The continue: a rewarded advert that, watched to the end, takes the run back to play.
+    ui.with([](GameObject& root) {
+        root.findChild(name::kContinue)->require<platform::UiButton>().addClickListener([] {
+            AdsManager::instance->AdsBtn();
+        });
+    });
     e.place(ui);
     e.place(achievementNoticeCanvas());
 }
 
+namespace {
+
+// One upgrade of the shop page: its turning circle with the upgrade's picture, its name, the
+// current level and the next level's cost, and its buy button.
+ObjectDef upgradeRow(const char* rowName, const char* title, const char* icon, const char* circle,
+                     const char* levelText, const char* costText, const char* buyButton, float y) {
+    constexpr platform::Color kTitle{0.55f, 0.9f, 1.f, 1.f};
+    ObjectDef row = kit::element(rowName, {0.5f, y}, {}, {380.f, 150.f});
+    row.child(kit::image(circle, "shopCircle", {0.f, 0.5f}, {58.f, 0.f}, {104.f, 104.f}));
+    row.child(kit::image(std::string(rowName) + "Icon", icon, {0.f, 0.5f}, {58.f, 0.f}, {64.f, 64.f}));
+    ObjectDef name = kit::text(std::string(rowName) + "Title", title, {0.f, 0.5f}, {190.f, 38.f},
+                               {150.f, 34.f}, 24.f, kTitle);
+    ObjectDef level = kit::text(levelText, "Current: 1", {0.f, 0.5f}, {190.f, 2.f}, {150.f, 30.f}, 21.f);
+    ObjectDef cost = kit::text(costText, "Cost: 30", {0.f, 0.5f}, {190.f, -30.f}, {150.f, 30.f}, 21.f,
+                               {1.f, 0.85f, 0.3f, 1.f});
+    for (ObjectDef* t : {&name, &level, &cost})
+        t->with([](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; });
+    row.child(std::move(name));
+    row.child(std::move(level));
+    row.child(std::move(cost));
+    ObjectDef buy = kit::button(buyButton, "buyButton", "BUY", {1.f, 0.5f}, {-56.f, -4.f}, {100.f, 52.f});
+    buy.children[0].with([](GameObject& o) {
+        o.require<platform::UiText>().color = {0.16f, 0.08f, 0.f, 1.f};
+    });
+    row.child(std::move(buy));
+    return row;
+}
+
+}  // namespace
+
 void buildShopScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("ShopCanvas");
+    ui.child(kit::text("Title", "UPGRADES", kTop, {0.f, -58.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f})
+                 .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
+    ui.child(kit::text("BalanceLabel", "YOUR POINTS", kTop, {0.f, -108.f}, {300.f, 28.f}, 18.f,
+                       {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(
-        kit::text(name::kHighScore, "0", kTop, {0.f, -60.f}, {300.f, 50.f}, 34.f, {1.f, 0.85f, 0.3f, 1.f}));
-    ObjectDef panel = kit::image(name::kPanel, "dialogPanel", kCentre, {0.f, 40.f}, {400.f, 360.f});
-    panel.child(kit::image(name::kVidaCirculo, "shopCircle", {0.25f, 0.7f}, {}, {90.f, 90.f}));
-    panel.child(kit::image(name::kDanoCirculo, "shopCircle", {0.25f, 0.3f}, {}, {90.f, 90.f}));
+        kit::text(name::kHighScore, "0", kTop, {0.f, -146.f}, {300.f, 50.f}, 38.f, {1.f, 0.85f, 0.3f, 1.f}));
+    ObjectDef panel = kit::image(name::kPanel, "dialogPanel", kCentre, {0.f, 30.f}, {420.f, 340.f});
+    panel.child(upgradeRow("HpRow", "HIT POINTS", "upgradeHp", name::kVidaCirculo, "HpLevel", "HpCost",
+                           name::kUpgradeHp, 0.74f));
+    panel.child(kit::image("Divider", "", kCentre, {}, {360.f, 2.f}, {0.22f, 0.96f, 1.f, 0.35f}));
+    panel.child(upgradeRow("DanoRow", "DAMAGE", "upgradeDano", name::kDanoCirculo, "DanoLevel", "DanoCost",
+                           name::kUpgradeDano, 0.26f));
     ui.child(std::move(panel));
-    ui.child(kit::button(name::kAds, "buttonBackground", "WATCH AD", kBottom, {0.f, 170.f}, {300.f, 70.f}));
-    ui.child(kit::button("Back", "buttonBackground", "BACK", kBottom, {0.f, 80.f}, {300.f, 70.f}));
+    ObjectDef ads =
+        kit::button(name::kAds, "watchAdButton", "WATCH AD  +4 POINTS", kBottom, {0.f, 176.f}, {380.f, 72.f});
+    // The label leaves room for the play mark at the button's left end.
+    ads.children[0].with([](GameObject& o) {
+        o.require<platform::UiRect>().at({26.f, 0.f});
+        o.require<platform::UiText>().fontSize = 21.f;
+    });
+    ui.child(std::move(ads));
+    ui.child(kit::button(name::kBack, "buttonBackground", "BACK", kBottom, {0.f, 80.f}, {300.f, 70.f}));
+    ui.child(kit::dialog(name::kAlert, kCentre, {0.f, 30.f}, {360.f, 170.f},
+                         {kit::text("AlertTitle", "NOT ENOUGH POINTS", kCentre, {0.f, 36.f}, {330.f, 40.f},
+                                    28.f, {1.f, 0.42f, 0.45f, 1.f}),
+                          kit::text("AlertBody", "Play a run or watch an ad to earn more.", kCentre,
+                                    {0.f, -26.f}, {300.f, 64.f}, 20.f)
+                              .with([](GameObject& o) { o.require<platform::UiText>().wrap = true; })}));
+    // The shop's behaviour sits on the page's canvas and drives its buttons.
+    ui.with([](GameObject& root) {
+        auto& loja = root.add<LojaManager>();
+        auto textOf = [&root](const char* n) { return root.findChild(n)->get<platform::UiText>(); };
+        loja.hpText = textOf("HpLevel");
+        loja.hpPrecoText = textOf("HpCost");
+        loja.danoText = textOf("DanoLevel");
+        loja.danoPrecoText = textOf("DanoCost");
+        platform::Ref<LojaManager> shop(loja);
+        auto onClick = [&root](const char* n, std::function<void()> f) {
+            root.findChild(n)->require<platform::UiButton>().addClickListener(std::move(f));
+        };
+        onClick(name::kUpgradeHp, [shop] { shop->Upgrade(status::kHp); });
+        onClick(name::kUpgradeDano, [shop] { shop->Upgrade(status::kDano); });
+        onClick(name::kBack, [shop] { shop->Sair(); });
+    });
     e.place(ui);
     e.place(achievementNoticeCanvas());
 }
@@ -139,12 +270,13 @@ void buildAchievementsScene(platform::Engine& e) {
         stack.paddingLeft = stack.paddingRight = 5.f;
     }));
     ui.child(std::move(list));
-    ui.child(kit::button("Back", "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
+    ui.child(kit::button(name::kBack, "buttonBackground", "BACK", kBottom, {0.f, 60.f}, {300.f, 70.f}));
     GameObject& root = e.place(ui);
     auto& screen = root.add<Achievs>();
     screen.prefabAchievementElement = templates().achievementRow;
-    root.findChild("Back")->require<platform::UiButton>().addClickListener(
-        [ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
+    root.findChild(name::kBack)
+        ->require<platform::UiButton>()
+        .addClickListener([ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
     e.place(achievementNoticeCanvas());
 }
 

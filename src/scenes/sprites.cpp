@@ -1,8 +1,10 @@
 #include "scenes/sprites.h"
 
 #include <map>
+#include <optional>
 
 #include "art/art.h"
+#include "art/atlas.h"
 
 namespace aw {
 
@@ -11,21 +13,41 @@ std::map<std::string, int>& frameCounts() {
     static std::map<std::string, int> counts;
     return counts;
 }
+
+// The texture key of a set's frame: the set's name for a single frame, else name0, name1, ...
+std::string frameKey(const art::SpriteSet& set, size_t frame) {
+    return set.frames.size() == 1 ? std::string(set.name) : set.name + std::to_string(frame);
+}
+
+// The world's sprites painted again at `density`, for a window of another pixel scale (on a worker
+// thread: painting touches nothing shared).
+platform::Textures::Painting paintWorld(float density) {
+    platform::Textures::Painting out;
+    for (auto& set : art::catalogue(density))
+        if (set.pixelsPerUnit == density)
+            for (size_t i = 0; i < set.frames.size(); ++i)
+                out.emplace_back(frameKey(set, i), std::move(set.frames[i]));
+    return out;
+}
 }  // namespace
 
 void registerSprites() {
     static bool done = false;
     if (done && platform::Textures::has("playerShip")) return;
-    // The world's sprites at the size the camera draws them on a window of pixel scale 1.
-    for (const auto& set : art::catalogue(art::kScreenPixelsPerUnit)) {
-        if (set.frames.size() == 1) {
-            platform::Textures::add(set.name, set.frames[0], set.pixelsPerUnit);
-        } else {
-            for (size_t i = 0; i < set.frames.size(); ++i)
-                platform::Textures::add(set.name + std::to_string(i), set.frames[i], set.pixelsPerUnit);
-        }
+    // The world's sprites at the size the camera draws them on a window of pixel scale 1: from the
+    // atlas painted when the game was built, or painted now where there is none.
+    std::optional<art::Atlas> atlas = art::unpackAtlas(art::embeddedAtlas());
+    if (atlas && atlas->worldPixelsPerUnit != art::kScreenPixelsPerUnit) atlas.reset();
+    std::vector<art::SpriteSet> sets =
+        atlas ? std::move(atlas->sets) : art::catalogue(art::kScreenPixelsPerUnit);
+    for (auto& set : sets) {
+        for (size_t i = 0; i < set.frames.size(); ++i)
+            platform::Textures::add(frameKey(set, i), std::move(set.frames[i]), set.pixelsPerUnit);
         frameCounts()[set.name] = static_cast<int>(set.frames.size());
     }
+    // A window of another pixel scale (a high-density screen, a larger window) gets them painted
+    // again at the size it draws them.
+    platform::Textures::setPainter(art::kScreenPixelsPerUnit, paintWorld);
     done = true;
 }
 

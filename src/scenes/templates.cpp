@@ -2,18 +2,26 @@
 
 #include <stdexcept>
 
+#include <cmath>
+
 #include "achievements/achievements_control.h"
 #include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
+#include "combat/damage.h"
 #include "economy/score_manager.h"
 #include "platform/core/animation.h"
 #include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "player/mechanics.h"
 #include "player/track_player.h"
 #include "scenes/achievement_data.h"
+#include "scenes/combat_templates.h"
 #include "scenes/sprites.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
@@ -32,36 +40,43 @@ std::function<void(GameObject&)> drawn(const std::string& key, int order) {
     };
 }
 
-// The engine flame under the ship: a short flicker while idle, a long one while moving,
-// switched by the bool "Idle".
-ObjectDef motor() {
-    return ObjectDef(name::kMotor)
-        .at({0.f, -0.68f, 0.f})
-        .with(drawn("engineFlameIdle0", 9))
-        .with([](GameObject& o) {
-            auto& a = o.add<platform::Animator>();
-            auto show = [](GameObject& self, const std::string& key) {
-                self.require<platform::SpriteRenderer>().sprite = sprite(key);
-            };
-            a.addState(anim::kMotorIdle, 0.25f, true)
-                .track(platform::frameTrack(frameKeys("engineFlameIdle"), 12.f, show));
-            a.addState(anim::kMotorMoving, 0.25f, true)
-                .track(platform::frameTrack(frameKeys("engineFlameMoving"), 12.f, show));
-            a.addBool(anim::kIdle, true);
-            a.addTransition(anim::kMotorIdle, anim::kMotorMoving).whenBool(anim::kIdle, false);
-            a.addTransition(anim::kMotorMoving, anim::kMotorIdle).whenBool(anim::kIdle, true);
-        });
-}
-
 platform::Template makePlayerShip() {
+    const CombatTemplates& c = combatTemplates();
     ObjectDef ship(name::kPlayerShip);
     ship.tagged(tag::kShip).onLayer(layer::kIgnoreRaycast);
     ship.with(drawn("playerShip", 10));
-    ship.with([](GameObject& o) {
+    ship.with([c](GameObject& o) {
+        // Moved by the joystick, not by physics: a kinematic body whose trigger hull meets
+        // enemies, asteroids, pickups and enemy shots.
+        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
+        auto& hull = o.add<platform::PolygonCollider2D>();
+        hull.setPoints({{0.f, 0.55f},
+                        {0.2f, 0.05f},
+                        {0.5f, -0.3f},
+                        {0.2f, -0.5f},
+                        {-0.2f, -0.5f},
+                        {-0.5f, -0.3f},
+                        {-0.2f, 0.05f}});
+        hull.setTrigger(true);
         o.add<StatusP>();
         o.add<TrackPlayer>();
+        o.add<Naves>();
+        auto& m = o.add<Mechanics>();
+        m.bullet = c.shotPlayer;
+        m.leftBullet = o.findChild(point::kLeftBullet);
+        m.rightBullet = o.findChild(point::kRightBullet);
+        m.fireMotor = c.motor;
+        m.motor = o.findChild(point::kMotorPoint);
+        m.DroneE = c.droneE;
+        m.DroneFollowE = c.droneFollowE;
+        m.DroneD = c.droneD;
+        m.DroneFollowD = c.droneFollowD;
+        m.bulletDrone = c.shotDrone;
+        m.bulletDroneFollow = c.shotDroneFollow;
     });
-    ship.child(motor());
+    ship.child(ObjectDef(point::kLeftBullet).at({-0.27f, -0.15f, 0.f}));
+    ship.child(ObjectDef(point::kRightBullet).at({0.37f, -0.15f, 0.f}));
+    ship.child(ObjectDef(point::kMotorPoint).at({0.f, -0.68f, 0.f}));
     ship.child(ObjectDef(name::kMotorSpawn).at({0.f, -0.6f, 0.f}));
     // Where the four drones fly beside the ship.
     ship.child(ObjectDef(name::kDroneE).at({-0.95f, -0.15f, 0.f}));
@@ -70,11 +85,27 @@ platform::Template makePlayerShip() {
     ship.child(ObjectDef(name::kDroneFollowD).at({1.45f, -0.7f, 0.f}));
     return platform::makeTemplate(std::move(ship));
 }
+
+// The ring of light around the ship after a heal pickup, gently pulsing.
+platform::Template makeHeal() {
+    ObjectDef heal(templ::kHealPlayer);
+    heal.with(drawn("healEffect", 12)).with([](GameObject& o) {
+        auto& a = o.add<platform::Animator>();
+        a.addState(anim::kHealPulse, 0.8f, true).track([](GameObject& self, float t) {
+            const float k = 0.5f + 0.5f * std::sin(t / 0.8f * 6.2831853f);
+            self.transform().setLocalScale({0.92f + 0.12f * k, 0.92f + 0.12f * k, 1.f});
+            self.require<platform::SpriteRenderer>().color = {1.f, 1.f, 1.f, 0.6f + 0.4f * k};
+        });
+    });
+    return platform::makeTemplate(std::move(heal));
+}
 }  // namespace
 
 const Templates& makeTemplates(const GameOptions& options) {
     registerSprites();
+    makeCombatTemplates();
     made.playerShip = makePlayerShip();
+    made.heal = makeHeal();
     registerAchievementRecords();
     made.achievementNotice = platform::makeTemplate(achievementNoticeObject());
     made.achievementRow = platform::makeTemplate(achievementRowObject());
@@ -94,6 +125,38 @@ const Templates& makeTemplates(const GameOptions& options) {
 const Templates& templates() {
     if (!ready) throw std::logic_error("the templates are made at start-up, before any scene loads");
     return made;
+}
+
+void placeAudioAndInterface(platform::Engine& e) {
+    GameObject& sound = e.place(ObjectDef(placed::kAudioManager)
+                                    .with([](GameObject& o) {
+                                        auto& am = o.add<AudioManager>();
+                                        am.musics = MusicTracks::game();
+                                        am.effects = AudioManager::gameEffects();
+                                    })
+                                    .child(ObjectDef(placed::kMusicSource).with([](GameObject& o) {
+                                        o.add<platform::AudioSource>();
+                                    }))
+                                    .child(ObjectDef(placed::kEffectsSource).with([](GameObject& o) {
+                                        // The laser's hum is the source's own clip: it repeats until the
+                                        // laser period stops the source.
+                                        o.add<platform::AudioSource>().loop = true;
+                                    })));
+    auto& am = sound.require<AudioManager>();
+    am.musicasBG = sound.findChild(placed::kMusicSource)->require<platform::AudioSource>();
+    am.sonsFX = sound.findChild(placed::kEffectsSource)->require<platform::AudioSource>();
+
+    GameObject& ui = e.place(ObjectDef(placed::kUIManager).with([](GameObject& o) {
+        auto& m = o.add<UIManager>();
+        m.somLigado = picture::kSoundOn;
+        m.somDesligado = picture::kSoundOff;
+        m.fxLigado = picture::kFxOn;
+        m.fxDesligado = picture::kFxOff;
+        m.heal = templates().heal;
+    }));
+    auto& m = ui.require<UIManager>();
+    m.musica = am.musicasBG;
+    m.FX = am.sonsFX;
 }
 
 ObjectDef achievementsControlObject() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/engine.h"
 #include "platform/core/template.h"
 
 namespace aw {
@@ -14,6 +15,7 @@ struct Templates {
     platform::Template scoreManager;
     platform::Template adsManager;
     platform::Template playerShip;
+    platform::Template heal;               // the heal effect shown on the ship after a pickup
     platform::Template achievementNotice;  // the notice of a level reached
     platform::Template achievementRow;     // a row of the achievements list
 };
@@ -23,6 +25,10 @@ const Templates& templates();
 
 // The scene-flow manager placed in every scene (the first one becomes the live instance).
 platform::ObjectDef cenasManagerObject();
+// The music and effects manager and the interface manager, placed in every scene (the first
+// of each becomes the live instance), the interface manager switching the sound manager's two
+// sources.
+void placeAudioAndInterface(platform::Engine& e);
 // The achievement registry, placed in every scene (the first one becomes the live instance).
 platform::ObjectDef achievementsControlObject();
 

@@ -50,11 +50,9 @@ void takeStoredValues(const SavedStatus& s) {
 }  // namespace
 
 void GameManager::awake() {
-    claimSingleInstance(*this, instance);
-}
-
-void GameManager::start() {
-    Create();
+    // Spawned by the scene-loaded notification, so this runs before any object of the first
+    // scene reaches its first frame: none of them reads the settings before their defaults.
+    if (claimSingleInstance(*this, instance)) Create();
 }
 
 void GameManager::Create() {
@@ -90,7 +88,14 @@ void GameManager::CreateSave(bool reset) {
         // Contents that do not decode would leave every later start without a ship: keep them
         // aside for inspection and make a new save. The stored settings are not the save's:
         // they stay as the player set them.
-        const std::string aside = platform::files::keepAside(path);
+        std::string aside;
+        try {
+            aside = platform::files::keepAside(path);
+        } catch (const std::exception& e2) {
+            throw std::runtime_error("the save file could not be read (" + std::string(e.what()) +
+                                     ") and could not be kept aside (" + e2.what() +
+                                     "); it is left as it is");
+        }
         try {
             WriteNewSave(false, false);
         } catch (const std::exception& e2) {
@@ -172,6 +177,13 @@ void GameManager::WriteSave() {
         throw std::runtime_error("not saved: the save file " + heldSave().path +
                                  " could not be read at start (" + heldSave().reason +
                                  ") and is left as it is");
+    // A record the next start would refuse (a level of 0 from a working copy that was never
+    // filled, say) would cost the player the save on disk: it is not written.
+    try {
+        checkSavedValues(s);
+    } catch (const SaveFormatError& e) {
+        throw std::runtime_error(std::string("not saved, the save on disk is kept: ") + e.what());
+    }
     std::vector<uint8_t> bytes = encodeSave(s);
     // Written beside the old file and renamed over it only when complete, so a failed or
     // interrupted save leaves the previous one whole.

@@ -36,8 +36,9 @@ class GameManager : public platform::Behaviour {
     platform::Template Player;  // the player ship "PlayerShip", tagged "Ship"
     bool Reset = false;         // delete the save at start-up and make a new one with 10000 points
 
+    // The live instance makes the save (Create) as soon as it exists, so that every
+    // before-the-first-frame step of the first scene reads the defaults of a new save.
     void awake() override;
-    void start() override;
 
     // Start-up step of the save: deletes it when Reset is set, creates it when missing.
     void Create();
@@ -59,6 +60,10 @@ class GameManager : public platform::Behaviour {
     static void WriteSave();
     void Load();
     int32_t PickStatus(const std::string& id);
+
+    // The ship's hit points fell to zero: the run's extra life revives it in place with full
+    // hit points, a later death loads the game-over scene. Saves first; clears the laser.
+    void Dead();
 };
 
 }  // namespace aw

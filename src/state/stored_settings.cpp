@@ -28,8 +28,29 @@ const std::vector<platform::SettingRule>& storedSettingRules() {
     return rules;
 }
 
+std::string achievementSettingKey(const char* prefix, int id) {
+    return prefix + std::to_string(id);
+}
+
+const std::vector<platform::SettingRule>& achievementSettingRules() {
+    static const std::vector<platform::SettingRule> rules = [] {
+        std::vector<platform::SettingRule> out;
+        for (int id = 0; id <= 5; ++id) {
+            out.push_back({achievementSettingKey(setting::kAchievementProgress, id), false, 0, 255, 0});
+            out.push_back(
+                {achievementSettingKey(setting::kAchievementLevel, id), false, 0, id == 5 ? 1.0 : 3.0, 0});
+            out.push_back({achievementSettingKey(setting::kAchievementUnlocked, id), false, 0, 1, 0});
+        }
+        return out;
+    }();
+    return rules;
+}
+
 void openStoredSettings(const std::string& path) {
-    platform::Settings::get().open(path, storedSettingRules());
+    std::vector<platform::SettingRule> all = storedSettingRules();
+    const auto& records = achievementSettingRules();
+    all.insert(all.end(), records.begin(), records.end());
+    platform::Settings::get().open(path, all);
 }
 
 void writeStoredSettingDefaults() {

@@ -10,11 +10,17 @@ namespace aw {
 // achievement accumulators (0 or more), each with the value a first start gives it.
 const std::vector<platform::SettingRule>& storedSettingRules();
 
-// Opens the stored settings at `path` under those rules.
+// What each achievement record reached (progress 0 to 255, level 0 to 3 or 0 to 1 for platinum,
+// complete 0 or 1, all ints), by record id 0 to 5; a fresh record's value is 0.
+const std::vector<platform::SettingRule>& achievementSettingRules();
+// The key of one of those values: the key's prefix followed by the record's id.
+std::string achievementSettingKey(const char* prefix, int id);
+
+// Opens the stored settings at `path` under all those rules.
 void openStoredSettings(const std::string& path);
 
-// Sets every stored setting to its first-start value (Som 1, FX 1, both volumes 0.75, the
-// accumulators 0).
+// Sets each of the nine stored settings to its first-start value (Som 1, FX 1, both volumes 0.75,
+// the accumulators 0). What the achievements reached is left as it is.
 void writeStoredSettingDefaults();
 
 }  // namespace aw

@@ -32,6 +32,14 @@
 //   TiraHp       take hit points          free
 //   CriarPlayer  create the player ship   free
 //   valor        value (points)           free
+//   Loja         shop                     free (LojaManager)
+//   Preco        price (hpPrecoText)      free
+//   Sair         leave                    free (the shop's way back)
+//   Cd, CdNao    cooldown routines        free
+//   jaVisto      already watched          free (the run's continue was used)
+//   jaSim, jaNao already yes, already no  free (the offer's guards)
+//   Analise      analysis: an advert's    free (AdsAnalise, AdsAnaliseLoja, ...)
+//                result handler
 //   prata        silver                   free (an achievement's icon of level 2)
 //   ouro         gold                     free (level 3)
 //   platina      platinum                 free (the completed platinum record)
@@ -113,6 +121,12 @@ constexpr const char* kPanel = "Panel";
 constexpr const char* kDanoCirculo = "danoCirculo";
 constexpr const char* kVidaCirculo = "vidaCirculo";
 constexpr const char* kAds = "Ads";
+constexpr const char* kUpgradeHp = "UpgradeHp";      // buys a hit-point level
+constexpr const char* kUpgradeDano = "UpgradeDano";  // buys a damage level
+constexpr const char* kBack = "Back";                // shop, achievements: back to the menu
+// game-over scene
+constexpr const char* kContinue = "Continue";  // the continue advert
+constexpr const char* kMenuButton = "Menu";    // back to the menu
 // achievements scene
 constexpr const char* kList = "LIST";
 constexpr const char* kListRect = "list";
@@ -150,12 +164,23 @@ inline constexpr char kShotDroneFollow[] = "ShotDroneFollow";
 inline constexpr char kLaser1[] = "Laser1";
 inline constexpr char kLaser2[] = "Laser2";
 inline constexpr char kLaser3[] = "Laser3";
+inline constexpr char kMotor[] = "Motor";                // the engine flame, renamed to this
+inline constexpr char kShotPlayer[] = "ShotPlayer";      // the main gun's bullet
+inline constexpr char kShotEnemy[] = "ShotEnemy";        // enemy shot
+inline constexpr char kExplosion[] = "Explosion";        // at the resource path "Prefabs/Explosion"
+inline constexpr char kBonusSparkle[] = "BonusSparkle";  // the bonus object's companion effect
+inline constexpr char kHealPickup[] = "HealPickup";      // the consumable
 }  // namespace templ
 
 // Objects placed by the scenes under their own names (not spawned from a template).
 namespace placed {
 constexpr const char* kCenasManager = "CenasManager";
 constexpr const char* kAchievementsControl = "AchievementsControl";
+constexpr const char* kAudioManager = "AudioManager";
+constexpr const char* kMusicSource = "Musica";    // child of the audio manager: the music
+constexpr const char* kEffectsSource = "SonsFX";  // child of the audio manager: the effects
+constexpr const char* kUIManager = "UIManager";
+constexpr const char* kNoticeCanvas = "NoticeCanvas";  // holds the achievement notice "Unlocked"
 }  // namespace placed
 
 namespace detail {
@@ -190,6 +215,20 @@ constexpr const char* kLaser2 = detail::cloneOf<templ::kLaser2>.text;
 constexpr const char* kLaser3 = detail::cloneOf<templ::kLaser3>.text;
 }  // namespace spawned
 
+// Points of the ship and of the enemies that their behaviours are wired to.
+namespace point {
+constexpr const char* kLeftBullet = "LeftBullet";          // the main gun's left muzzle
+constexpr const char* kRightBullet = "RightBullet";        // the main gun's right muzzle
+constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
+constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
+}  // namespace point
+
+// The game scene's spawners.
+namespace spawner {
+constexpr const char* kEnemies = "SpawnEnemy";
+constexpr const char* kConsumables = "SpawnConsumables";
+}  // namespace spawner
+
 namespace anim {
 constexpr const char* kIdle = "Idle";                      // bool of "Motor"
 constexpr const char* kMotorIdle = "Idle";                 // state of "Motor": the short flame
@@ -199,8 +238,11 @@ constexpr const char* kShotEnemy2 = "ShotEnemy2";          // state: an enemy sh
 constexpr const char* kDialog = "Dialog";                  // state of "Alert": open
 constexpr const char* kDialogClose = "DialogClose";        // state of "Alert": close
 constexpr const char* kHiddenSettings = "HiddenSettings";  // state of "SettingsBar": slide out
+constexpr const char* kShotFlying = "Flying";              // state: a shot on its way
 constexpr const char* kFade = "Fade";                      // trigger and state of "Unlocked"
 constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
+constexpr const char* kShowSettings = "ShowSettings";      // state of "SettingsBar": slide in
+constexpr const char* kHealPulse = "Pulse";                // state of the heal effect
 }  // namespace anim
 
 // Stored-settings keys (stored: players' settings.json files hold them).
@@ -225,7 +267,8 @@ constexpr const char* kAchievementLevel = "AchievementLevel";        // 0 to 3 (
 constexpr const char* kAchievementUnlocked = "AchievementUnlocked";  // 0 or 1
 }  // namespace setting
 
-// The ids PickStatus answers, one for each int field of the status record.
+// The ids PickStatus answers, one for each int field of the status record. The shop's buy
+// buttons pass "hp" or "dano" to Upgrade: the level they raise.
 namespace status {
 constexpr const char* kHp = "hp";
 constexpr const char* kDano = "dano";
@@ -235,6 +278,23 @@ constexpr const char* kBonusScore = "bonusScore";
 constexpr const char* kDrones = "drones";
 constexpr const char* kDronesF = "dronesF";
 }  // namespace status
+
+// The effect sounds, by their index in the audio manager's list.
+namespace effect {
+constexpr int kShot = 0;       // the ship's gun
+constexpr int kExplosion = 1;  // a kill, the ship's death
+constexpr int kLevelUp = 2;    // an achievement level reached
+constexpr int kLaser = 3;      // the laser beam's hum
+constexpr int kCount = 4;
+}  // namespace effect
+
+// Pictures of the settings bar's switches (sprite keys).
+namespace picture {
+constexpr const char* kSoundOn = "soundOn";
+constexpr const char* kSoundOff = "soundOff";
+constexpr const char* kFxOn = "fxOn";
+constexpr const char* kFxOff = "fxOff";
+}  // namespace picture
 
 // Advert placements (looked up by the advert service).
 namespace placement {

@@ -41,6 +41,7 @@ TEST_F(RecordTest, BronzeReturnsZeroAgainOnTheNextStep) {
     r.progress = 34;
     EXPECT_EQ(r.Check(0), 0);
     EXPECT_EQ(r.nivelTScore, 1);
+    EXPECT_EQ(levelSounds(), 1);
 }
 
 TEST_F(RecordTest, GoldCompletesTheRecordAndHoldsItsProgressAtTheMaximum) {
@@ -60,6 +61,7 @@ TEST_F(RecordTest, EachPromotionGivesThePlatinumRecordOneStep) {
     }
     EXPECT_EQ(r.nivelTStatus, 3);
     EXPECT_EQ(rec(5).progress, 3);
+    EXPECT_EQ(levelSounds(), 3);
 }
 
 TEST_F(RecordTest, PlatinumCompletesAtExactlyFifteen) {
@@ -69,6 +71,7 @@ TEST_F(RecordTest, PlatinumCompletesAtExactlyFifteen) {
         p.progress = static_cast<uint8_t>(progress);
         EXPECT_EQ(p.Check(5), result) << progress;
     }
+    EXPECT_EQ(levelSounds(), 1);
     EXPECT_TRUE(p.GetState());
     EXPECT_EQ(p.nivelTPlatina, 1);
     EXPECT_EQ(p.progress, 15);  // the platinum branch does not feed itself again

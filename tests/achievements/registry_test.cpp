@@ -5,6 +5,7 @@
 #include "achievements/achievement_element.h"
 #include "achievements/achievements_observer.h"
 #include "platform/io/log.h"
+#include "state/stored_settings.h"
 #include "support/achievements_fixture.h"
 
 namespace {
@@ -111,8 +112,22 @@ TEST_F(RegistryTest, ALevelInTheMenuIsCountedWithoutANotice) {
     registry().AddProgressAchievementByID(3, 0.02f);
     EXPECT_EQ(rec(3).nivelTEnemy, 1);
     EXPECT_EQ(rec(5).progress, 1);
+    EXPECT_EQ(levelSounds(), 1);
     EXPECT_FALSE(registry().achievement_header);
     frames(2);
+    EXPECT_EQ(engine.errorCount(), 0u);
+}
+
+TEST_F(RegistryTest, ASceneWhoseNoticeIsGoneStillCountsTheLevel) {
+    start(scene::kGame);
+    frames(2);
+    engine.destroy(*engine.find(aw::placed::kNoticeCanvas));
+    frames(1);
+    rec(2).nivelTTempoJ = 1;
+    rec(2).progress = 49;
+    registry().AddProgressAchievementByID(2, 1.f);
+    EXPECT_EQ(rec(2).nivelTTempoJ, 2);
+    EXPECT_EQ(rec(5).progress, 1);
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
@@ -131,6 +146,7 @@ TEST_F(RegistryTest, FifteenLevelsCompletePlatinumAndTheTriggeringNoticeIsShownL
     EXPECT_EQ(rec(5).progress, 15);
     EXPECT_TRUE(rec(5).GetState());
     EXPECT_EQ(rec(5).nivelTPlatina, 1);
+    EXPECT_EQ(levelSounds(), 16);  // fifteen levels and platinum
     // The last gold completed platinum inside its own addition; its notice replaced platinum's.
     EXPECT_EQ(noticeTitle(), rec(4).GetHeader());
     EXPECT_EQ(noticeIcon(), "iconOuro");
@@ -247,17 +263,22 @@ TEST_F(RegistryTest, ALevelEarnedIsStillThereAfterARestart) {
 }
 
 TEST_F(RegistryTest, DamagedStoredValuesGiveFreshRecords) {
-    auto& s = platform::Settings::get();
-    s.setInt("AchievementLevel4", 9);
-    s.setFloat("AchievementProgress4", 12.5f);
-    s.setInt("AchievementUnlocked4", 1);
+    platform::Settings::get().flush();  // the fixture's own change, before the file is replaced
+    TempDir::write(
+        dir.file("settings.json"),
+        R"({"AchievementLevel4": 9, "AchievementProgress4": {"float": 12.5}, "AchievementUnlocked4": 1,)"
+        R"( "AchievementLevel5": 2, "AchievementLevel3": 3, "AchievementProgress3": 300})");
+    aw::openStoredSettings(dir.file("settings.json"));
     start(scene::kShop);
     EXPECT_EQ(rec(4).nivelTStatus, 0);
     EXPECT_EQ(rec(4).progress, 0);
     EXPECT_TRUE(rec(4).GetState());
-    bool logged = false;
-    for (auto& line : platform::log::lines()) logged |= line.find("AchievementLevel4") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(rec(5).nivelTPlatina, 0);
+    EXPECT_EQ(rec(3).nivelTEnemy, 3);  // in range: kept
+    EXPECT_EQ(rec(3).progress, 0);
+    int logged = 0;
+    for (auto& line : platform::log::lines()) logged += line.find("\"Achievement") != std::string::npos;
+    EXPECT_EQ(logged, 4);
 }
 
 }  // namespace

@@ -3,12 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <array>
-#include <cstring>
-
 #include "platform/input/input.h"
 #include "state/vocabulary.h"
 #include "support/engine_fixture.h"
+#include "support/software_surface.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -27,32 +25,21 @@ TEST_F(AdvertCardTest, TheHouseServiceShowsTheShipInTheGamesPlacements) {
     EXPECT_TRUE(ads.isReady(aw::placement::kRewardedVideo));
     EXPECT_FALSE(ads.isReady("banner"));
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(r, nullptr) << SDL_GetError();
-    auto pixel = [&](int x, int y) {
-        Uint8 c[4];
-        std::memcpy(c, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
-        return std::array<int, 3>{c[0], c[1], c[2]};
-    };
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    SoftwareSurface out;
+    ASSERT_TRUE(out.ready()) << SDL_GetError();
     ads.show(aw::placement::kRewardedVideo, [](AdResult) {});
     frames(2);
-    ads.drawOverlay(r);
-    SDL_RenderPresent(r);
+    ads.drawOverlay(out.renderer);
+    SDL_RenderPresent(out.renderer);
     // The card is 378 x 522 pixels, centred; the ship stands a little above its middle, 49
     // pixels from its centre to its nose. Below the cockpit its hull is a pale grey-blue that
     // the card's own gradients never reach.
     float cw = 378.f, ch = cw * 1.38f;
     int shipY = static_cast<int>((800.f - ch) * 0.5f + ch * 0.47f);
-    auto hull = pixel(225, shipY + 17);
+    auto hull = out.pixel(225, shipY + 17);
     EXPECT_GT(hull[0] + hull[1] + hull[2], 450) << hull[0] << " " << hull[1] << " " << hull[2];
     TempDir dir;
-    EXPECT_EQ(IMG_SavePNG(surface, dir.file("card.png").c_str()), 0) << SDL_GetError();
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
+    EXPECT_EQ(IMG_SavePNG(out.surface, dir.file("card.png").c_str()), 0) << SDL_GetError();
     Input::get().reset();
 }
 

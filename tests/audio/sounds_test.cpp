@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio/synth.h"
+#include "support/pcm_checksum.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ using platform::Pcm;
 
 // -1 dBFS as a 16-bit sample value.
 const int kMinus1Db = static_cast<int>(32767.0 * std::pow(10.0, -1.0 / 20.0));
-
-uint64_t checksum(const Pcm& pcm) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (int16_t s : pcm.samples) {
-        h ^= static_cast<uint16_t>(s);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 int peakOf(const Pcm& pcm) {
     int p = 0;

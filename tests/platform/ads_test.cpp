@@ -4,10 +4,10 @@
 #include <SDL_image.h>
 
 #include <array>
-#include <cstring>
 
 #include "platform/input/input.h"
 #include "support/engine_fixture.h"
+#include "support/software_surface.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -173,34 +173,24 @@ TEST_F(AdsTest, ProcessServiceAndOutcomeNames) {
 
 // Draws the overlay with SDL's software renderer and writes the picture as a PNG.
 TEST_F(AdsTest, OverlayDrawsOverTheFrame) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(r, nullptr) << SDL_GetError();
-    auto pixel = [&](int x, int y) {
-        Uint8 c[4];
-        std::memcpy(c, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
-        return std::array<int, 3>{c[0], c[1], c[2]};
-    };
-    SDL_SetRenderDrawColor(r, 40, 120, 200, 255);
-    SDL_RenderClear(r);
-    ads.drawOverlay(r);  // nothing open: the frame stays as it is
-    SDL_RenderPresent(r);
-    EXPECT_EQ(pixel(10, 10), (std::array<int, 3>{40, 120, 200}));
+    SoftwareSurface out;
+    ASSERT_TRUE(out.ready()) << SDL_GetError();
+    out.clear(40, 120, 200);
+    ads.drawOverlay(out.renderer);  // nothing open: the frame stays as it is
+    SDL_RenderPresent(out.renderer);
+    EXPECT_EQ(out.pixel(10, 10), (std::array<int, 3>{40, 120, 200}));
 
     show();
     frames(100);
-    ads.drawOverlay(r);
-    SDL_RenderPresent(r);
-    EXPECT_LT(pixel(10, 790)[2], 40);  // darkened backdrop
+    ads.drawOverlay(out.renderer);
+    SDL_RenderPresent(out.renderer);
+    EXPECT_LT(out.pixel(10, 790)[2], 40);  // darkened backdrop
     Rect close = HouseAdverts::closeButton(450, 800);
     auto centre =
-        pixel(static_cast<int>(close.x + close.w / 2), 800 - static_cast<int>(close.y + close.h / 2));
+        out.pixel(static_cast<int>(close.x + close.w / 2), 800 - static_cast<int>(close.y + close.h / 2));
     EXPECT_GT(centre[0] + centre[1] + centre[2], 600);  // the white cross
     TempDir dir;
-    EXPECT_EQ(IMG_SavePNG(surface, dir.file("overlay.png").c_str()), 0) << SDL_GetError();
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
+    EXPECT_EQ(IMG_SavePNG(out.surface, dir.file("overlay.png").c_str()), 0) << SDL_GetError();
 }
 
 }  // namespace

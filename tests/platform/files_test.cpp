@@ -20,28 +20,24 @@ TEST(FilesTest, TwoProcessesWritingOneFileNeverSpoilEachOther) {
     const std::string target = dir.file("save.dat");
     const std::string mine(274, 'p'), theirs(274, 'c');
     constexpr int kWrites = 400;
-    pid_t child = ::fork();
-    if (child == 0) {
+    // Writes `bytes` kWrites times; returns the failed writes. `check` runs after each write.
+    auto writeMany = [&](const std::string& bytes, bool check) {
         int failures = 0;
         for (int i = 0; i < kWrites; ++i) {
             try {
-                files::writeAtomic(target, theirs);
+                files::writeAtomic(target, bytes);
             } catch (const std::exception&) {
                 ++failures;
             }
+            if (!check) continue;
+            const std::string now = TempDir::read(target);
+            EXPECT_TRUE(now == mine || now == theirs) << "a mixed or partial file after write " << i;
         }
-        ::_exit(failures == 0 ? 0 : 1);
-    }
-    int failures = 0;
-    for (int i = 0; i < kWrites; ++i) {
-        try {
-            files::writeAtomic(target, mine);
-        } catch (const std::exception&) {
-            ++failures;
-        }
-        const std::string now = TempDir::read(target);
-        EXPECT_TRUE(now == mine || now == theirs) << "a mixed or partial file after write " << i;
-    }
+        return failures;
+    };
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(writeMany(theirs, false) == 0 ? 0 : 1);
+    const int failures = writeMany(mine, true);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(failures, 0);

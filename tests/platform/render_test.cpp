@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -296,6 +297,123 @@ TEST_F(DrawTest, BackgroundQuadScrollsItsTextureAndWraps) {
         EXPECT_EQ(pixel(225, 200), c.upper) << "offset y " << c.offset.y;
         EXPECT_EQ(pixel(225, 600), c.lower) << "offset y " << c.offset.y;
     }
+}
+
+TEST_F(DrawTest, StatisticsShowTheMissedFramesOnASecondLineWhenGiven) {
+    // Green text on a dark box at the top-left corner: one line, then two with the missed frames.
+    auto greenRows = [&] {
+        int rows = 0;
+        for (int y = 0; y < 60; ++y) {
+            bool green = false;
+            for (int x = 0; x < 200 && !green; ++x) green = pixel(x, y).g > 200 && pixel(x, y).r < 200;
+            rows += green;
+        }
+        return rows;
+    };
+    renderer.setStatsVisible(true);
+    drawOneFrame();
+    int oneLine = greenRows();
+    EXPECT_GT(oneLine, 0);
+    renderer.setMissedFrames(7);
+    drawOneFrame();
+    EXPECT_EQ(greenRows(), 2 * oneLine);
+    renderer.setMissedFrames(std::nullopt);
+    drawOneFrame();
+    EXPECT_EQ(greenRows(), oneLine);
+}
+
+// Frames of a display at 60 Hz: each present's length and the time since the previous one, ms.
+struct Present {
+    double took, since;
+};
+
+TEST(FramePacer, HoldsFramesUntilPresentsWaitForTheDisplayAndLetsGoOfThemWhenTheyStop) {
+    struct Case {
+        const char* what;
+        std::vector<Present> presents;
+        bool displayPaces;
+    } cases[] = {
+        {"presents that return at once: the loop holds the frames",
+         {{0.3, 0}, {0.3, 16.7}, {0.4, 16.6}},
+         false},
+        {"presents that wait: the display paces", {{12, 0}, {15, 16.7}, {16, 16.6}, {14, 16.8}}, true},
+        {"one present let through early among waiting ones changes nothing",
+         {{12, 0}, {15, 16.7}, {16, 16.6}, {2, 2.3}, {14, 14.3}, {16, 16.7}, {15, 16.6}},
+         true},
+        {"slow presents on frames that come back early: held again after three",
+         {{12, 0}, {5, 7}, {5, 7}, {5, 7}},
+         false},
+        {"two early frames are not yet enough", {{12, 0}, {5, 7}, {5, 7}}, true},
+    };
+    for (const Case& c : cases) {
+        FramePacer pacer;
+        EXPECT_FALSE(pacer.displayPaces()) << c.what;  // held from the first frame
+        for (const Present& p : c.presents) pacer.presented(p.took / 1000.0, p.since / 1000.0);
+        EXPECT_EQ(pacer.displayPaces(), c.displayPaces) << c.what;
+    }
+}
+
+TEST(FramePacer, LooksAgainTwoSecondsAfterLettingGo) {
+    FramePacer pacer;
+    pacer.presented(0.012, 0.0);
+    for (int i = 0; i < 3; ++i) pacer.presented(0.005, 0.007);
+    ASSERT_FALSE(pacer.displayPaces());
+    // Held frames whose presents wait: not looked at again before 120 presents have passed.
+    for (int i = 0; i < 110; ++i) pacer.presented(0.012, 0.0167);
+    EXPECT_FALSE(pacer.displayPaces());
+    for (int i = 0; i < 20; ++i) pacer.presented(0.012, 0.0167);
+    EXPECT_TRUE(pacer.displayPaces());
+}
+
+TEST(FramePacer, CountsFramesLongerThanOneAndAHalfPeriodsAsMissed) {
+    FramePacer pacer;
+    pacer.setPeriod(1.0 / 60.0);
+    for (double ms : {16.7, 20.0, 24.9, 25.1, 33.4, 16.0}) pacer.frame(ms / 1000.0);
+    EXPECT_EQ(pacer.missedFrames(), 2u);
+    FramePacer fast;
+    fast.setPeriod(1.0 / 120.0);
+    EXPECT_TRUE(fast.frame(0.0130));
+    FramePacer odd;
+    odd.setPeriod(0.0);  // a display that does not say: 60 Hz
+    EXPECT_DOUBLE_EQ(odd.period(), 1.0 / 60.0);
+}
+
+TEST(TexturesPainter, PaintsAgainForANewPixelScaleKeepingTheWorldSize) {
+    // A picture one unit wide at whatever density it is painted for.
+    std::atomic<int> paintings{0};
+    auto paint = [&paintings](float density) {
+        ++paintings;
+        int side = static_cast<int>(std::lround(density));
+        return Textures::Painting{{"test-painted", Image(side, side, Rgba{9, 9, 9, 255})}};
+    };
+    Textures::add("test-painted", Image(40, 40), 40.f);
+    Textures::setPainter(40.f, paint);
+    EXPECT_EQ(paintings, 0);  // scale 1: what is registered stands
+
+    struct Step {
+        float scale;
+        int paintings, pixels;
+    } steps[] = {
+        {2.f, 1, 80},    // a high-density screen
+        {2.01f, 1, 80},  // a pixel's difference is not worth it
+        {1.5f, 2, 60},   // a smaller window
+        {1.f, 3, 40},    // back
+        {-1.f, 3, 40},   // nonsense is ignored
+    };
+    for (const Step& s : steps) {
+        Textures::setPixelScale(s.scale);
+        Textures::finishPainting();
+        EXPECT_EQ(paintings, s.paintings) << s.scale;
+        Sprite sp = Textures::sprite("test-painted");
+        EXPECT_EQ(sp.pixelWidth, s.pixels) << s.scale;
+        EXPECT_NEAR(sp.size.x, 1.f, 1e-6f) << s.scale;
+    }
+    Textures::setPainter(40.f, nullptr);
+    Textures::setPixelScale(1.f);
+}
+
+TEST_F(DrawTest, AHeadlessFrameHasAPixelScaleOfOne) {
+    EXPECT_EQ(renderer.pixelScale(), 1.f);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST_F(SettingsTest, ValuesSurviveAReopenAndMissingKeysReadZero) {
     s.setFloat("MusicVolume", 0.3f);
     s.setFloat("TempoT", 1.f);  // a whole float stays a float
     s.setInt("FX", -7);
+    s.flush();
     s.open(path);
     EXPECT_EQ(s.getInt("Som"), 1);
     EXPECT_EQ(s.getFloat("MusicVolume"), 0.3f);
@@ -49,14 +50,52 @@ TEST_F(SettingsTest, FailedWriteKeepsTheEarlierFile) {
     Settings& s = Settings::get();
     s.open(path);
     s.setFloat("FXVolume", 0.5f);
+    s.flush();
     std::string before = TempDir::read(path);
-    std::filesystem::create_directory(path + ".tmp." +
-                                      std::to_string(::getpid()));  // the temporary file cannot be made
-    EXPECT_THROW(s.setFloat("FXVolume", 0.9f), std::exception);
+    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    std::filesystem::create_directory(tmp);  // the temporary file cannot be made
+    s.setFloat("FXVolume", 0.9f);
+    EXPECT_THROW(s.flush(), std::exception);
     EXPECT_EQ(TempDir::read(path), before);
-    std::filesystem::remove(path + ".tmp." + std::to_string(::getpid()));
+    EXPECT_TRUE(s.pending());  // kept for the next try
+    std::filesystem::remove(tmp);
+    s.flush();
     s.open(path);
-    EXPECT_EQ(s.getFloat("FXVolume"), 0.5f);
+    EXPECT_EQ(s.getFloat("FXVolume"), 0.9f);
+}
+
+TEST_F(SettingsTest, ChangesAreWrittenTogetherAtMostOnceAnInterval) {
+    Settings& s = Settings::get();
+    s.open(path);
+    uint64_t writes = s.writes();
+    for (int i = 0; i < 100; ++i) s.setFloat("Enemy", static_cast<float>(i));  // a hundred kills
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(s.flushIfDue(10.0));
+    EXPECT_EQ(s.writes(), writes + 1);
+    s.setFloat("Enemy", 200.f);
+    EXPECT_FALSE(s.flushIfDue(10.5));  // less than a second since the last write
+    EXPECT_TRUE(s.flushIfDue(11.0));
+    EXPECT_FALSE(s.flushIfDue(20.0));  // nothing pending
+    s.setInt("Som", 1);
+    s.flush();
+    uint64_t after = s.writes();
+    s.setInt("Som", 1);  // the same value again is no change
+    s.setFloat("Enemy", 200.f);
+    EXPECT_FALSE(s.pending());
+    s.flush();
+    EXPECT_EQ(s.writes(), after);
+    s.open(path);
+    EXPECT_EQ(s.getFloat("Enemy"), 200.f);
+}
+
+TEST_F(SettingsTest, OpeningAnotherFileWritesThePendingChangesFirst) {
+    Settings& s = Settings::get();
+    s.open(path);
+    s.setInt("FX", 0);
+    s.open(dir.file("other.json"));
+    s.open(path);
+    EXPECT_TRUE(s.has("FX"));
+    EXPECT_EQ(s.getInt("FX"), 0);
 }
 
 TEST_F(SettingsTest, ParseKeepsRuledValuesInRangeAndNamesEachReplacement) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pcm_checksum.h"
+
 namespace {
 
 using platform::Adsr;
@@ -22,15 +24,6 @@ using platform::Pcm;
 using platform::Wave;
 
 constexpr int kRate = 44100;
-
-uint64_t checksum(const Pcm& pcm) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (int16_t s : pcm.samples) {
-        h ^= static_cast<uint16_t>(s);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 double rmsOf(const Mono& m, std::size_t from = 0) {
     double sum = 0.0;

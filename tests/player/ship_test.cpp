@@ -1,7 +1,10 @@
 #include <cmath>
 
+#include <SDL.h>
 #include "platform/core/animation.h"
+
 #include "platform/render/render.h"
+#include "platform/render/window.h"
 #include "player/joystick.h"
 #include "player/track_player.h"
 #include "support/game_fixture.h"
@@ -142,6 +145,46 @@ TEST_F(ShipTest, TouchBegunWhilePausedKeepsTheOldCentre) {
     EXPECT_NEAR(ship().transform().position().x - x0, 8.f * 0.02f * steps, 1e-4);
 }
 
+// Two fingers on the touch screen, from the window's events through to the stick: only the
+// first finger down steers, until it lifts.
+TEST_F(ShipTest, ASecondFingerNeitherPressesMovesNorReleasesTheStick) {
+    platform::WindowConfig config;
+    config.headless = true;
+    platform::Window window(config);
+    // SDL gives finger positions as fractions of the screen, from its top-left corner.
+    auto finger = [](Uint32 type, SDL_FingerID id, Vec2 world) {
+        Vec2 px = screenOf(world);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = px.x / 450.f;
+        e.tfinger.y = 1.f - px.y / 800.f;
+        return e;
+    };
+    auto send = [&](SDL_Event e) {
+        window.handleEvent(e);
+        frame();
+    };
+    send(finger(SDL_FINGERDOWN, 7, {0.f, 0.f}));
+    send(finger(SDL_FINGERMOTION, 7, {1.f, 0.f}));
+    ASSERT_TRUE(joystick().touching());
+    send(finger(SDL_FINGERDOWN, 8, {-3.f, 5.f}));
+    send(finger(SDL_FINGERMOTION, 8, {-2.f, 4.f}));
+    send(finger(SDL_FINGERUP, 8, {-2.f, 4.f}));
+    framesWithInput(2);
+    EXPECT_TRUE(joystick().touching());
+    EXPECT_TRUE(circlesShown());
+    EXPECT_NEAR(knob().x, 1.f, 1e-4);  // the second finger never moved the knob
+    send(finger(SDL_FINGERMOTION, 7, {0.f, 1.f}));
+    framesWithInput(2);
+    EXPECT_EQ(joystick().centre(), (Vec2{0.f, 0.f}));  // the same press: not re-centred
+    EXPECT_NEAR(knob().y, 1.f, 1e-4);
+    send(finger(SDL_FINGERUP, 7, {0.f, 1.f}));
+    framesWithInput(2);
+    EXPECT_FALSE(joystick().touching());
+}
+
 // Records where its object stood during each physics step (before the after-frame snap).
 struct PositionProbe : platform::Behaviour {
     std::vector<Vec3> seen;
@@ -149,15 +192,17 @@ struct PositionProbe : platform::Behaviour {
 };
 
 TEST_F(ShipTest, EscortsAreTakenAtTheEndOfTheFirstFrameOnly) {
-    // A fresh game scene with one escort spawned in its first frame and one later.
+    // A fresh game scene: the ship spawns its escorts in the first frame; the right side drone
+    // is then replaced by one spawned later.
     engine.loadScene(scene::kGame);
     frame();  // loaded at the end of this frame
-    auto escort = platform::makeTemplate(
-        platform::ObjectDef("DroneE").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
+    frame();  // first frame of the scene: the joystick takes its escorts at its end
+    platform::GameObject& early = *engine.find(spawned::kDroneE);
+    early.add<PositionProbe>();
+    engine.destroy(*engine.find(spawned::kDroneD));
+    frame();
     auto late = platform::makeTemplate(
         platform::ObjectDef("DroneD").with([](platform::GameObject& o) { o.add<PositionProbe>(); }));
-    platform::GameObject& early = engine.spawn(escort, {0.f, 0.f, 0.f}, 0.f);
-    frame();  // first frame of the scene: the joystick takes its escorts at its end
     platform::GameObject& later = engine.spawn(late, {0.f, 0.f, 0.f}, 0.f);
     Input::get().press(screenOf({0.f, 0.f}));
     frame();

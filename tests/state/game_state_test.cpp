@@ -36,6 +36,19 @@ SavedStatus storedStatus(const std::string& path) {
     return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
 }
 
+// The nine stored settings hold their first-start values.
+void expectFirstStartSettings() {
+    auto& s = platform::Settings::get();
+    EXPECT_EQ(s.getInt("Som"), 1);
+    EXPECT_EQ(s.getInt("FX"), 1);
+    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
+    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
+    for (const char* k : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) {
+        EXPECT_TRUE(s.has(k)) << k;
+        EXPECT_EQ(s.getFloat(k), 0.f) << k;
+    }
+}
+
 // Whole application starts in one data folder, each with its own engine.
 class StartupTest : public ::testing::Test {
   protected:
@@ -44,7 +57,10 @@ class StartupTest : public ::testing::Test {
         platform::log::clear();
         platform::files::setDataDir(dir.path.string());
     }
-    ~StartupTest() override { platform::log::setEcho(true); }
+    ~StartupTest() override {
+        platform::Settings::get().flush();
+        platform::log::setEcho(true);
+    }
 
     // Starts the application (menu scene first) and runs `frames` frames.
     void start(bool reset, int frames = 2) {
@@ -69,15 +85,7 @@ TEST_F(StartupTest, FirstStartWritesTheNewSaveAndTheSettingsDefaults) {
     std::string bytes = TempDir::read(save());
     ASSERT_EQ(bytes.size(), 274u);
     EXPECT_EQ(bytes, bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
-    auto& s = platform::Settings::get();
-    EXPECT_EQ(s.getInt("Som"), 1);
-    EXPECT_EQ(s.getInt("FX"), 1);
-    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
-    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
-    for (const char* k : {"Score", "TempoT", "TempoJ", "Enemy", "Status"}) {
-        EXPECT_TRUE(s.has(k)) << k;
-        EXPECT_EQ(s.getFloat(k), 0.f) << k;
-    }
+    expectFirstStartSettings();
 }
 
 TEST_F(StartupTest, LaterStartLeavesSaveAndSettingsAlone) {
@@ -118,6 +126,7 @@ TEST_F(StartupTest, DamagedSaveIsReplacedButTheStoredSettingsStay) {
     platform::Settings::get().setInt("Som", 0);
     platform::Settings::get().setFloat("FXVolume", 0.2f);
     platform::Settings::get().setFloat("Enemy", 41.f);
+    platform::Settings::get().flush();
     const std::string settingsBefore = TempDir::read(dir.file("settings.json"));
     TempDir::write(save(), "not a save");
     start(false);
@@ -142,18 +151,12 @@ TEST_F(StartupTest, SaveWithValuesTheGameNeverWritesIsKeptAsideAndReplaced) {
 TEST_F(StartupTest, DamagedSettingsStartFromTheFirstStartValues) {
     start(false);
     TempDir::write(dir.file("settings.json"), "{\"Som\": 0, \"FX\"");  // cut short by a crash
-    start(false);
-    auto& s = platform::Settings::get();
-    EXPECT_EQ(s.getInt("Som"), 1);
-    EXPECT_EQ(s.getInt("FX"), 1);
-    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
-    EXPECT_EQ(s.getFloat("FXVolume"), 0.75f);
-    EXPECT_EQ(s.getFloat("TempoT"), 0.f);
+    start(false, 0);  // no frame: nothing else has changed a setting yet
+    expectFirstStartSettings();
     EXPECT_EQ(TempDir::read(dir.file("settings.json.bad")), "{\"Som\": 0, \"FX\"");
     // ... and they are stored at once.
     openStoredSettings(dir.file("settings.json"));
-    EXPECT_EQ(s.getFloat("MusicVolume"), 0.75f);
-    EXPECT_EQ(s.getInt("Som"), 1);
+    expectFirstStartSettings();
 }
 
 TEST_F(StartupTest, SettingsOutsideTheirRangeReadAsTheirDefaults) {
@@ -330,14 +333,17 @@ TEST_F(GameStateTest, TruncatedOrForeignSaveFailsWithoutChangingAnything) {
     engine.loadSceneNow(scene::kMenu);
     frames(1);
     std::string good = bytesOf({7, 7, 7, 1, 1, 1, 1, 0.f, 0.f});
-    uint64_t errors = engine.errorCount();
     for (const std::string& bad : {good.substr(0, 200), std::string("\x89PNG\r\n\x1a\n", 8), std::string()}) {
         TempDir::write(save(), bad);
         Status::hp = 3;
         Status::x = 1.f;
         gm().jaCarregado = false;
-        // The game scene's load fails: its step ends, no ship, nothing changed.
-        loadAndSettle(scene::kGame);
+        // The game scene's load fails: its step ends, no ship, nothing changed. (The menu's
+        // balance display fails on the same file every frame; only the game scene is counted.)
+        engine.loadScene(scene::kGame);
+        frames(1);
+        uint64_t errors = engine.errorCount();
+        frames(1);
         EXPECT_EQ(engine.errorCount(), ++errors);
         EXPECT_EQ(engine.find(name::kPlayerShip), nullptr);
         EXPECT_THROW(gm().Load(), std::exception);
@@ -362,6 +368,12 @@ TEST_F(GameStateTest, FailedSaveLeavesThePreviousFileWhole) {
     EXPECT_THROW(gm().Save(), std::exception);
     EXPECT_EQ(TempDir::read(save()), before);
     std::filesystem::remove(save() + ".tmp." + std::to_string(::getpid()));
+
+    // A working copy that was never filled (a level of 0) would make a save the next start refuses.
+    clearWorkingCopy();
+    EXPECT_THROW(gm().Save(), std::exception);
+    EXPECT_EQ(TempDir::read(save()), before);
+    Status::hp = Status::dano = 1;
 
     // In the game scene with no ship the record cannot be completed: nothing is written.
     loadAndSettle(scene::kGame);

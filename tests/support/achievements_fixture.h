@@ -5,6 +5,7 @@
 
 #include "achievements/achievement.h"
 #include "achievements/achievements_control.h"
+#include "audio/audio_manager.h"
 #include "platform/core/animation.h"
 #include "platform/io/files.h"
 #include "platform/io/settings.h"
@@ -21,12 +22,14 @@ class AchievementsTest : public EngineTest {
     AchievementsTest() {
         platform::files::setDataDir(dir.path.string());
         platform::Settings::get().open(dir.file("settings.json"));
+        platform::Settings::get().setInt(aw::setting::kFX, 1);  // effect sounds on
         aw::registerSprites();
         aw::registerAchievementRecords();
         notice = platform::makeTemplate(aw::achievementNoticeObject());
         for (int index = aw::scene::kMenu; index <= aw::scene::kAchievements; ++index)
             engine.registerScene(index, {"registry", [this, index](platform::Engine& e) {
                                              e.place(registryObject());
+                                             placeAudioManager(e);
                                              if (index != aw::scene::kMenu)
                                                  e.place(aw::achievementNoticeCanvas());
                                          }});
@@ -36,6 +39,20 @@ class AchievementsTest : public EngineTest {
         return platform::ObjectDef("AchievementsControl").with([this](platform::GameObject& o) {
             o.add<aw::AchievementsControl>().prefabAchievement = notice;
         });
+    }
+
+    // The level sound's player, with the music switched off.
+    static void placeAudioManager(platform::Engine& e) {
+        auto& o = e.createObject(aw::placed::kAudioManager);
+        auto& am = o.add<aw::AudioManager>();
+        am.effects = aw::AudioManager::gameEffects();
+        am.musicasBG = e.createObject(aw::placed::kMusicSource, &o).add<platform::AudioSource>();
+        am.sonsFX = e.createObject(aw::placed::kEffectsSource, &o).add<platform::AudioSource>();
+    }
+    int levelSounds() const {
+        auto& plays = aw::AudioManager::instance->effectPlays();
+        auto it = plays.find(aw::effect::kLevelUp);
+        return it == plays.end() ? 0 : static_cast<int>(it->second);
     }
 
     // Loads a scene and runs one frame in it.

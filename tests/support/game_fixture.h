@@ -26,7 +26,11 @@ class GameTest : public EngineTest {
         aw::makeTemplates({});
         aw::registerScenes(engine);
     }
-    ~GameTest() override { platform::Input::get().reset(); }
+    ~GameTest() override {
+        platform::Input::get().reset();
+        // Written while this test's folder still exists.
+        platform::Settings::get().flush();
+    }
 
     // Starts at the menu (which makes the save), then enters the game scene.
     void enterGame() {

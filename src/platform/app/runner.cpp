@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "platform/ads/ads.h"
@@ -26,6 +29,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/network.h"
+#include "platform/io/settings.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/text.h"
@@ -70,8 +74,14 @@ const CLI::Validator kFolderName(
     "DIR");
 }  // namespace
 
+namespace {
+// When the program started (the runner is made first thing in main).
+std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
+}  // namespace
+
 Runner::Runner(AppIdentity identity)
     : identity_(std::move(identity)), impl_(std::make_unique<Impl>(identity_)) {
+    launched = std::chrono::steady_clock::now();
     auto& app = impl_->app;
     app.add_flag("--headless", options_.headless,
                  "Run without a window or audio device, with a fixed frame time");
@@ -132,12 +142,51 @@ std::string defaultDataDir(const AppIdentity& id) {
 // The engine's own cap on a frame's length (a stall is not caught up).
 constexpr double kLongestFrame = 0.25;
 
+// Writes the stored settings off the frame's busy path: at most once a second while they
+// change, and at once when the scene changes or the game is paused (time scale 0). Focus loss
+// and quit write them too (Session). A failed write is logged and tried again later.
+class SettingsWriter : public Subsystem {
+  public:
+    explicit SettingsWriter(Engine& e) : engine_(e) {}
+    void endFrame() override {
+        if (engine_.time().timeScale() == 0.f)
+            flushNow();
+        else
+            guarded([&] { Settings::get().flushIfDue(seconds()); });
+    }
+    void sceneUnloading() override { flushNow(); }
+    void flushNow() {
+        guarded([] { Settings::get().flush(); });
+    }
+
+  private:
+    static double seconds() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    template <class F>
+    void guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            std::string line = std::string("the stored settings could not be written: ") + e.what();
+            if (line != lastError_) log::error(line);
+            lastError_ = line;
+            return;
+        }
+        lastError_.clear();
+    }
+    Engine& engine_;
+    std::string lastError_;
+};
+
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
 // the heap so that a browser build can hand its frames to the page's animation loop.
 struct Session {
     Session(const Options& o, const AppIdentity& id, const AdvertCard& card, std::unique_ptr<Window> w)
         : options(o), identity(id), advertCard(card), window(std::move(w)), renderer(engine) {}
     ~Session() {
+        settingsWriter.flushNow();
+        engine.removeSubsystem(&settingsWriter);
         Adverts::set(nullptr);
         if (focusHandler) Lifecycle::off(*focusHandler);
         engine.removeSubsystem(&inputStep);
@@ -150,6 +199,13 @@ struct Session {
         ui = std::make_unique<UiSystem>(engine);
         physics = std::make_unique<PhysicsWorld>(engine);
         engine.addSubsystem(physics.get());
+        engine.addSubsystem(&settingsWriter);
+        // How long a player waits for the first picture. Only with a window: a headless run's
+        // report must repeat exactly.
+        if (!options.headless)
+            engine.addReportField("startup", [this](nlohmann::json& j) {
+                j = {{"first_frame_ms", firstFrameMs}};
+            });
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
@@ -178,8 +234,10 @@ struct Session {
 
         // A phone app that loses focus or goes to the background stops its sound; the frame
         // loop stops too (the window waits), and the clock does not catch up on return.
-        focusHandler = Lifecycle::onFocusChanged([](bool focused) {
+        focusHandler = Lifecycle::onFocusChanged([this](bool focused) {
             if (auto* device = AudioDevice::ifOpen()) focused ? device->resumeAll() : device->pauseAll();
+            // The app may never come back from the background: what the player set is written now.
+            if (!focused) settingsWriter.flushNow();
         });
     }
 
@@ -189,6 +247,7 @@ struct Session {
     std::unique_ptr<Window> window;
     Engine engine;
     InputStep inputStep;
+    SettingsWriter settingsWriter{engine};
     Renderer renderer;
     std::unique_ptr<UiSystem> ui;
     std::unique_ptr<PhysicsWorld> physics;
@@ -205,6 +264,7 @@ struct Session {
     bool clockReset = false;
     std::vector<InputEvent> windowEvents;  // fed by the window in this frame
     bool exitShotTaken = false;
+    double firstFrameMs = -1.0;  // from the start of the program to the first frame shown
     uint64_t failuresBeforeExitShot = 0;
 
     void feed(const InputEvent& e) {
@@ -236,6 +296,7 @@ struct Session {
 #endif
             }
             dt = window->nextFrameTime();
+            renderer.setMissedFrames(window->missedFrames());
         }
         // The window's events are held until this frame's time is known, for the recording.
         window->pollEvents();
@@ -262,15 +323,51 @@ struct Session {
         }
         if (recorder) recorder->frame(counted);
 
+        if (frame == 0 && firstFrameFd >= 0) renderer.requestFrame();
         engine.runFrame(counted);
         elapsed = frameElapsed;
         ++frame;
         window->present();
+        if (frame == 1) {
+            firstFrameMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched)
+                    .count();
+            tellFirstFrame();
+        }
         return true;
+    }
+
+    // A start-up timer (tools/startup-time) names a pipe in <PROGRAM>_FIRST_FRAME_FD (the
+    // program's name in capitals): the first frame is then drawn, headless too, and one byte
+    // goes down the pipe once it is shown.
+    int firstFrameFd = -1;
+    std::string firstFrameVariable() const {
+        std::string name;
+        for (char c : identity.program)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+        return name + "_FIRST_FRAME_FD";
+    }
+    void watchFirstFrame() {
+#ifndef __EMSCRIPTEN__
+        if (const char* fd = std::getenv(firstFrameVariable().c_str()); fd && *fd) {
+            char* end = nullptr;
+            long n = std::strtol(fd, &end, 10);
+            if (*end == 0 && n > 2 && n < 1024) firstFrameFd = static_cast<int>(n);
+        }
+#endif
+    }
+    void tellFirstFrame() {
+#ifndef __EMSCRIPTEN__
+        if (firstFrameFd < 0) return;
+        if (::write(firstFrameFd, "1", 1) != 1) log::error(firstFrameVariable() + ": the pipe is closed");
+        ::close(firstFrameFd);
+        firstFrameFd = -1;
+#endif
     }
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
     int finish() {
+        settingsWriter.flushNow();
         int status = 0;
         if (!options.screenshot.empty()) {
             if (!exitShotTaken) {
@@ -414,15 +511,25 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.window->onInput = [&s](const InputEvent& e) { s.windowEvents.push_back(e); };
 #endif
     s.window->onToggleOverlay = [&s] { s.renderer.toggleStats(); };
+    // How the frames were paced: by the display, by sleeping, or (headless) not at all.
+    s.engine.addReportField("pacing", [&s](nlohmann::json& j) {
+        const Window& w = *s.window;
+        j = {{"mode", w.headless()       ? "fixed"
+                      : w.presentWaits() ? "vsync"
+                                         : "sleep"},
+             {"displayPeriodMs", w.displayPeriod() * 1000.0},
+             {"missedFrames", w.missedFrames()}};
+    });
     s.attachServices();
     s.renderer.setTarget(s.window->renderer(), s.window->frameSurface());
     s.renderer.setDrawEveryFrame(!options_.headless);
+    s.watchFirstFrame();
     s.engine.seed(seed);
     try {
         setupGame(s.engine);
     } catch (const std::exception& e) {
         // The game could not start (its save could not be made, for one): one line, status 1.
-        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
         session.reset();
         text::shutdown();
         SDL_Quit();

@@ -12,7 +12,7 @@
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
 
-// Stores a setting as the game does (written at once to settings.json in the data folder, then
+// Stores a setting as the game does and writes it at once (to settings.json in the data folder, then
 // to the browser's storage): Module.ccall('astrowing_store_setting', 'number',
 // ['string', 'number', 'number'], ['Som', 1, 0]). isFloat 0 stores an int. Returns 1 when stored.
 extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_store_setting(const char* key, double value, int isFloat) {
@@ -22,6 +22,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_store_setting(const char* key, dou
             settings.setFloat(key, static_cast<float>(value));
         else
             settings.setInt(key, static_cast<int>(value));
+        settings.flush();
         return 1;
     } catch (const std::exception& e) {
         platform::log::error(std::string("page: cannot store the setting ") + key + ": " + e.what());

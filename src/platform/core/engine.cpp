@@ -609,6 +609,15 @@ void Engine::removeSubsystem(Subsystem* s) {
 //   9. timed routines waiting for the end of the frame
 //  10. destruction of what was destroyed this frame (and delayed destructions now due)
 //  11. the pending scene load: old scene destroyed, new one built, scene-loaded notification
+//  12. the services' end of the frame
+// Within each step the behaviours run in creation order. The frame steps (fixedUpdate, update,
+// lateUpdate) follow the order the components were attached; a recipe (scene object or
+// template) sets up an object's components once its whole tree exists, so a child's come
+// before its parent's. Creation steps, the scene-loaded notification and starts go object by
+// object in creation order, parents first; a behaviour made during a step waits for its own
+// start. Routines resume in the order they were started, repeating calls run in the order
+// they were set up, services in the order they were added, and contacts in the order the
+// physics step found them. tests/platform/frame_order_test.cpp pins the whole order.
 void Engine::runFrame(double realDt) {
     phase_ = "clock";
     if (skipNextDelta_) {

@@ -158,6 +158,8 @@ class Engine {
 
     // ---- the frame ----------------------------------------------------------------------
     // One whole frame; `realDt` is the wall-clock (or fixed headless) frame time in seconds.
+    // The frame's steps, and the creation order the behaviours run in within each, are listed
+    // at its definition.
     void runFrame(double realDt);
     // Forgets the time spent away (after the app returns from the background).
     void resetFrameClock() { skipNextDelta_ = true; }

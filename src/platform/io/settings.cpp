@@ -1,6 +1,7 @@
 #include "platform/io/settings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,9 +25,9 @@ Settings::Value fallbackOf(const SettingRule& r) {
 }
 
 std::string shown(double v) {
-    if (std::isnan(v)) return "NaN";
-    nlohmann::json j = v;
-    return j.dump();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
 }
 
 std::string ruleText(const SettingRule& r) {
@@ -135,13 +136,34 @@ bool Settings::has(const std::string& key) const {
 }
 
 void Settings::setInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && !it->second.isFloat && it->second.i == value) return;
     values_[key] = {false, value, 0.f};
-    write();
+    changed();
 }
 
 void Settings::setFloat(const std::string& key, float value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.isFloat && it->second.f == value) return;
     values_[key] = {true, 0, value};
-    write();
+    changed();
+}
+
+void Settings::changed() {
+    dirty_ = true;
+}
+
+void Settings::flush() {
+    if (dirty_) write();
+}
+
+bool Settings::flushIfDue(double now, double interval) {
+    if (!dirty_ || now - lastWrite_ < interval) return false;
+    // Counted as a try even when it fails, so that a broken disk is tried once a second, not
+    // every frame.
+    lastWrite_ = now;
+    flush();
+    return true;
 }
 
 void Settings::setAll(const Values& values) {
@@ -164,6 +186,7 @@ void Settings::restore(const Snapshot& snapshot) {
 
 void Settings::clear() {
     values_.clear();
+    dirty_ = false;
 }
 
 std::map<std::string, std::string> Settings::dump() const {
@@ -173,8 +196,16 @@ std::map<std::string, std::string> Settings::dump() const {
 }
 
 void Settings::open(const std::string& path, const std::vector<SettingRule>& rules) {
+    if (dirty_) {
+        try {
+            flush();
+        } catch (const std::exception& e) {
+            log::error(std::string("the stored settings could not be written: ") + e.what());
+        }
+    }
     path_ = path;
     values_.clear();
+    dirty_ = false;
     std::string text;
     try {
         if (!files::exists(path)) return;
@@ -220,6 +251,9 @@ void Settings::open(const std::string& path, const std::vector<SettingRule>& rul
 void Settings::write() {
     if (path_.empty()) return;  // not opened, or the file is held: kept in memory only
     files::writeAtomic(path_, serialize(values_));
+    // Every value is in the file now, the pending changes too.
+    dirty_ = false;
+    ++writes_;
 }
 
 }  // namespace platform

@@ -15,8 +15,11 @@ struct SettingRule {
 };
 
 // Stored settings: int and float values by key, kept in one file of the persistent data
-// folder. A key that was never stored reads 0. Every change is written at once, atomically,
-// so a crash mid-write never loses the earlier values.
+// folder. A key that was never stored reads 0. Values change often (every kill, every second
+// of play, every slider movement), so a change only marks the store: the file is written by
+// flush(), which the program calls at most once a second and at once at a scene change, a
+// pause, a loss of focus and at quit. Each write is atomic, so a crash mid-write never loses
+// the earlier values; a crash between writes loses at most the changes of the last second.
 class Settings {
   public:
     struct Value {
@@ -52,6 +55,15 @@ class Settings {
     // Sets every key of `values` and writes the file once.
     void setAll(const Values& values);
 
+    // Writes the changes not yet written (nothing when there are none). Throws when the file
+    // cannot be written; the changes stay pending for the next try.
+    void flush();
+    // flush() when changes are pending and the last write is at least `interval` seconds old
+    // at `now` (seconds of a steady clock). Returns whether it wrote.
+    bool flushIfDue(double now, double interval = 1.0);
+    bool pending() const { return dirty_; }
+    uint64_t writes() const { return writes_; }
+
     // The store as it is now, and whether its file exists, to be put back by restore() when a
     // change made of several steps fails part way.
     struct Snapshot {
@@ -66,7 +78,8 @@ class Settings {
     // by the rule's fallback and logged; the file is rewritten at the next change. A file that
     // cannot be parsed is kept aside under a new name, logged, and replaced by the fallbacks of
     // every rule, written at once. A file that cannot be read is logged and left alone; the store
-    // starts from the fallbacks and writes nothing over it.
+    // starts from the fallbacks and writes nothing over it. Changes still pending for the file
+    // open before are written to it first.
     void open(const std::string& path, const std::vector<SettingRule>& rules = {});
     const std::string& path() const { return path_; }
     void clear();
@@ -74,8 +87,12 @@ class Settings {
 
   private:
     void write();
+    void changed();
     Values values_;
     std::string path_;
+    bool dirty_ = false;
+    double lastWrite_ = -1e300;
+    uint64_t writes_ = 0;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <set>
 #include <unordered_map>
 
@@ -146,7 +147,8 @@ const uint8_t* glyph(char c) {
     static const uint8_t dot[5] = {0, 0, 0, 0, 2};
     static const uint8_t F[5] = {7, 4, 6, 4, 4}, P[5] = {6, 5, 6, 4, 4}, S[5] = {3, 4, 2, 1, 6},
                          M[5] = {5, 7, 7, 5, 5}, O[5] = {2, 5, 5, 5, 2}, B[5] = {6, 5, 6, 5, 6},
-                         J[5] = {1, 1, 1, 5, 2};
+                         J[5] = {1, 1, 1, 5, 2}, I[5] = {7, 2, 2, 2, 7}, E[5] = {7, 4, 6, 4, 7},
+                         D[5] = {6, 5, 5, 5, 6};
     if (c >= '0' && c <= '9') return digits[c - '0'];
     switch (c) {
         case '.':
@@ -165,6 +167,12 @@ const uint8_t* glyph(char c) {
             return B;
         case 'J':
             return J;
+        case 'I':
+            return I;
+        case 'E':
+            return E;
+        case 'D':
+            return D;
         default:
             return nullptr;
     }
@@ -200,11 +208,11 @@ bool sdlFailed(const std::string& what) {
 
 // ---- Textures --------------------------------------------------------------------------------
 
-Sprite Textures::add(const std::string& key, const Image& image, float pixelsPerUnit) {
+Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
     if (key.empty()) throw std::invalid_argument("a texture needs a key");
     if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
     TextureEntry& e = entries()[key];
-    e.image = image;
+    e.image = std::move(image);
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
     return sprite(key);
@@ -257,7 +265,81 @@ void Textures::releaseUploads(SDL_Renderer* renderer) {
     uploads().erase(it);
 }
 
+namespace {
+struct PainterState {
+    float baseDensity = 0.f;
+    std::function<Textures::Painting(float)> paint;
+    float scale = 1.f;        // the pixel scale the registered pictures are painted for
+    float wantedScale = 1.f;  // the target's pixel scale now
+    std::future<Textures::Painting> pending;
+    float pendingScale = 0.f;
+};
+PainterState& painter() {
+    static PainterState p;
+    return p;
+}
+
+void takePainting(PainterState& p) {
+    Textures::Painting pictures;
+    try {
+        pictures = p.pending.get();
+    } catch (const std::exception& e) {
+        logOnce(std::string("painting the pictures again: ") + e.what());
+    }
+    float density = p.baseDensity * p.pendingScale;
+    for (auto& [key, image] : pictures) Textures::add(key, std::move(image), density);
+    p.scale = p.pendingScale;
+}
+
+// A small change of scale (a window resized by a pixel) is not worth painting everything again.
+bool sameScale(float a, float b) {
+    return std::fabs(a - b) <= 0.02f * std::max(a, b);
+}
+}  // namespace
+
+void Textures::setPainter(float baseDensity, std::function<Painting(float)> paint) {
+    finishPainting();
+    PainterState& p = painter();
+    p.baseDensity = baseDensity;
+    p.paint = std::move(paint);
+    p.scale = 1.f;
+    if (!sameScale(p.wantedScale, 1.f)) setPixelScale(p.wantedScale);
+}
+
+void Textures::setPixelScale(float scale) {
+    if (!(scale > 0.f) || !std::isfinite(scale)) return;
+    PainterState& p = painter();
+    p.wantedScale = scale;
+    if (p.pending.valid()) {
+        if (p.pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        takePainting(p);
+    }
+    if (!p.paint || sameScale(p.scale, scale)) return;
+    auto paint = p.paint;
+    float density = p.baseDensity * scale;
+#ifdef __EMSCRIPTEN__
+    auto policy = std::launch::deferred;  // no threads in the page: painted at the next frame
+#else
+    auto policy = std::launch::async;
+#endif
+    p.pending = std::async(policy, [paint, density] { return paint(density); });
+    p.pendingScale = scale;
+}
+
+float Textures::pixelScale() {
+    return painter().wantedScale;
+}
+
+void Textures::finishPainting() {
+    PainterState& p = painter();
+    if (!p.pending.valid()) return;
+    p.pending.wait();
+    takePainting(p);
+}
+
 void Textures::clear() {
+    finishPainting();
+    painter() = PainterState{};
     while (!uploads().empty()) releaseUploads(uploads().begin()->first);
     entries().clear();
 }
@@ -274,11 +356,10 @@ Camera::~Camera() {
 }
 
 Camera* Camera::main() {
+    // Asked several times a frame: a walk over the cameras, allocating nothing.
     auto usable = [](const Camera* c) { return c->isActiveAndEnabled() && !c->destroyed(); };
-    if (Engine::exists())
-        for (GameObject* o : engine().findAllWithTag("MainCamera"))
-            for (Camera* c : o->getAll<Camera>())
-                if (usable(c)) return c;
+    for (Camera* c : cameras())
+        if (usable(c) && c->gameObject().compareTag("MainCamera")) return c;
     for (Camera* c : cameras())
         if (usable(c)) return c;
     return nullptr;
@@ -446,6 +527,7 @@ void Renderer::draw() {
         frameTimeCursor_ = (frameTimeCursor_ + 1) % frameTimes_.size();
     }
     updateVisibility();
+    Textures::setPixelScale(pixelScale());
 
     drew_ = false;
     bool due = everyFrame_ || requested_ || !captures_.empty();
@@ -466,6 +548,18 @@ void Renderer::draw() {
     }
     drew_ = true;
     ++framesDrawn_;
+}
+
+float Renderer::pixelScale() const {
+    if (!target_ || frame_) return 1.f;
+    int outW = 0, outH = 0, logicalW = 0, logicalH = 0;
+    if (SDL_GetRendererOutputSize(target_, &outW, &outH) != 0) return 1.f;
+    SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
+    if (logicalW <= 0 || logicalH <= 0) logicalW = Screen::width(), logicalH = Screen::height();
+    if (logicalW <= 0 || logicalH <= 0 || outW <= 0 || outH <= 0) return 1.f;
+    // Letterboxed: the logical screen is scaled by the smaller of the two ratios.
+    return std::min(static_cast<float>(outW) / static_cast<float>(logicalW),
+                    static_cast<float>(outH) / static_cast<float>(logicalH));
 }
 
 void Renderer::updateVisibility() {
@@ -512,18 +606,21 @@ void Renderer::renderFrame() {
 
     if (camera) {
         Rect view = camera->viewRect();
-        std::vector<const Drawable*> shown;
+        // The lists keep their room from frame to frame: drawing allocates nothing once warm.
+        std::vector<const Drawable*>& shown = shown_;
+        shown.clear();
         for (const Drawable* d : drawables())
             if (seenBy(*d, view)) shown.push_back(d);
-        std::stable_sort(shown.begin(), shown.end(), [](const Drawable* a, const Drawable* b) {
+        // Creation serials are unique, so the order is total and a plain sort keeps it stable.
+        std::sort(shown.begin(), shown.end(), [](const Drawable* a, const Drawable* b) {
             return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
                                                       : a->serial_ < b->serial_;
         });
         for (const Drawable* d : shown) d->render(target_, *camera);
     }
 
-    auto overlays = overlays_;  // a drawer may add or remove drawers
-    for (auto& o : overlays) engine_.guard(nullptr, "overlay drawer", [&] { o.draw(target_); });
+    drawingOverlays_ = overlays_;  // a drawer may add or remove drawers
+    for (auto& o : drawingOverlays_) engine_.guard(nullptr, "overlay drawer", [&] { o.draw(target_); });
     if (stats_) drawStats();
 }
 
@@ -534,14 +631,24 @@ void Renderer::drawStats() {
     char line[96];
     std::snprintf(line, sizeof line, "%.1f FPS  %.1f MS  %zu OBJ", mean > 0.0 ? 1.0 / mean : 0.0,
                   mean * 1000.0, engine_.objectCount());
+    std::vector<std::string> lines{line};
+    if (missedFrames_) {
+        std::snprintf(line, sizeof line, "%llu MISSED", static_cast<unsigned long long>(*missedFrames_));
+        lines.emplace_back(line);
+    }
     const float px = 3.f;
-    std::string text = line;
-    SDL_FRect box{4.f, 4.f, (static_cast<float>(text.size()) * 4.f + 1.f) * px + 4.f, 7.f * px + 4.f};
+    size_t longest = 0;
+    for (const auto& l : lines) longest = std::max(longest, l.size());
+    float lineHeight = 7.f * px;
+    SDL_FRect box{4.f, 4.f, (static_cast<float>(longest) * 4.f + 1.f) * px + 4.f,
+                  lineHeight * static_cast<float>(lines.size()) + 4.f};
     if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0 ||
         SDL_SetRenderDrawColor(target_, 0, 0, 0, 170) != 0 || SDL_RenderFillRectF(target_, &box) != 0 ||
         SDL_SetRenderDrawColor(target_, 120, 255, 120, 255) != 0)
         sdlFailed("drawing the statistics");
-    drawText(target_, text, box.x + 2.f + px, box.y + 2.f + px, px);
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawText(target_, lines[i], box.x + 2.f + px, box.y + 2.f + px + lineHeight * static_cast<float>(i),
+                 px);
 }
 
 bool Renderer::renderAndCapture(const std::vector<std::string>& paths) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -45,7 +46,7 @@ struct Sprite {
 class Textures {
   public:
     // Registers (or replaces) the picture under `key`. pixelsPerUnit > 0.
-    static Sprite add(const std::string& key, const Image& image, float pixelsPerUnit = 100.f);
+    static Sprite add(const std::string& key, Image image, float pixelsPerUnit = 100.f);
     static bool has(const std::string& key);
     // The sprite registered under `key`; a missing key raises MissingReferenceError.
     static Sprite sprite(const std::string& key);
@@ -57,6 +58,19 @@ class Textures {
     static void releaseUploads(SDL_Renderer* renderer);
     // Forgets every picture (the uploads of every renderer are freed).
     static void clear();
+
+    // Pictures painted by code for a density in pixels per world unit. `paint(density)` returns
+    // them by key; they are painted again, on a worker thread, when the window's pixel scale
+    // changes (at `baseDensity` times the scale), and take the place of the old ones at the first
+    // frame after they are ready; the old ones are drawn until then. Replaces an earlier painter.
+    using Painting = std::vector<std::pair<std::string, Image>>;
+    static void setPainter(float baseDensity, std::function<Painting(float density)> paint);
+    // The drawing target's pixels per logical pixel (the Renderer tells it every frame). Starts
+    // (and stays, headless) at 1.
+    static void setPixelScale(float scale);
+    static float pixelScale();
+    // Waits for a painting under way and takes it in (tests, and before leaving).
+    static void finishPainting();
 };
 
 // The orthographic camera of the world.
@@ -175,6 +189,9 @@ class Renderer : public Subsystem {
     void captureNextFrame(const std::string& pngPath);
     // Draws the current state now and writes it as a PNG. False (and an error logged) on failure.
     bool captureNow(const std::string& pngPath);
+    // Drawn pixels per logical pixel of the target (1 headless; 2 on a high-density screen;
+    // more on a window larger than the logical screen).
+    float pixelScale() const;
     // Whether the last drawing step drew a frame.
     bool drewLastFrame() const { return drew_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
@@ -185,10 +202,12 @@ class Renderer : public Subsystem {
     int addOverlayDrawer(std::function<void(SDL_Renderer*)> draw);
     void removeOverlayDrawer(int id);
 
-    // The F3 overlay: frames per second, frame time and object count.
+    // The F3 overlay: frames per second, frame time and object count, and (in a window) the
+    // frames that came later than 1.5 display periods.
     void toggleStats() { stats_ = !stats_; }
     void setStatsVisible(bool on) { stats_ = on; }
     bool statsVisible() const { return stats_; }
+    void setMissedFrames(std::optional<uint64_t> missed) { missedFrames_ = missed; }
 
     // Subsystem: the visibility hooks, then the frame when one is due.
     void draw() override;
@@ -208,6 +227,7 @@ class Renderer : public Subsystem {
     bool requested_ = false;
     bool drew_ = false;
     bool stats_ = false;
+    std::optional<uint64_t> missedFrames_;
     uint64_t framesDrawn_ = 0;
     uint64_t failedCaptures_ = 0;
     std::vector<std::string> captures_;
@@ -216,6 +236,8 @@ class Renderer : public Subsystem {
         std::function<void(SDL_Renderer*)> draw;
     };
     std::vector<Overlay> overlays_;
+    std::vector<Overlay> drawingOverlays_;  // the drawers of the frame being drawn
+    std::vector<const Drawable*> shown_;    // the drawables of the frame being drawn
     int nextOverlayId_ = 1;
     std::vector<double> frameTimes_;  // recent unscaled frame times, for the statistics
     size_t frameTimeCursor_ = 0;

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/input/input.h"
@@ -24,10 +26,18 @@ LifecycleState& lifecycle() {
     return s;
 }
 
-constexpr double kCappedFrame = 1.0 / 60.0;
-[[maybe_unused]] constexpr double kNoVsyncBelow =
-    0.008;  // frames faster than this have no vertical sync behind them
-[[maybe_unused]] constexpr size_t kVsyncSample = 30;
+constexpr double kDefaultPeriod = 1.0 / 60.0;
+// A present that returns sooner than this share of the display's period did not wait for the
+// vertical blank.
+constexpr double kBlockingPresent = 0.25;
+constexpr double kFilledFrame = 0.6;
+constexpr uint64_t kHeldBeforeLookingAgain = 120;
+// A frame longer than this many display periods missed at least one refresh.
+constexpr double kMissedFrame = 1.5;
+
+double secondsSince(uint64_t counter, uint64_t now) {
+    return static_cast<double>(now - counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 [[noreturn]] void fail(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -159,6 +169,7 @@ Window::Window(const WindowConfig& config) : config_(config) {
         if (SDL_GetRendererInfo(renderer_, &info) == 0)
             log::info(std::string("drawing with SDL's ") + info.name + " renderer" +
                       ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vertical sync on" : ""));
+        updateDisplayPeriod();
     }
 }
 
@@ -223,6 +234,9 @@ void Window::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
                     minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    updateDisplayPeriod();
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
@@ -316,51 +330,99 @@ void Window::waitWhileSuspended() {
     }
 }
 
+void Window::updateDisplayPeriod() {
+    SDL_DisplayMode mode;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        pacer_.setPeriod(1.0 / mode.refresh_rate);
+    else
+        pacer_.setPeriod(kDefaultPeriod);
+}
+
+// ---- FramePacer ---------------------------------------------------------------------------------
+
+void FramePacer::setPeriod(double seconds) {
+    period_ = seconds >= 1.0 / 500.0 && seconds <= 1.0 / 20.0 ? seconds : kDefaultPeriod;
+}
+
+// Where the present waits for the display, the display paces the frames; where it returns at
+// once (no vertical sync, or a driver that ignores it), the loop holds the frames by sleeping, as
+// it does from the first frame. A held frame whose present still waited long is followed by frames
+// that are not held, to see: they stay so while the presents keep waiting and the frames fill
+// their periods (the last four frames together, so that a frame catching up after a late one, or a
+// driver letting a frame through early, still counts). A present that is merely slow (a software
+// rasterizer finishing the frame) shows as frames that come back early; after three of them in a
+// row the loop holds the frames again, for two seconds before it looks again.
+void FramePacer::presented(double presentSeconds, double sinceLastPresent) {
+    ++presents_;
+    bool waited = presentSeconds >= kBlockingPresent * period_;
+    intervals_[presents_ % intervals_.size()] = sinceLastPresent > 0.0 ? sinceLastPresent : period_;
+    if (!displayPaces_) {
+        displayPaces_ = waited && presents_ >= lookAgainAt_;
+        earlyRun_ = 0;
+        return;
+    }
+    double recent = 0.0;
+    for (double t : intervals_) recent += t;
+    bool early = !waited || recent < static_cast<double>(intervals_.size()) * kFilledFrame * period_;
+    earlyRun_ = early ? earlyRun_ + 1 : 0;
+    if (earlyRun_ >= 3) {
+        displayPaces_ = false;
+        lookAgainAt_ = presents_ + kHeldBeforeLookingAgain;
+    }
+}
+
+bool FramePacer::frame(double seconds) {
+    bool missed = seconds > kMissedFrame * period_;
+    missed_ += missed;
+    return missed;
+}
+
+// ---- Window (pacing) -------------------------------------------------------------------------------
+
 void Window::present() {
-    if (window_ && renderer_) SDL_RenderPresent(renderer_);
+    if (!window_ || !renderer_) return;
+    uint64_t before = SDL_GetPerformanceCounter();
+    SDL_RenderPresent(renderer_);
+    uint64_t after = SDL_GetPerformanceCounter();
+    pacer_.presented(secondsSince(before, after), lastPresent_ ? secondsSince(lastPresent_, after) : 0.0);
+    lastPresent_ = after;
 }
 
 double Window::nextFrameTime() {
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t now = SDL_GetPerformanceCounter();
     if (lastCounter_ == 0) {
         lastCounter_ = now;
-        return kCappedFrame;
+        deadline_ = std::chrono::steady_clock::now();
+        return pacer_.period();
     }
 #ifndef __EMSCRIPTEN__  // the browser paces the frames itself
+    capped_ = !config_.headless && !pacer_.displayPaces();
     if (capped_) {
-        double elapsed = static_cast<double>(now - lastCounter_) / freq;
-        if (elapsed < kCappedFrame) {
-            auto ms = static_cast<Uint32>((kCappedFrame - elapsed) * 1000.0);
-            if (ms > 0) SDL_Delay(ms);
-            while (static_cast<double>((now = SDL_GetPerformanceCounter()) - lastCounter_) / freq <
-                   kCappedFrame) {
-            }
+        // The next frame is due one period after the last one was due, so that the rate holds on
+        // average although a sleep ends a little late; a frame that ran over starts the count anew.
+        auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(pacer_.period()));
+        auto wake = std::chrono::steady_clock::now();
+        deadline_ += period;
+        if (deadline_ < wake - period) deadline_ = wake;
+        if (deadline_ > wake) {
+            std::this_thread::sleep_until(deadline_);
+            now = SDL_GetPerformanceCounter();
         }
+    } else {
+        deadline_ = std::chrono::steady_clock::now();
     }
 #endif
-    double dt = static_cast<double>(now - lastCounter_) / freq;
+    double dt = secondsSince(lastCounter_, now);
     lastCounter_ = now;
-#ifndef __EMSCRIPTEN__
-    if (!capped_ && !config_.headless) {
-        recent_.push_back(dt);
-        if (recent_.size() == kVsyncSample) {
-            double sum = 0.0;
-            for (double t : recent_) sum += t;
-            if (sum / static_cast<double>(recent_.size()) < kNoVsyncBelow) {
-                capped_ = true;
-                log::info("frames come back faster than 8 ms: holding them to 60 a second");
-            }
-            recent_.clear();
-        }
-    }
-#endif
+    if (!config_.headless) pacer_.frame(dt);
     return dt;
 }
 
 void Window::resetPacing() {
     lastCounter_ = 0;
-    recent_.clear();
+    lastPresent_ = 0;
 }
 
 void Window::toggleFullscreen() {

@@ -5,10 +5,14 @@
 // small display; full screen on a phone) showing the 450 x 800 logical screen letterboxed. F11
 // toggles full screen, F3 the statistics overlay. The left mouse button or the first finger is the
 // pointer, Escape or Android's back button the back key. Frames wait for the display's vertical
-// sync; where frames come back faster than 8 ms (no vertical sync), they are held to 60 a second.
+// sync where presenting a frame waits for it; otherwise, from the first frame, the loop sleeps
+// until the next frame is due, one display period (1/60 s when the display does not say) after
+// the last. Frames longer than 1.5 periods are counted as missed.
 //
 // Headless: no window and no audio device (SDL's "dummy" drivers); a software renderer draws onto
 // an offscreen 450 x 800 surface.
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,6 +59,33 @@ struct WindowConfig {
     bool suspendWhenUnfocused = true;
 };
 
+// How the frames of a window are paced, decided from how its presents went: by the display
+// (the present waits for the vertical blank) or by the frame loop sleeping. Starts with the loop
+// holding the frames. Also counts the frames longer than 1.5 display periods.
+class FramePacer {
+  public:
+    // The display's refresh period; anything outside 1/500 to 1/20 s means 1/60.
+    void setPeriod(double seconds);
+    double period() const { return period_; }
+    // After each present: how long it took, and the seconds since the previous present returned
+    // (0 for the first).
+    void presented(double presentSeconds, double sinceLastPresent);
+    // True while the display paces the frames (no sleeping needed).
+    bool displayPaces() const { return displayPaces_; }
+    // Counts a frame of `seconds`; true when it missed a refresh.
+    bool frame(double seconds);
+    uint64_t missedFrames() const { return missed_; }
+
+  private:
+    double period_ = 1.0 / 60.0;
+    bool displayPaces_ = false;
+    std::array<double, 4> intervals_{};  // seconds between the last presents
+    uint64_t presents_ = 0;
+    uint64_t lookAgainAt_ = 0;  // the present after which unheld frames are tried again
+    int earlyRun_ = 0;          // frames in a row that came back early while not held
+    uint64_t missed_ = 0;
+};
+
 class Window {
   public:
     // Starts SDL's video and events; a failure raises std::runtime_error with SDL's message.
@@ -88,12 +119,20 @@ class Window {
 
     // Shows the drawn frame (windowed).
     void present();
-    // The seconds since the previous call (the first call: 1/60), after holding to 60 frames a
-    // second when the display has no vertical sync.
+    // The seconds since the previous call (the first call: one display period), after sleeping
+    // until the frame is due when the last present did not wait for the display.
     double nextFrameTime();
     // Forgets the time since the last frame (after a suspension).
     void resetPacing();
+    // Whether the last frame was held by sleeping (rather than by the display, or not at all).
     bool frameCapOn() const { return capped_; }
+    // Whether the display paces the frames (else the loop sleeps).
+    bool presentWaits() const { return pacer_.displayPaces(); }
+    // The display's refresh period in seconds.
+    double displayPeriod() const { return pacer_.period(); }
+    // Frames (since the window opened) that took longer than 1.5 display periods. Always 0
+    // headless, where frame times are fixed.
+    uint64_t missedFrames() const { return pacer_.missedFrames(); }
 
     void toggleFullscreen();
 
@@ -119,9 +158,13 @@ class Window {
     Pointer pointer_ = Pointer::None;
     int64_t finger_ = 0;
 
+    void updateDisplayPeriod();
+
     uint64_t lastCounter_ = 0;
+    uint64_t lastPresent_ = 0;                          // when the last present returned
+    std::chrono::steady_clock::time_point deadline_{};  // when the next frame is due
+    FramePacer pacer_;
     bool capped_ = false;
-    std::vector<double> recent_;  // frame times measured while checking for vertical sync
 };
 
 }  // namespace platform

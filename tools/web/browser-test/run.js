@@ -113,10 +113,16 @@ class GamePage {
         return this.cdp;
     }
     async touch(type, point) {
+        await this.touches(type, type === 'touchEnd' ? [] : [{ ...point, id: 1 }]);
+    }
+    // Fingers, each {x, y, id}, as Chromium takes them: touchStart puts down the ids it has not
+    // seen, touchMove moves those listed (an id that is not down is put down), touchEnd lifts
+    // those listed, or every finger when none is.
+    async touches(type, points) {
         await this.cdp_();
         await this.cdp.send('Input.dispatchTouchEvent', {
             type,
-            touchPoints: type === 'touchEnd' ? [] : [{ x: point.x, y: point.y, id: 1, radiusX: 2, radiusY: 2, force: 1 }],
+            touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 2, radiusY: 2, force: 1 })),
         });
     }
     // Down at `from`, then `steps` moves over `ms` to `to` (world points); the finger stays down.
@@ -216,6 +222,41 @@ test('a touch drag of three units right moves the ship at full speed, knob one u
         `a tap and a drag should be two presses: got ${JSON.stringify(r.page.pointer)}`);
     await g.expectNoProblems();
     return note;
+});
+
+test('a second finger neither presses, moves nor releases the steering finger', async (g) => {
+    await g.open('?scene=1&seed=5');
+    const at = async (world, id) => ({ ...(await g.pageOf(world)), id });
+    // The steering finger goes down at the centre and drags one unit right.
+    await g.touches('touchStart', [await at({ x: 0, y: 0 }, 1)]);
+    await sleep(60);
+    await g.touches('touchMove', [await at({ x: 1, y: 0 }, 1)]);
+    await sleep(100);
+    // A second finger goes down elsewhere, moves, and lifts; the first one stays down.
+    const steering = await at({ x: 1, y: 0 }, 1);
+    await g.touches('touchStart', [steering, await at({ x: -3, y: 5 }, 2)]);
+    await sleep(60);
+    await g.touches('touchMove', [steering, await at({ x: -2, y: 4 }, 2)]);
+    await sleep(60);
+    await g.touches('touchEnd', [await at({ x: -2, y: 4 }, 2)]);  // finger 2 lifts
+    await sleep(150);
+    let r = await g.report();
+    check(r.page.pointer.downs === 1 && r.page.pointer.ups === 0,
+        `the second finger reached the game: ${JSON.stringify(r.page.pointer)}`);
+    check(r.joystick.touching && r.joystick.shown, `the stick let go: ${JSON.stringify(r.joystick)}`);
+    near(r.joystick.centre[0], 0, 0.05, 'stick centre x while the second finger was down');
+    // The first finger moves on: the same press, the same centre.
+    await g.touches('touchMove', [await at({ x: 0, y: 1 }, 1)]);
+    await sleep(150);
+    r = await g.report();
+    check(r.page.pointer.downs === 1, `a move of the first finger pressed again: ${JSON.stringify(r.page.pointer)}`);
+    near(r.joystick.centre[0], 0, 0.05, 'stick centre x after the first finger moved');
+    near(r.joystick.centre[1], 0, 0.05, 'stick centre y after the first finger moved');
+    near(r.joystick.knob[1] - r.joystick.centre[1], 1, 0.05, 'knob y follows the first finger');
+    await g.touches('touchEnd', []);
+    r = await g.reportWhen((rep) => !rep.joystick.touching, 'the stick to let go');
+    check(r.page.pointer.ups === 1, `one release: ${JSON.stringify(r.page.pointer)}`);
+    await g.expectNoProblems();
 });
 
 test('the page fills the phone screen in portrait: the game letterboxes 9:16, the backdrop fills the bars', async (g) => {

@@ -1,0 +1,33 @@
+#pragma once
+// The game's sprites as one block of bytes: painted once when the game is built and kept inside the
+// program, so that starting it paints nothing. The block holds every sprite set of the catalogue,
+// its frames' pixels as they were painted, the density they were painted at and the world density
+// of the whole.
+//
+// Layout (little-endian): "AWATLAS1", u32 set count, f32 world pixels per unit; then per set:
+// u32 name length, the name, NUL and padding to 4 bytes, f32 pixels per unit, u32 opaque (0/1),
+// u32 frame count, and per frame u32 width, u32 height and width * height RGBA pixels.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "art/art.h"
+
+namespace aw::art {
+
+std::vector<uint8_t> packAtlas(const std::vector<SpriteSet>& sets, float worldPixelsPerUnit);
+
+struct Atlas {
+    float worldPixelsPerUnit = 0.f;
+    std::vector<SpriteSet> sets;  // the names point into the block unpacked
+};
+// The sets of a block; nothing when the block is damaged or truncated. The block must outlive the
+// names of the sets returned.
+std::optional<Atlas> unpackAtlas(std::span<const uint8_t> block);
+
+// The block built into the program (empty where the build has none, as the browser build).
+std::span<const uint8_t> embeddedAtlas();
+
+}  // namespace aw::art

@@ -1,0 +1,113 @@
+#include "audio/audio_manager.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "audio/sounds.h"
+#include "platform/io/settings.h"
+#include "state/single_instance.h"
+#include "state/vocabulary.h"
+
+namespace aw {
+
+namespace {
+
+platform::Settings& stored() {
+    return platform::Settings::get();
+}
+
+// The slider of the active scene object `name`, with `onChange` attached; none while the
+// object is hidden (the settings bar is closed), so that a later frame binds it.
+platform::UiSlider* findSlider(const char* name) {
+    platform::GameObject* o = platform::engine().find(name);
+    return o ? o->get<platform::UiSlider>() : nullptr;
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<platform::AudioClip>>& AudioManager::gameEffects() {
+    static const std::vector<std::shared_ptr<platform::AudioClip>> clips = {
+        platform::AudioClip::fromPcm("shot", sounds::shot()),
+        platform::AudioClip::fromPcm("explosion", sounds::explosion()),
+        platform::AudioClip::fromPcm("levelUp", sounds::levelUp()),
+        platform::AudioClip::fromPcm("laser", sounds::laser()),
+    };
+    return clips;
+}
+
+void AudioManager::awake() {
+    claimSingleInstance(*this, instance);
+}
+
+void AudioManager::start() {
+    musicasBG->setVolume(stored().getFloat(setting::kMusicVolume));
+    sonsFX->setVolume(stored().getFloat(setting::kFXVolume));
+    if (sliderMusic) sliderMusic->setValue(stored().getFloat(setting::kMusicVolume));
+    if (sliderFX) sliderFX->setValue(stored().getFloat(setting::kFXVolume));
+}
+
+void AudioManager::update() {
+    startMusic();
+    if (platform::engine().activeScene() == scene::kMenu) bindSliders();
+}
+
+void AudioManager::startMusic() {
+    if (stored().getInt(setting::kSom) != 1 || musicasBG->isPlaying()) return;
+    if (pendingTrack_ < 0) pendingTrack_ = GetRandom();
+    // Where nothing is heard, the track is waited for, so that a run repeats frame for frame.
+    const bool silent = platform::AudioDevice::get().backend() == platform::AudioBackend::Silent;
+    std::shared_ptr<platform::AudioClip> track = musics->get(pendingTrack_, silent);
+    if (!track) return;  // still being made: it starts in a later frame
+    pendingTrack_ = -1;
+    musicasBG->clip = track;
+    musicasBG->play();
+}
+
+void AudioManager::bindSliders() {
+    if (!sliderMusic) {
+        if (platform::UiSlider* s = findSlider(name::kSliderSom)) {
+            sliderMusic = s;
+            s->addValueChangedListener(
+                [self = platform::Ref<AudioManager>(this)](float) { self->SetVolume(); });
+            s->setValue(stored().getFloat(setting::kMusicVolume));
+        }
+    }
+    if (!sliderFX) {
+        if (platform::UiSlider* s = findSlider(name::kSliderFX)) {
+            sliderFX = s;
+            s->addValueChangedListener([self = platform::Ref<AudioManager>(this)](float) { self->SetFX(); });
+            s->setValue(stored().getFloat(setting::kFXVolume));
+        }
+    }
+}
+
+int AudioManager::GetRandom() {
+    if (!musics || musics->size() == 0) throw std::runtime_error("the audio manager has no music tracks");
+    // Music is not part of a run: its draws leave the gameplay sequence alone.
+    return platform::engine().cosmeticRandom().intRange(0, musics->size());
+}
+
+void AudioManager::SetVolume() {
+    musicasBG->setVolume(sliderMusic->value());
+    stored().setFloat(setting::kMusicVolume, sliderMusic->value());
+}
+
+void AudioManager::SetFX() {
+    sonsFX->setVolume(sliderFX->value());
+    stored().setFloat(setting::kFXVolume, sliderFX->value());
+}
+
+void AudioManager::SonsFXToca(int index) {
+    if (stored().getInt(setting::kFX) != 1) return;
+    sonsFX->playOneShot(effects.at(static_cast<size_t>(index)));
+    ++effectPlays_[index];
+}
+
+void AudioManager::FXLaser(int index) {
+    if (stored().getInt(setting::kFX) != 1) return;
+    sonsFX->clip = effects.at(static_cast<size_t>(index));
+    sonsFX->play();
+    ++laserPlays_;
+}
+
+}  // namespace aw

@@ -1,0 +1,119 @@
+#include "audio/music_tracks.h"
+
+#include <stdexcept>
+
+#include "audio/sounds.h"
+#include "platform/io/log.h"
+
+namespace aw {
+
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kHaveThreads = false;
+#else
+constexpr bool kHaveThreads = true;
+#endif
+}  // namespace
+
+MusicTracks::MusicTracks(std::vector<Track> tracks)
+    : tracks_(std::move(tracks)), clips_(tracks_.size()), failures_(tracks_.size()) {
+    if (kHaveThreads && !tracks_.empty()) {
+        threaded_ = true;
+        worker_ = std::thread([this] { work(); });
+    }
+}
+
+MusicTracks::~MusicTracks() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::shared_ptr<MusicTracks> MusicTracks::game() {
+    static std::shared_ptr<MusicTracks> tracks = [] {
+        // The synthesiser's shared tables are made here, before the worker: made by the worker
+        // they would be destroyed at exit before this set, whose end waits for the worker.
+        platform::sinCycles(0.0);
+        std::vector<Track> list;
+        for (int i = 0; i < sounds::musicTrackCount(); ++i)
+            list.push_back({sounds::musicTrackName(i), [i] { return sounds::musicTrack(i); }});
+        return std::make_shared<MusicTracks>(std::move(list));
+    }();
+    return tracks;
+}
+
+void MusicTracks::makeNow(size_t index) {
+    // Made outside the lock, so that the game thread can still ask what is ready.
+    std::shared_ptr<platform::AudioClip> clip;
+    std::string failure;
+    try {
+        clip = platform::AudioClip::fromPcm(tracks_[index].name, tracks_[index].make());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        clips_[index] = std::move(clip);
+        failures_[index] = failure.empty() ? "" : failure;
+        if (!clips_[index] && failure.empty()) failures_[index] = "no samples";
+    }
+    changed_.notify_all();
+}
+
+void MusicTracks::work() {
+    for (;;) {
+        size_t next = tracks_.size();
+        {
+            std::unique_lock lock(mutex_);
+            auto pending = [&](size_t i) { return !clips_[i] && failures_[i].empty(); };
+            if (stopping_) return;
+            if (wanted_ >= 0 && pending(static_cast<size_t>(wanted_))) next = static_cast<size_t>(wanted_);
+            for (size_t i = 0; next == tracks_.size() && i < tracks_.size(); ++i)
+                if (pending(i)) next = i;
+            if (next == tracks_.size()) return;  // every track is made
+        }
+        makeNow(next);
+    }
+}
+
+bool MusicTracks::ready(int index) const {
+    std::lock_guard lock(mutex_);
+    return clips_.at(static_cast<size_t>(index)) != nullptr;
+}
+
+std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
+    const auto i = static_cast<size_t>(index);
+    if (i >= tracks_.size()) throw std::out_of_range("no music track " + std::to_string(index));
+    std::unique_lock lock(mutex_);
+    if (!failures_[i].empty())
+        throw std::runtime_error("music track \"" + tracks_[i].name +
+                                 "\" could not be made: " + failures_[i]);
+    if (clips_[i]) return clips_[i];
+    if (!threaded_) {
+        // No worker: the first request only marks the track, a later one makes it.
+        if (wanted_ != index && !wait) {
+            wanted_ = index;
+            return nullptr;
+        }
+        lock.unlock();
+        makeNow(i);
+        lock.lock();
+    } else {
+        wanted_ = index;
+        if (!wait) return nullptr;
+        changed_.wait(lock, [&] { return clips_[i] || !failures_[i].empty(); });
+    }
+    if (!failures_[i].empty())
+        throw std::runtime_error("music track \"" + tracks_[i].name +
+                                 "\" could not be made: " + failures_[i]);
+    return clips_[i];
+}
+
+void MusicTracks::waitAll() {
+    for (int i = 0; i < size(); ++i) get(i, true);
+}
+
+}  // namespace aw

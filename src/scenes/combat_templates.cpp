@@ -1,0 +1,327 @@
+#include "scenes/combat_templates.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "combat/damage.h"
+#include "combat/effects.h"
+#include "combat/enemy.h"
+#include "combat/spawners.h"
+#include "platform/core/animation.h"
+#include "platform/io/resources.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "player/mechanics.h"
+#include "scenes/scene_kit.h"
+#include "scenes/sprites.h"
+#include "state/vocabulary.h"
+
+namespace aw {
+
+using platform::GameObject;
+using platform::ObjectDef;
+using platform::Template;
+using platform::Vec2;
+
+namespace {
+CombatTemplates made;
+bool ready = false;
+
+// Drawing orders of the play field, back to front.
+constexpr int kOrderAsteroid = 4, kOrderEnemy = 5, kOrderPickup = 5, kOrderSparkle = 6, kOrderEnemyShot = 7,
+              kOrderPlayerShot = 8, kOrderEscort = 9, kOrderExplosion = 12;
+
+std::function<void(GameObject&)> drawn(const std::string& key, int order) {
+    return [key, order](GameObject& o) { o.add<platform::SpriteRenderer>(sprite(key)).sortingOrder = order; };
+}
+
+void showFrame(GameObject& self, const std::string& key) {
+    self.require<platform::SpriteRenderer>().sprite = sprite(key);
+}
+
+std::vector<Vec2> boxPoints(float w, float h) {
+    return {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+}
+
+// A moving body: dynamic, no gravity, not turned by what it touches.
+platform::Rigidbody2D& movingBody(GameObject& o) {
+    auto& b = o.add<platform::Rigidbody2D>();
+    b.setFreezeRotation(true);
+    return b;
+}
+
+void polygonCollider(GameObject& o, std::vector<Vec2> points, bool trigger) {
+    auto& c = o.add<platform::PolygonCollider2D>();
+    c.setPoints(std::move(points));
+    c.setTrigger(trigger);
+}
+
+// A shot's animation: flying, then the hit flash that removes it.
+void hitAnimation(GameObject& o, const char* flying, const char* hitState, const char* hitFrames) {
+    auto& a = o.add<platform::Animator>();
+    a.addState(anim::kShotFlying, 1.f, true).track([flying](GameObject& self, float) {
+        auto& r = self.require<platform::SpriteRenderer>();
+        if (r.sprite.key != flying) r.sprite = sprite(flying);
+    });
+    a.addState(hitState, 0.2f, false)
+        .track(platform::frameTrack(frameKeys(hitFrames), 20.f, showFrame))
+        .hook(std::make_shared<DestroyOnExit>());
+}
+
+// ---- the ship's side ---------------------------------------------------------------------
+
+Template makeMotor() {
+    // Lit turned by 90 degrees: the pictures lie on their side. Short flicker while idle, a long
+    // one while moving, switched by the bool "Idle" that the joystick sets.
+    return platform::makeTemplate(
+        ObjectDef(templ::kMotor).with(drawn("engineFlameIdleAcross0", 9)).with([](GameObject& o) {
+            auto& a = o.add<platform::Animator>();
+            a.addState(anim::kMotorIdle, 0.25f, true)
+                .track(platform::frameTrack(frameKeys("engineFlameIdleAcross"), 12.f, showFrame));
+            a.addState(anim::kMotorMoving, 0.25f, true)
+                .track(platform::frameTrack(frameKeys("engineFlameMovingAcross"), 12.f, showFrame));
+            a.addBool(anim::kIdle, true);
+            a.addTransition(anim::kMotorIdle, anim::kMotorMoving).whenBool(anim::kIdle, false);
+            a.addTransition(anim::kMotorMoving, anim::kMotorIdle).whenBool(anim::kIdle, true);
+        }));
+}
+
+// A drone on the escort layer, so that its own shots (and the ship's) pass through it.
+Template makeDrone(const char* templateName, const char* muzzle, const char* art) {
+    ObjectDef d(templateName);
+    d.onLayer(layer::kEscorts).with(drawn(art, kOrderEscort)).with([](GameObject& o) {
+        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
+        auto& c = o.add<platform::CircleCollider2D>();
+        c.setRadius(0.2f);
+        c.setTrigger(true);
+    });
+    d.child(ObjectDef(muzzle).at({0.f, 0.3f, 0.f}));
+    return platform::makeTemplate(std::move(d));
+}
+
+Template makeShotPlayer() {
+    ObjectDef s(templ::kShotPlayer);
+    s.tagged(tag::kFirePlayer).onLayer(layer::kPlayerShots);
+    s.with(drawn("playerBulletAcross", kOrderPlayerShot)).with([](GameObject& o) {
+        movingBody(o);
+        polygonCollider(o, boxPoints(0.44f, 0.12f), true);  // lying along x: it flies turned by 90
+        o.add<ContinuosVelocity>();
+        o.add<Damage>();
+        hitAnimation(o, "playerBulletAcross", anim::kShotPlayer2, "playerBulletHit");
+    });
+    return platform::makeTemplate(std::move(s));
+}
+
+Template makeShotDrone() {
+    ObjectDef s(templ::kShotDrone);
+    s.tagged(tag::kFirePlayer).onLayer(layer::kPlayerShots);
+    s.with(drawn("droneShot", kOrderPlayerShot)).with([](GameObject& o) {
+        movingBody(o);
+        polygonCollider(o, boxPoints(0.12f, 0.26f), true);
+        o.add<ContinuosVelocity>();
+        o.add<Damage>();
+    });
+    return platform::makeTemplate(std::move(s));
+}
+
+Template makeShotDroneFollow() {
+    ObjectDef s(templ::kShotDroneFollow);
+    s.onLayer(layer::kPlayerShots);
+    s.with(drawn("homingShot", kOrderPlayerShot)).with([](GameObject& o) {
+        // A homing shot with nothing to chase drifts up and out of the view.
+        movingBody(o).setVelocity({0.f, 6.f});
+        polygonCollider(o, boxPoints(0.18f, 0.36f), true);
+        o.add<Damage>();
+    });
+    return platform::makeTemplate(std::move(s));
+}
+
+// ---- the enemies' side -------------------------------------------------------------------
+
+Template makeShotEnemy() {
+    ObjectDef s(templ::kShotEnemy);
+    s.tagged(tag::kFireEnemy).scaled({1.3f, 1.3f, 1.f});  // a bit larger, to read well on a phone
+    s.with(drawn("enemyShotAcross", kOrderEnemyShot)).with([](GameObject& o) {
+        movingBody(o);
+        polygonCollider(o, boxPoints(0.36f, 0.14f), true);  // lying along x: it flies turned by -90
+        o.add<ContinuosVelocity>();
+        hitAnimation(o, "enemyShotAcross", anim::kShotEnemy2, "enemyShotHit");
+    });
+    return platform::makeTemplate(std::move(s));
+}
+
+// Hull outlines, nose down, about one unit across.
+const std::vector<Vec2> kDartHull{{0.f, -0.5f}, {0.48f, 0.1f},   {0.42f, 0.38f},
+                                  {0.f, 0.2f},  {-0.42f, 0.38f}, {-0.48f, 0.1f}};
+const std::vector<Vec2> kCrabHull{{0.f, -0.42f},  {0.5f, -0.2f},  {0.52f, 0.2f}, {0.2f, 0.42f},
+                                  {-0.2f, 0.42f}, {-0.52f, 0.2f}, {-0.5f, -0.2f}};
+const std::vector<Vec2> kSaucerHull{{-0.25f, -0.42f}, {0.25f, -0.42f}, {0.5f, -0.15f}, {0.5f, 0.2f},
+                                    {0.25f, 0.42f},   {-0.25f, 0.42f}, {-0.5f, 0.2f},  {-0.5f, -0.15f}};
+
+std::vector<Vec2> scaledHull(const std::vector<Vec2>& hull, float s) {
+    std::vector<Vec2> out;
+    for (Vec2 p : hull) out.push_back(p * s);
+    return out;
+}
+
+Template makeEnemy(const std::string& templateName, int variant, const std::vector<Vec2>& hull, bool shoots,
+                   float scale = 1.f) {
+    ObjectDef e(templateName);
+    e.tagged(tag::kEnemy).scaled({scale, scale, 1.f});
+    e.with(drawn("enemyShip" + std::to_string(variant), kOrderEnemy)).with([hull, shoots](GameObject& o) {
+        movingBody(o);
+        polygonCollider(o, hull, false);
+        o.add<EnemyStatus>();
+        o.add<HitFlash>();
+        o.add<ContinuosVelocity>();
+        o.add<TrackEnemy>();
+        if (shoots) {
+            auto& gun = o.add<FireEnemy>();
+            gun.BulletPrefab = made.shotEnemy;
+            gun.BulletPosition = o.findChild(point::kBulletPosition);
+        }
+    });
+    e.child(ObjectDef(point::kBulletPosition).at({0.f, -0.3f, 0.f}));
+    return platform::makeTemplate(std::move(e));
+}
+
+Template makeAsteroid(const std::string& templateName, int variant, float radius, float scale = 1.f) {
+    ObjectDef a(templateName);
+    a.tagged(tag::kAsteroid).scaled({scale, scale, 1.f});
+    a.with(drawn("asteroid" + std::to_string(variant), kOrderAsteroid)).with([radius](GameObject& o) {
+        movingBody(o);
+        o.add<platform::CircleCollider2D>().setRadius(radius);
+        o.add<EnemyStatus>();
+        o.add<HitFlash>();
+        o.add<ContinuosVelocity>();
+        o.add<TrackEnemy>();
+    });
+    return platform::makeTemplate(std::move(a));
+}
+
+// A slow twinkle: turns and swells.
+platform::Track twinkle(float base, float amount, float turnPerSecond) {
+    return [base, amount, turnPerSecond](GameObject& self, float t) {
+        float s = base + amount * std::sin(t * 6.2831853f);
+        self.transform().setLocalScale({s, s, 1.f});
+        self.transform().setLocalRotation(t * turnPerSecond);
+    };
+}
+
+Template makeBonusSparkle() {
+    ObjectDef s(templ::kBonusSparkle);
+    s.with(drawn("bonusSparkle", kOrderSparkle)).with([](GameObject& o) {
+        // It keeps pace with the bonus object it was lit beside, and goes when it leaves the view.
+        movingBody(o).setVelocity({0.f, -2.f});
+        o.add<ContinuosVelocity>();
+        o.add<platform::Animator>().addState("Twinkle", 1.f, true).track(twinkle(1.1f, 0.35f, 90.f));
+    });
+    return platform::makeTemplate(std::move(s));
+}
+
+Template makeBonus() {
+    ObjectDef b("BonusCrystal");
+    b.tagged(tag::kBonus);
+    b.with(drawn("bonusObject", kOrderPickup)).with([](GameObject& o) {
+        movingBody(o);
+        polygonCollider(
+            o, {{0.f, -0.42f}, {0.28f, -0.1f}, {0.28f, 0.2f}, {0.f, 0.42f}, {-0.28f, 0.2f}, {-0.28f, -0.1f}},
+            false);
+        o.add<EnemyStatus>();
+        o.add<ContinuosVelocity>();
+        o.add<TrackEnemy>();
+        o.add<Particle>().particle = made.bonusSparkle;
+    });
+    return platform::makeTemplate(std::move(b));
+}
+
+Template makeHealPickup() {
+    ObjectDef h(templ::kHealPickup);
+    h.tagged(tag::kConsumable);
+    h.with(drawn("healPickup", kOrderPickup)).with([](GameObject& o) {
+        movingBody(o);
+        o.add<platform::CircleCollider2D>().setRadius(0.32f);
+        o.add<ContinuosVelocity>();
+        o.add<platform::Animator>().addState("Pulse", 0.8f, true).track([](GameObject& self, float t) {
+            float s = 1.f + 0.08f * std::sin(t / 0.8f * 6.2831853f);
+            self.transform().setLocalScale({s, s, 1.f});
+        });
+    });
+    return platform::makeTemplate(std::move(h));
+}
+
+Template makeExplosion() {
+    ObjectDef x(templ::kExplosion);
+    x.with(drawn("explosion0", kOrderExplosion)).with([](GameObject& o) {
+        o.add<platform::Animator>()
+            .addState("Burst", 0.64f, false)
+            .track(platform::frameTrack(frameKeys("explosion"), 12.5f, showFrame));
+    });
+    return platform::makeTemplate(std::move(x));
+}
+}  // namespace
+
+const CombatTemplates& makeCombatTemplates() {
+    registerSprites();
+    made.motor = makeMotor();
+    made.droneE = makeDrone(templ::kDroneE, name::kDroneTiroE, "sideDrone");
+    made.droneD = makeDrone(templ::kDroneD, name::kDroneTiroD, "sideDrone");
+    made.droneFollowE = makeDrone(templ::kDroneFollowE, name::kDroneFollowTiroE, "followDrone");
+    made.droneFollowD = makeDrone(templ::kDroneFollowD, name::kDroneFollowTiroD, "followDrone");
+    made.shotPlayer = makeShotPlayer();
+    made.shotDrone = makeShotDrone();
+    made.shotDroneFollow = makeShotDroneFollow();
+    made.shotEnemy = makeShotEnemy();
+    made.enemies = {makeEnemy("EnemyDart", 0, kDartHull, true), makeEnemy("EnemyCrab", 1, kCrabHull, true),
+                    makeEnemy("EnemySaucer", 2, kSaucerHull, false),
+                    // The spawner never draws the last entry: the big saucer waits for a later wave.
+                    makeEnemy("EnemyMothership", 2, kSaucerHull, true, 1.6f)};
+    made.asteroids = {makeAsteroid("AsteroidCraggy", 0, 0.45f), makeAsteroid("AsteroidPitted", 1, 0.45f),
+                      makeAsteroid("AsteroidBoulder", 0, 0.45f, 1.7f)};
+    made.bonusSparkle = makeBonusSparkle();
+    made.bonus = makeBonus();
+    made.healPickup = makeHealPickup();
+    made.explosion = makeExplosion();
+    platform::Resources::registerTemplate(resource::kExplosion, made.explosion);
+    ready = true;
+    return made;
+}
+
+const CombatTemplates& combatTemplates() {
+    if (!ready) throw std::logic_error("the combat templates are made at start-up, before any scene loads");
+    return made;
+}
+
+// Both spawners stand just above the view's top edge, so what they send flies in from off screen.
+constexpr float kSpawnHeight = 11.2f;
+
+ObjectDef enemySpawnerObject() {
+    return ObjectDef(spawner::kEnemies).at({0.f, kSpawnHeight, 0.f}).with([](GameObject& o) {
+        auto& s = o.add<SpawnEnemy>();
+        s.Enemys = made.enemies;
+        s.Asteroids = made.asteroids;
+        s.Bonus = {made.bonus};
+    });
+}
+
+ObjectDef consumableSpawnerObject() {
+    return ObjectDef(spawner::kConsumables).at({0.f, kSpawnHeight, 0.f}).with([](GameObject& o) {
+        o.add<SpawnConsumables>().Consumables = {made.healPickup};
+    });
+}
+
+ObjectDef bonusOfferDialog() {
+    constexpr Vec2 kCentre{0.5f, 0.5f};
+    // Its answers are the advert manager's: it binds "Sim" and "Nao" and closes the dialog.
+    return kit::dialog(
+        name::kAlert, kCentre, {0.f, 60.f}, {400.f, 250.f},
+        {kit::text("AlertTitle", "BONUS!", {0.5f, 1.f}, {0.f, -48.f}, {360.f, 50.f}, 38.f,
+                   {1.f, 0.85f, 0.3f, 1.f}),
+         kit::text("AlertText", "Watch a video for bonus points?", kCentre, {0.f, 8.f}, {360.f, 40.f}, 22.f),
+         kit::button(name::kSim, "buttonBackground", "YES", {0.27f, 0.f}, {0.f, 52.f}, {160.f, 60.f}),
+         kit::button(name::kNao, "buttonBackground", "NO", {0.73f, 0.f}, {0.f, 52.f}, {160.f, 60.f})});
+}
+
+}  // namespace aw

@@ -1,0 +1,31 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/template.h"
+
+namespace aw {
+
+// The templates of the fight: the ship's flame, drones and shots, the enemies and their shot,
+// the pickups and the explosion (also registered as the resource "Prefabs/Explosion").
+struct CombatTemplates {
+    platform::Template motor;  // the engine flame "Motor"
+    platform::Template droneE, droneD, droneFollowE, droneFollowD;
+    platform::Template shotPlayer, shotDrone, shotDroneFollow;
+    platform::Template shotEnemy;
+    std::vector<platform::Template> enemies;    // the last is never drawn by the spawner
+    std::vector<platform::Template> asteroids;  // the same
+    platform::Template bonus, bonusSparkle;
+    platform::Template healPickup;
+    platform::Template explosion;
+};
+
+const CombatTemplates& makeCombatTemplates();
+const CombatTemplates& combatTemplates();
+
+// The game scene's spawners, at the top of the play field.
+platform::ObjectDef enemySpawnerObject();
+platform::ObjectDef consumableSpawnerObject();
+// The bonus-advert offer "Alert" with its buttons "Sim" and "Nao", closed until a bonus dies.
+platform::ObjectDef bonusOfferDialog();
+
+}  // namespace aw

@@ -1,0 +1,61 @@
+#pragma once
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/template.h"
+#include "platform/ui/ui.h"
+
+namespace aw {
+
+// The interface manager of the whole game. In the game scene: the hit-point bar (shown for 3 s
+// after each change and while paused), the charge bar toward the special, the special button
+// and the 5 s laser period it starts. In the menu: the settings button, the sliding settings
+// bar and its two sound switches. Each frame it first lets the score refresh its texts.
+// A resident manager placed in the scenes; it outlives them, so it finds the scene's buttons
+// again by name after every scene change and binds each once.
+class UIManager : public platform::Behaviour {
+  public:
+    static inline platform::Ref<UIManager> instance;
+
+    platform::Ref<platform::AudioSource> musica;  // muted by the "Som" switch
+    platform::Ref<platform::AudioSource> FX;      // muted by the "FX" switch
+    std::string somLigado, somDesligado;          // pictures of the music switch: on, off
+    std::string fxLigado, fxDesligado;            // pictures of the effects switch: on, off
+    platform::Ref<platform::UiButton> btnSom;
+    platform::Ref<platform::UiButton> btnFx;
+    platform::Ref<platform::UiButton> pauseOn;
+    platform::Ref<platform::UiButton> resume;
+    bool ativo = false;                           // a hide of the hit-point bar is pending
+    platform::Ref<platform::GameObject> g;        // the menu's settings bar
+    platform::Ref<platform::GameObject> special;  // the game scene's laser button
+    platform::Template heal;                      // the heal effect shown on the ship
+    bool laser = false;                           // the laser period is running
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    // Shows the bar for 3 s with `hp` of the full hit points.
+    void BarHp(int hp);
+    // Shows the bar and starts its hide, in the game scene only.
+    void HpOut();
+    platform::Routine someHpBar();
+    // Adds mana / 20 to the charge; a full charge shows the special button.
+    void BarMana(float mana);
+    // The special button: starts the laser period.
+    void Special();
+    platform::Routine CdLaser();
+    void OpenSettings();
+    void LigaDesligaSom();
+    void LigaDesligaFX();
+    void HpPauseOn();
+    void HpPauseOff();
+
+  private:
+    void bindMenu();
+    void bindGame();
+    void showHpBar(bool shown);
+};
+
+}  // namespace aw

@@ -1,0 +1,320 @@
+#include "ads/ads_manager.h"
+
+#include "economy/score_manager.h"
+#include "state/cenas_manager.h"
+#include "support/shop_fixture.h"
+
+using namespace aw;
+using platform::AdOutcome;
+using platform::AdResult;
+using Status = GameManager::Status;
+
+namespace {
+
+class AdsManagerTest : public AdvertGameTest {
+  protected:
+    AdsManagerTest() { ScoreManager::score = 0; }
+    ~AdsManagerTest() override { ScoreManager::score = 0; }
+
+    // The game scene with the levels hp and dano, the offer dialog open as a bonus kill opens it.
+    void enterGameWithOffer(int32_t hp = 1, int32_t dano = 1) {
+        enterWith(scene::kGame, 0, hp, dano);
+        openOffer();
+    }
+    void openOffer() {
+        engine.find(name::kAlert)->require<platform::Animator>().play(anim::kDialog);
+        frame();
+    }
+    uint64_t shownCount() {
+        uint64_t n = 0;
+        for (auto& [placement, count] : ads().shown()) n += count;
+        return n;
+    }
+};
+
+// The points SetScore adds for an award: the award with the score bonus.
+int32_t withBonus(int32_t award) {
+    return static_cast<int32_t>(award * 1.5);
+}
+
+TEST_F(AdsManagerTest, ThePlacementIsVideoOrRewardedVideoHalfTheTimeEach) {
+    enterWith(scene::kMenu, 0);
+    int video = 0, rewarded = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string p = ads().ChoosePlacement();
+        video += p == placement::kVideo;
+        rewarded += p == placement::kRewardedVideo;
+    }
+    EXPECT_EQ(video + rewarded, 4000);
+    EXPECT_NEAR(video, 2000, 150);
+}
+
+TEST_F(AdsManagerTest, TheShopAdvertBanksItsRewardAtOnceAndGivesTheTimeBack) {
+    struct Case {
+        AdOutcome outcome;
+        int32_t reward;
+        bool shown;
+    };
+    for (const Case& c : std::initializer_list<Case>{{AdOutcome::Finish, 4, true},
+                                                     {AdOutcome::Skip, 2, true},
+                                                     {AdOutcome::Fail, 0, true},
+                                                     {AdOutcome::None, 0, false}}) {
+        house->setOutcome(c.outcome);
+        enterWith(scene::kShop, 25);
+        uint64_t before = shownCount();
+        tap(name::kAds);
+        EXPECT_EQ(shownCount() - before, c.shown ? 1u : 0u);
+        if (c.outcome == AdOutcome::Finish || c.outcome == AdOutcome::Skip) {
+            EXPECT_TRUE(house->isOpen());
+            EXPECT_EQ(timeScale(), 0.f) << "the shop runs on behind its advert";
+        }
+        untilAdvertEnds();
+        EXPECT_EQ(saved().saveHighscore, 25 + c.reward) << static_cast<int>(c.outcome);
+        EXPECT_EQ(timeScale(), 1.f);
+        EXPECT_FALSE(ads().showPending());
+    }
+    EXPECT_EQ(ads().results(AdResult::Finished), 1u);
+    EXPECT_EQ(ads().results(AdResult::Skipped), 1u);
+    EXPECT_EQ(ads().results(AdResult::Failed), 1u);
+    EXPECT_EQ(engine.errorCount(), 0u);
+}
+
+TEST_F(AdsManagerTest, RepeatedTapsBeforeTheAdvertCoversTheScreenShowItOnce) {
+    enterWith(scene::kShop, 0);
+    ads().Bonus();
+    ads().Bonus();
+    frame();
+    ads().Bonus();
+    untilAdvertEnds();
+    EXPECT_EQ(shownCount(), 1u);
+    EXPECT_EQ(saved().saveHighscore, 4);
+}
+
+TEST_F(AdsManagerTest, AResultGivesBackTheTimeScaleThePauseSwitchCallsFor) {
+    bool paused = false;
+    AdsManager::pauseSwitch = [&paused] { return paused; };
+    for (bool pauseMeanwhile : {true, false}) {
+        // The shop advert.
+        enterWith(scene::kShop, 0);
+        tap(name::kAds);
+        ASSERT_TRUE(house->isOpen());
+        paused = pauseMeanwhile;  // say the window lost its focus while the advert played
+        untilAdvertEnds();
+        EXPECT_EQ(timeScale(), pauseMeanwhile ? 0.f : 1.f);
+        EXPECT_EQ(saved().saveHighscore, 4);
+        paused = false;
+        // The bonus advert.
+        enterGameWithOffer();
+        int32_t before = ScoreManager::score;
+        tap(name::kSim);
+        ASSERT_TRUE(house->isOpen());
+        paused = pauseMeanwhile;
+        untilAdvertEnds();
+        EXPECT_EQ(timeScale(), pauseMeanwhile ? 0.f : 1.f);
+        EXPECT_EQ(ScoreManager::score - before, withBonus(11));
+        paused = false;
+    }
+}
+
+TEST_F(AdsManagerTest, TheBonusAdvertAddsRunPointsFromTheLevels) {
+    struct Case {
+        AdOutcome outcome;
+        int32_t hp, dano;
+        int32_t award;  // what SetScore is given; 0: no points
+    };
+    for (const Case& c : std::initializer_list<Case>{{AdOutcome::Finish, 1, 1, 11},
+                                                     {AdOutcome::Skip, 1, 1, 7},
+                                                     {AdOutcome::Finish, 3, 2, 12},
+                                                     {AdOutcome::Skip, 3, 2, 8},
+                                                     {AdOutcome::Fail, 3, 2, 0},
+                                                     {AdOutcome::None, 3, 2, 0}}) {
+        house->setOutcome(c.outcome);
+        enterGameWithOffer(c.hp, c.dano);
+        int32_t before = ScoreManager::score;
+        tap(name::kSim);
+        EXPECT_FALSE(ads().offerOpen());
+        if (c.outcome == AdOutcome::Finish || c.outcome == AdOutcome::Skip) {
+            EXPECT_EQ(timeScale(), 0.f) << "play goes on behind the advert";
+        }
+        untilAdvertEnds();
+        EXPECT_EQ(ScoreManager::score - before, c.award ? withBonus(c.award) : 0) << c.award;
+        EXPECT_FALSE(ads().jaSim);
+        EXPECT_EQ(timeScale(), 1.f);
+        seconds(1.0);
+        EXPECT_EQ(timeScale(), 1.f) << "the closing of the offer froze the game";
+        EXPECT_FALSE(ads().jaNao);
+    }
+}
+
+TEST_F(AdsManagerTest, ADeclinedOfferLeavesPlayRunning) {
+    enterGameWithOffer();
+    auto alert = countAlertStates();
+    double before = engine.time().time();
+    tap(name::kNao);
+    seconds(2.0);
+    EXPECT_EQ(timeScale(), 1.f);
+    EXPECT_GT(engine.time().time(), before + 1.9);
+    EXPECT_EQ(alert->entered[anim::kDialogClose], 1);
+    EXPECT_EQ(shownCount(), 0u);
+    EXPECT_FALSE(ads().jaNao);
+}
+
+TEST_F(AdsManagerTest, AnOfferWithNoAdvertReadyLeavesSimWorking) {
+    house->setOutcome(AdOutcome::None);
+    enterGameWithOffer();
+    tap(name::kSim);
+    seconds(1.0);
+    EXPECT_FALSE(ads().jaSim);
+    EXPECT_EQ(timeScale(), 1.f);
+    // The next offer, with an advert ready, shows it.
+    house->setOutcome(AdOutcome::Finish);
+    openOffer();
+    int32_t before = ScoreManager::score;
+    tap(name::kSim);
+    EXPECT_TRUE(house->isOpen());
+    untilAdvertEnds();
+    EXPECT_EQ(ScoreManager::score - before, withBonus(11));
+}
+
+TEST_F(AdsManagerTest, TwoQuickTapsOnSimShowOneAdvertAndCloseOnce) {
+    enterGameWithOffer();
+    auto alert = countAlertStates();
+    int32_t before = ScoreManager::score;
+    ads().AdsBonus();
+    ads().AdsBonus();
+    tap(name::kSim);
+    untilAdvertEnds();
+    EXPECT_EQ(shownCount(), 1u);
+    EXPECT_EQ(alert->entered[anim::kDialogClose], 1);
+    EXPECT_EQ(ScoreManager::score - before, withBonus(11));
+}
+
+TEST_F(AdsManagerTest, AClosedOfferTakesNoTaps) {
+    enterGameWithOffer();
+    tap(name::kNao);
+    seconds(1.0);
+    auto alert = countAlertStates();
+    // Whether or not its buttons can still be hit, a closed dialog answers nothing.
+    ASSERT_TRUE(ads().Yes && ads().No);
+    ads().Yes->click();
+    ads().No->click();
+    frames(2);
+    EXPECT_EQ(shownCount(), 0u);
+    EXPECT_FALSE(ads().jaSim);
+    EXPECT_EQ(alert->entered[anim::kDialogClose], 0);
+    // Opened again, it answers again.
+    openOffer();
+    tap(name::kSim);
+    EXPECT_EQ(shownCount(), 1u);
+}
+
+TEST_F(AdsManagerTest, LeavingTheGameRightAfterTheOfferClosesStartsTheMenuRunning) {
+    enterGameWithOffer();
+    tap(name::kNao);
+    passScene(scene::kMenu);  // the pause menu's quit, within the 0.8 s of the closing
+    frames(1);
+    ASSERT_EQ(engine.activeScene(), scene::kMenu);
+    seconds(2.0);
+    EXPECT_EQ(timeScale(), 1.f);
+}
+
+TEST_F(AdsManagerTest, EverySceneLoadStartsWithTimeRunning) {
+    enterWith(scene::kMenu, 0);
+    for (int s : {scene::kShop, scene::kGameOver, scene::kMenu}) {
+        engine.time().setTimeScale(0.f);
+        engine.loadScene(s);
+        frames(1);
+        EXPECT_EQ(timeScale(), 1.f) << s;
+    }
+}
+
+// ---- the continue ------------------------------------------------------------------------
+
+class ContinueTest : public AdsManagerTest {
+  protected:
+    // A run that died a second time at (x, y), with its score and difficulty, as the death does.
+    void dieAt(platform::Vec3 at, int32_t score, int32_t difficulty) {
+        enterWith(scene::kGame, 0, 2, 3);
+        ship().transform().setPosition(at);
+        GameManager::instance->vidaExtra = true;
+        GameManager::instance->contEnemy = difficulty;
+        ScoreManager::score = score;
+        GameManager::instance->Save();
+        passScene(scene::kGameOver);
+        frames(2);
+    }
+};
+
+TEST_F(ContinueTest, AWatchedContinueBringsTheShipBackWhereItDied) {
+    dieAt({2.f, -3.5f, 0.f}, 120, 37);
+    tap(name::kContinue);
+    EXPECT_EQ(timeScale(), 0.f);
+    untilAdvertEnds();
+    frames(2);
+    ASSERT_EQ(engine.activeScene(), scene::kGame);
+    EXPECT_TRUE(ads().jaVisto);
+    EXPECT_EQ(timeScale(), 1.f);
+    EXPECT_NEAR(ship().transform().position().x, 2.f, 1e-4);
+    EXPECT_NEAR(ship().transform().position().y, -3.5f, 1e-4);
+    EXPECT_EQ(GameManager::instance->contEnemy, 37);
+    EXPECT_EQ(ScoreManager::score, 120);
+    EXPECT_EQ(engine.errorCount(), 0u);
+}
+
+TEST_F(ContinueTest, ASecondContinueIsRefusedUntilTheMenuClearsTheRun) {
+    dieAt({0.f, -2.f, 0.f}, 10, 5);
+    tap(name::kContinue);
+    untilAdvertEnds();
+    frames(2);
+    ASSERT_EQ(engine.activeScene(), scene::kGame);
+    passScene(scene::kGameOver);  // the second game over of the run
+    frames(2);
+    tap(name::kContinue);
+    EXPECT_FALSE(house->isOpen());
+    EXPECT_EQ(shownCount(), 1u);
+    // The menu clears it before its first frame; the next run may continue again.
+    ads().jaVisto = false;
+    tap(name::kContinue);
+    EXPECT_TRUE(house->isOpen());
+}
+
+TEST_F(ContinueTest, AContinueNotWatchedToTheEndLeavesTheGameOverScreen) {
+    for (AdOutcome o : {AdOutcome::Skip, AdOutcome::Fail, AdOutcome::None}) {
+        house->setOutcome(o);
+        dieAt({0.f, -2.f, 0.f}, 10, 5);
+        tap(name::kContinue);
+        untilAdvertEnds();
+        frames(2);
+        EXPECT_EQ(engine.activeScene(), scene::kGameOver) << static_cast<int>(o);
+        EXPECT_FALSE(ads().jaVisto);
+        EXPECT_EQ(timeScale(), 1.f);
+    }
+}
+
+TEST_F(ContinueTest, GameTimeStandsStillWhileTheContinueAdvertPlays) {
+    house->setOutcome(AdOutcome::Skip);
+    dieAt({0.f, -2.f, 0.f}, 10, 5);
+    double before = engine.time().time();
+    tap(name::kContinue);
+    frames(50);  // most of the scripted skip's second
+    EXPECT_TRUE(house->isOpen());
+    // The two frames of the tap ran; none since.
+    EXPECT_NEAR(engine.time().time(), before + 2.0 / 60.0, 1e-5) << "the game-over timer ran on";
+    untilAdvertEnds();
+    seconds(1.0);
+    EXPECT_GT(engine.time().time(), before + 0.9);
+}
+
+TEST_F(ContinueTest, TwoQuickTapsOnContinueLoadTheGameOnce) {
+    dieAt({0.f, -2.f, 0.f}, 10, 5);
+    size_t loads = engine.sceneLoads().size();
+    ads().AdsBtn();
+    ads().AdsBtn();
+    untilAdvertEnds();
+    frames(2);
+    EXPECT_EQ(shownCount(), 1u);
+    EXPECT_EQ(engine.sceneLoads().size(), loads + 1);
+    EXPECT_EQ(engine.activeScene(), scene::kGame);
+}
+
+}  // namespace

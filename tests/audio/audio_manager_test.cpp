@@ -1,0 +1,215 @@
+#include "audio/audio_manager.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "economy/score_manager.h"
+#include "support/game_fixture.h"
+#include "ui/ui_manager.h"
+
+using namespace aw;
+using platform::AudioEvent;
+
+namespace {
+
+platform::Pcm tone(double seconds) {
+    platform::Pcm p;
+    p.sampleRate = platform::kDefaultSampleRate;
+    p.channels = 2;
+    p.samples.assign(static_cast<size_t>(seconds * p.sampleRate) * 2, 1000);
+    return p;
+}
+
+class AudioManagerTest : public GameTest {
+  protected:
+    AudioManagerTest() {
+        ScoreManager::score = 0;
+        platform::AudioDevice::get().clearEvents();
+    }
+    AudioManager& am() { return *AudioManager::instance; }
+    void menu() {
+        engine.loadSceneNow(scene::kMenu);
+        frames(1);
+    }
+    int count(AudioEvent::Kind kind, const std::string& source, const std::string& clip = "") {
+        int n = 0;
+        for (auto& ev : platform::AudioDevice::get().events())
+            n += ev.kind == kind && ev.source == source && (clip.empty() || ev.clip == clip);
+        return n;
+    }
+    // The menu with a single track of 0.5 s, playing from its start.
+    void playOneShortTrack() {
+        menu();
+        am().musics = std::make_shared<MusicTracks>(
+            std::vector<MusicTracks::Track>{{"short", [] { return tone(0.5); }}});
+        am().musics->waitAll();
+        am().musicasBG->stop();
+        frames(1);
+    }
+    platform::UiSlider& slider(const char* n) { return engine.find(n)->require<platform::UiSlider>(); }
+    void openSettings() {
+        engine.find(name::kSettings)->require<platform::UiButton>().click();
+        frames(1);
+    }
+};
+
+TEST_F(AudioManagerTest, MusicStartsWithTheStoredVolumesOnTheFirstStart) {
+    menu();
+    EXPECT_TRUE(am().musicasBG->isPlaying());
+    EXPECT_EQ(am().musicasBG->volume(), 0.75f);  // the new save's defaults, not 0
+    EXPECT_EQ(am().sonsFX->volume(), 0.75f);
+    EXPECT_FALSE(am().musicasBG->mute());
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kMusicSource), 1);
+}
+
+TEST_F(AudioManagerTest, OneTrackRepeatsWithoutAGapOfMoreThanAFrame) {
+    playOneShortTrack();
+    double started = engine.time().time();
+    int starts = count(AudioEvent::Kind::Start, placed::kMusicSource, "short");
+    EXPECT_EQ(starts, 1);
+    for (int i = 0; i < 100 && count(AudioEvent::Kind::Start, placed::kMusicSource, "short") == 1; ++i)
+        frames(1);
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kMusicSource, "short"), 2);
+    EXPECT_LE(engine.time().time() - started, 0.5 + 1.0 / 60.0 + 1e-6);
+}
+
+TEST_F(AudioManagerTest, WithSomOffThePlayingTrackEndsAndNoNewOneStarts) {
+    playOneShortTrack();
+    platform::Settings::get().setInt(setting::kSom, 0);
+    frames(10);
+    EXPECT_TRUE(am().musicasBG->isPlaying());  // runs to its end
+    seconds(1.0);
+    EXPECT_FALSE(am().musicasBG->isPlaying());
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kMusicSource, "short"), 1);
+}
+
+TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
+    enterGame();
+    am().SonsFXToca(effect::kExplosion);
+    am().SonsFXToca(effect::kExplosion);  // two in one frame both sound
+    am().SonsFXToca(effect::kShot);
+    EXPECT_EQ(count(AudioEvent::Kind::OneShot, placed::kEffectsSource, "explosion"), 2);
+    EXPECT_EQ(count(AudioEvent::Kind::OneShot, placed::kEffectsSource, "shot"), 1);
+    EXPECT_EQ(am().effectPlays().at(effect::kExplosion), 2u);
+    am().FXLaser(effect::kLaser);
+    EXPECT_TRUE(am().sonsFX->isPlaying());
+    EXPECT_EQ(am().laserPlays(), 1u);
+    EXPECT_THROW(am().SonsFXToca(effect::kCount), std::out_of_range);  // a caller's fault
+
+    platform::Settings::get().setInt(setting::kFX, 0);
+    platform::AudioDevice::get().clearEvents();
+    am().SonsFXToca(effect::kExplosion);
+    am().SonsFXToca(effect::kShot);
+    am().FXLaser(effect::kLaser);
+    EXPECT_EQ(count(AudioEvent::Kind::OneShot, placed::kEffectsSource), 0);
+    EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kEffectsSource), 0);
+}
+
+TEST_F(AudioManagerTest, TheSlidersSetAndRememberTheVolumes) {
+    menu();
+    openSettings();
+    EXPECT_EQ(slider(name::kSliderSom).value(), 0.75f);
+    slider(name::kSliderSom).setValue(0.3f);
+    slider(name::kSliderFX).setValue(0.1f);
+    EXPECT_EQ(am().musicasBG->volume(), 0.3f);
+    EXPECT_EQ(am().sonsFX->volume(), 0.1f);
+    EXPECT_EQ(platform::Settings::get().getFloat(setting::kMusicVolume), 0.3f);
+    EXPECT_EQ(platform::Settings::get().getFloat(setting::kFXVolume), 0.1f);
+
+    // Back in the menu later, the new sliders show the stored volumes.
+    engine.loadScene(scene::kShop);
+    frames(2);
+    engine.loadScene(scene::kMenu);
+    frames(2);
+    openSettings();
+    EXPECT_EQ(slider(name::kSliderSom).value(), 0.3f);
+    EXPECT_EQ(slider(name::kSliderFX).value(), 0.1f);
+}
+
+// Whole application starts in one data folder, each with its own engine.
+class RestartTest : public ::testing::Test {
+  protected:
+    RestartTest() {
+        platform::log::setEcho(false);
+        platform::files::setDataDir(dir.path.string());
+        platform::Screen::setSize(450, 800);
+    }
+    ~RestartTest() override { platform::log::setEcho(true); }
+
+    // Starts the game at the menu, runs `step` after the first frame, and quits.
+    void run(const std::function<void(platform::Engine&)>& step) {
+        platform::Settings::get().open(dir.file("settings.json"));
+        ScoreManager::score = 0;
+        platform::Engine e;
+        platform::UiSystem ui{e};
+        makeTemplates({});
+        registerScenes(e);
+        e.loadSceneNow(scene::kMenu);
+        e.runFrame(1.0 / 60.0);
+        step(e);
+        EXPECT_EQ(e.errorCount(), 0u);
+        platform::Settings::get().flush();
+    }
+    static void click(platform::Engine& e, const char* n) {
+        e.find(n)->require<platform::UiButton>().click();
+        e.runFrame(1.0 / 60.0);
+    }
+    TempDir dir;
+};
+
+TEST_F(RestartTest, VolumesAndSwitchesAreRememberedAcrossRestarts) {
+    run([](platform::Engine& e) {
+        click(e, name::kSettings);
+        e.find(name::kSliderSom)->require<platform::UiSlider>().setValue(0.3f);
+        click(e, name::kFX);
+    });
+    run([](platform::Engine& e) {
+        EXPECT_EQ(AudioManager::instance->musicasBG->volume(), 0.3f);
+        EXPECT_TRUE(AudioManager::instance->sonsFX->mute());
+        click(e, name::kSettings);
+        EXPECT_EQ(e.find(name::kSliderSom)->require<platform::UiSlider>().value(), 0.3f);
+        EXPECT_EQ(e.find(name::kFX)->require<platform::UiImage>().sprite, picture::kFxOff);
+    });
+}
+
+TEST_F(RestartTest, AfterARestartWithMusicOffTheFirstClickTurnsItOn) {
+    run([](platform::Engine& e) {
+        click(e, name::kSettings);
+        click(e, name::kSom);
+        EXPECT_EQ(platform::Settings::get().getInt(setting::kSom), 0);
+    });
+    run([](platform::Engine& e) {
+        auto& music = *AudioManager::instance->musicasBG;
+        EXPECT_TRUE(music.mute());  // the source agrees with the stored switch
+        EXPECT_FALSE(music.isPlaying());
+        click(e, name::kSettings);
+        EXPECT_EQ(e.find(name::kSom)->require<platform::UiImage>().sprite, picture::kSoundOff);
+        click(e, name::kSom);
+        EXPECT_FALSE(music.mute());
+        EXPECT_EQ(platform::Settings::get().getInt(setting::kSom), 1);
+        e.runFrame(1.0 / 60.0);
+        EXPECT_TRUE(music.isPlaying());
+        EXPECT_EQ(e.find(name::kSom)->require<platform::UiImage>().sprite, picture::kSoundOn);
+    });
+}
+
+TEST(MusicTracksTest, TracksAreMadeInTheBackgroundAndTheOneAskedForComesFirst) {
+    std::atomic<bool> release{false};
+    std::vector<MusicTracks::Track> list;
+    list.push_back({"held", [&] {
+                        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        return tone(0.1);
+                    }});
+    list.push_back({"quick", [] { return tone(0.1); }});
+    list.push_back({"broken", []() -> platform::Pcm { throw std::runtime_error("no notes"); }});
+    MusicTracks tracks(std::move(list));
+    EXPECT_EQ(tracks.get(0), nullptr);  // not made yet: nobody waits for it
+    release = true;
+    EXPECT_EQ(tracks.get(1, true)->name, "quick");
+    EXPECT_EQ(tracks.get(0, true)->name, "held");
+    EXPECT_THROW(tracks.get(2, true), std::runtime_error);
+    EXPECT_THROW(tracks.get(3), std::out_of_range);
+}
+
+}  // namespace
