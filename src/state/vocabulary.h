@@ -30,6 +30,9 @@
 //   Sim, Nao     yes, no                  looked up (the advert offer's buttons)
 //   Naves        ships                    free (the damage routine's class)
 //   TiraHp       take hit points          free
+//   colisao      collision                free (an exchange of TiraHp: the ship rams)
+//   inCd         in cooldown              free (the damage lockout)
+//   SomeExplosao remove the explosion     free
 //   CriarPlayer  create the player ship   free
 //   valor        value (points)           free
 //   Loja         shop                     free (LojaManager)
@@ -222,6 +225,13 @@ constexpr const char* kRightBullet = "RightBullet";        // the main gun's rig
 constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
 constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
 }  // namespace point
+
+// The kinds of exchange of the damage routine (Naves::TiraHp).
+namespace exchange {
+constexpr const char* kColisao = "colisao";        // the ship touches an enemy, asteroid or bonus
+constexpr const char* kShotEnemy = "ShotEnemy";    // an enemy shot hits the ship
+constexpr const char* kShotPlayer = "ShotPlayer";  // a player shot hits an enemy, asteroid or bonus
+}  // namespace exchange
 
 // The game scene's spawners.
 namespace spawner {
