@@ -132,6 +132,21 @@ TEST_F(ShopTest, BackReturnsToTheMenu) {
     EXPECT_EQ(engine.activeScene(), scene::kMenu);
 }
 
+TEST_F(ShopTest, ABuyThatCannotBeSavedLosesNothing) {
+    enterWith(scene::kShop, 100, 2, 2);
+    blockSaves(true);
+    uint64_t before = engine.errorCount();
+    tap(name::kUpgradeHp);
+    EXPECT_GT(engine.errorCount(), before);
+    EXPECT_EQ(saved().saveHighscore, 100);
+    EXPECT_EQ(saved().saveHp, 2);
+    EXPECT_EQ(textOf("HpLevel"), "Current: 2");
+    blockSaves(false);
+    tap(name::kUpgradeHp);
+    EXPECT_EQ(saved().saveHighscore, 40);
+    EXPECT_EQ(saved().saveHp, 3);
+}
+
 TEST_F(ShopTest, AnUnreadableSaveEndsTheStepAndNothingElse) {
     enterWith(scene::kShop, 120);
     TempDir::write(Status::saveFile(), "not a save");
