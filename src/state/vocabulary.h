@@ -132,6 +132,11 @@ constexpr const char* kAds = "Ads";
 constexpr const char* kUpgradeHp = "UpgradeHp";      // buys a hit-point level
 constexpr const char* kUpgradeDano = "UpgradeDano";  // buys a damage level
 constexpr const char* kBack = "Back";                // shop, achievements: back to the menu
+constexpr const char* kShopCanvas = "ShopCanvas";    // the page's canvas, carrying LojaManager
+constexpr const char* kHpLevel = "HpLevel";          // texts of the levels and the next costs
+constexpr const char* kHpCost = "HpCost";
+constexpr const char* kDanoLevel = "DanoLevel";
+constexpr const char* kDanoCost = "DanoCost";
 // game-over scene
 constexpr const char* kContinue = "Continue";  // the continue advert
 constexpr const char* kMenuButton = "Menu";    // back to the menu
