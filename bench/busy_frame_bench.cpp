@@ -78,6 +78,7 @@ struct BusyScene {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
     int fightObjects = 0;
+    std::vector<SDL_Texture*> floorTextures;  // made by the bare loop
 
     BusyScene() {
         log::setEcho(false);
@@ -110,7 +111,8 @@ struct BusyScene {
         // The fight, at seeded places in the view: enemies and rocks over the upper part, shots
         // anywhere, each turned as the game spawns it (the ship's bullets and the enemies' shots
         // are pictures lying across, turned by 90 degrees one way or the other).
-        const std::map<std::string, float> turned{{aw::templ::kShotPlayer, 90.f}, {aw::templ::kShotEnemy, -90.f}};
+        const std::map<std::string, float> turned{{aw::templ::kShotPlayer, 90.f},
+                                                  {aw::templ::kShotEnemy, -90.f}};
         Random r(11);
         std::map<std::string, Template> templates = fightTemplates();
         for (auto& [name, count] : busiestCounts()) {
@@ -128,6 +130,7 @@ struct BusyScene {
         frames(1);
     }
     ~BusyScene() {
+        for (SDL_Texture* t : floorTextures) SDL_DestroyTexture(t);
         Textures::releaseUploads(sdl);
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
@@ -174,6 +177,22 @@ Uint8 channel(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
 }
 
+// The picture of `key` resampled to w x h pixels, the way a bare SDL2 program would make it.
+SDL_Texture* resampled(BusyScene& scene, const std::string& key, int w, int h) {
+    const Image* image = Textures::image(key);
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(image->data()), image->width(), image->height(),
+                                           32, image->width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_SoftStretchLinear(src, nullptr, dst, nullptr);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(scene.sdl, dst);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+    scene.floorTextures.push_back(tex);
+    return tex;
+}
+
 std::vector<Copy> worldCopies(BusyScene& scene) {
     std::vector<Copy> copies;
     Camera* cam = Camera::main();
@@ -189,11 +208,13 @@ std::vector<Copy> worldCopies(BusyScene& scene) {
     for (const auto& o : scene.engine.objects()) {
         for (const auto& comp : o->components()) {
             if (auto* q = dynamic_cast<BackgroundQuad*>(comp.get()); q && q->isVisible()) {
-                // The backdrop: whole copies of its picture over the view, as the engine draws it.
-                SDL_Texture* tex = Textures::texture(scene.sdl, q->texture);
+                // The backdrop: whole copies of its picture over the view, as the engine draws
+                // it, the picture resampled once to the size of a copy, as the engine does.
                 Bounds b = q->bounds();
                 SDL_FPoint lo = pixels(b.min()), hi = pixels(b.max());
                 float cw = (hi.x - lo.x) / q->tiling.x, ch = (lo.y - hi.y) / q->tiling.y;
+                SDL_Texture* tex = resampled(scene, q->texture, static_cast<int>(std::lround(cw)),
+                                             static_cast<int>(std::lround(ch)));
                 float u0 = q->textureOffset.x - std::floor(q->textureOffset.x);
                 float v0 = q->textureOffset.y - std::floor(q->textureOffset.y);
                 for (int j = 0; static_cast<float>(j) - u0 < q->tiling.x; ++j)
