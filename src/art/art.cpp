@@ -1247,77 +1247,84 @@ float pixelDensity() {
     return density;
 }
 
-std::vector<SpriteSet> catalogue(float worldPixelsPerUnit) {
+std::vector<SpriteSet> catalogue(float worldPixelsPerUnit, const std::function<bool(const char*)>& wanted) {
     std::vector<SpriteSet> all;
     std::optional<PixelDensity> scope;
     scope.emplace(worldPixelsPerUnit);
-    auto one = [&all](const char* name, Image img) {
-        all.push_back({name, {std::move(img)}, false, density});
+    // Each set is painted only when it is wanted.
+    auto one = [&](const char* name, const auto& paint) {
+        if (!wanted || wanted(name)) all.push_back({name, {paint()}, false, density});
     };
-    auto many = [&all](const char* name, std::vector<Image> frames) {
-        all.push_back({name, std::move(frames), false, density});
+    auto many = [&](const char* name, const auto& paint) {
+        if (!wanted || wanted(name)) all.push_back({name, paint(), false, density});
     };
-    one("playerShip", playerShip());
-    many("engineFlameIdle", engineFlameIdle());
-    many("engineFlameMoving", engineFlameMoving());
+    one("playerShip", [] { return playerShip(); });
+    many("engineFlameIdle", [] { return engineFlameIdle(); });
+    many("engineFlameMoving", [] { return engineFlameMoving(); });
     // The flame is lit turned by 90 degrees, the main gun's bullets fly turned by 90 and enemy
     // shots by -90: their pictures lie on their side.
-    many("engineFlameIdleAcross", turned(engineFlameIdle(), true));
-    many("engineFlameMovingAcross", turned(engineFlameMoving(), true));
-    one("playerBulletAcross", quarterTurn(playerBullet(), true));
-    one("enemyShotAcross", quarterTurn(enemyShot(), false));
-    one("sideDrone", sideDrone());
-    one("followDrone", followDrone());
-    one("playerBullet", playerBullet());
-    many("playerBulletHit", playerBulletHit());
-    one("droneShot", droneShot());
-    one("homingShot", homingShot());
-    one("enemyShot", enemyShot());
-    many("enemyShotHit", enemyShotHit());
-    std::vector<Image> enemies, rocks;
-    for (int i = 0; i < kEnemyShipVariants; ++i) enemies.push_back(enemyShip(i));
-    for (int i = 0; i < kAsteroidVariants; ++i) rocks.push_back(asteroid(i));
-    many("enemyShip", std::move(enemies));
-    many("asteroid", std::move(rocks));
-    one("bonusObject", bonusObject());
-    one("bonusSparkle", bonusSparkle());
-    one("healPickup", healPickup());
-    one("healEffect", healEffect());
-    many("explosion", explosion());
-    one("laserStart", laserStart());
-    one("laserMiddle", laserMiddle());
-    one("laserEnd", laserEnd());
-    one("joystickBase", joystickBase());
-    one("joystickKnob", joystickKnob());
+    many("engineFlameIdleAcross", [] { return turned(engineFlameIdle(), true); });
+    many("engineFlameMovingAcross", [] { return turned(engineFlameMoving(), true); });
+    one("playerBulletAcross", [] { return quarterTurn(playerBullet(), true); });
+    one("enemyShotAcross", [] { return quarterTurn(enemyShot(), false); });
+    one("sideDrone", [] { return sideDrone(); });
+    one("followDrone", [] { return followDrone(); });
+    one("playerBullet", [] { return playerBullet(); });
+    many("playerBulletHit", [] { return playerBulletHit(); });
+    one("droneShot", [] { return droneShot(); });
+    one("homingShot", [] { return homingShot(); });
+    one("enemyShot", [] { return enemyShot(); });
+    many("enemyShotHit", [] { return enemyShotHit(); });
+    many("enemyShip", [] {
+        std::vector<Image> enemies;
+        for (int i = 0; i < kEnemyShipVariants; ++i) enemies.push_back(enemyShip(i));
+        return enemies;
+    });
+    many("asteroid", [] {
+        std::vector<Image> rocks;
+        for (int i = 0; i < kAsteroidVariants; ++i) rocks.push_back(asteroid(i));
+        return rocks;
+    });
+    one("bonusObject", [] { return bonusObject(); });
+    one("bonusSparkle", [] { return bonusSparkle(); });
+    one("healPickup", [] { return healPickup(); });
+    one("healEffect", [] { return healEffect(); });
+    many("explosion", [] { return explosion(); });
+    one("laserStart", [] { return laserStart(); });
+    one("laserMiddle", [] { return laserMiddle(); });
+    one("laserEnd", [] { return laserEnd(); });
+    one("joystickBase", [] { return joystickBase(); });
+    one("joystickKnob", [] { return joystickKnob(); });
     // The interface from here on.
     scope.reset();
     scope.emplace(kPixelsPerUnit);
-    all.push_back({"starfieldMenu", {starfield(Backdrop::Menu)}, true, kPixelsPerUnit});
-    all.push_back({"starfieldGame", {starfield(Backdrop::Game)}, true, kPixelsPerUnit});
-    one("barFrame", barFrame());
-    one("barFill", barFill());
-    one("chargeFill", chargeFill());
-    one("specialButton", specialButton());
-    one("pauseButtonPlaying", pauseButtonPlaying());
-    one("pauseButtonPaused", pauseButtonPaused());
-    one("soundOn", soundOn());
-    one("soundOff", soundOff());
-    one("fxOn", fxOn());
-    one("fxOff", fxOff());
-    one("buttonBackground", buttonBackground());
-    one("achievementPlate", achievementPlate());
-    one("achievementNotice", achievementNotice());
-    one("iconLock", iconLock());
-    one("iconBronze", iconBronze());
-    one("iconPrata", iconPrata());
-    one("iconOuro", iconOuro());
-    one("iconPlatina", iconPlatina());
-    one("shopCircle", shopCircle());
-    one("dialogPanel", dialogPanel());
-    one("upgradeHp", upgradeHp());
-    one("upgradeDano", upgradeDano());
-    one("buyButton", buyButton());
-    one("watchAdButton", watchAdButton());
+    for (auto [name, kind] :
+         {std::pair{"starfieldMenu", Backdrop::Menu}, std::pair{"starfieldGame", Backdrop::Game}})
+        if (!wanted || wanted(name)) all.push_back({name, {starfield(kind)}, true, kPixelsPerUnit});
+    one("barFrame", [] { return barFrame(); });
+    one("barFill", [] { return barFill(); });
+    one("chargeFill", [] { return chargeFill(); });
+    one("specialButton", [] { return specialButton(); });
+    one("pauseButtonPlaying", [] { return pauseButtonPlaying(); });
+    one("pauseButtonPaused", [] { return pauseButtonPaused(); });
+    one("soundOn", [] { return soundOn(); });
+    one("soundOff", [] { return soundOff(); });
+    one("fxOn", [] { return fxOn(); });
+    one("fxOff", [] { return fxOff(); });
+    one("buttonBackground", [] { return buttonBackground(); });
+    one("achievementPlate", [] { return achievementPlate(); });
+    one("achievementNotice", [] { return achievementNotice(); });
+    one("iconLock", [] { return iconLock(); });
+    one("iconBronze", [] { return iconBronze(); });
+    one("iconPrata", [] { return iconPrata(); });
+    one("iconOuro", [] { return iconOuro(); });
+    one("iconPlatina", [] { return iconPlatina(); });
+    one("shopCircle", [] { return shopCircle(); });
+    one("dialogPanel", [] { return dialogPanel(); });
+    one("upgradeHp", [] { return upgradeHp(); });
+    one("upgradeDano", [] { return upgradeDano(); });
+    one("buyButton", [] { return buyButton(); });
+    one("watchAdButton", [] { return watchAdButton(); });
     return all;
 }
 

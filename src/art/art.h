@@ -3,6 +3,7 @@
 // same call always gives the same image. Ships point up the screen, enemy ships and their shots point
 // down. Each image is pixelDensity() pixels per world unit, and most carry a small transparent margin
 // for their halo, so an image is slightly larger than the object's world size given beside it.
+#include <functional>
 #include <vector>
 
 #include "platform/render/paint.h"
@@ -114,6 +115,8 @@ struct SpriteSet {
     bool opaque = false;  // backgrounds: every pixel opaque
     float pixelsPerUnit = kPixelsPerUnit;
 };
-std::vector<SpriteSet> catalogue(float worldPixelsPerUnit = kPixelsPerUnit);
+// With `wanted`, only the sets whose names it accepts are painted (and returned).
+std::vector<SpriteSet> catalogue(float worldPixelsPerUnit = kPixelsPerUnit,
+                                 const std::function<bool(const char*)>& wanted = {});
 
 }  // namespace aw::art

@@ -57,6 +57,8 @@ void AudioManager::startMusic() {
     // Where nothing is heard only the track's length counts: no samples are made, and a run
     // repeats frame for frame.
     const bool silent = platform::AudioDevice::get().backend() == platform::AudioBackend::Silent;
+    // Before sound can be heard at all (a phone's browser before the first touch) nothing is made.
+    if (!silent && !platform::AudioDevice::heardYet()) return;
     std::shared_ptr<platform::AudioClip> track =
         silent ? musics->silentClip(pendingTrack_) : musics->get(pendingTrack_);
     if (!track) return;  // still being made: it starts in a later frame

@@ -1,5 +1,6 @@
 #include "audio/music_tracks.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "audio/sounds.h"
@@ -46,7 +47,7 @@ std::shared_ptr<MusicTracks> MusicTracks::game() {
         std::vector<Track> list;
         for (int i = 0; i < sounds::musicTrackCount(); ++i)
             list.push_back({sounds::musicTrackName(i), [i] { return sounds::musicTrack(i); },
-                            sounds::musicTrackSeconds(i)});
+                            sounds::musicTrackSeconds(i), [i] { return sounds::musicTrackRender(i); }});
         return std::make_shared<MusicTracks>(std::move(list));
     }();
     return tracks;
@@ -61,10 +62,40 @@ void MusicTracks::makeNow(size_t index) {
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    store(index, std::move(clip), failure);
+}
+
+// Without a worker: a few milliseconds of track `index` at each call, so that no frame waits
+// long. Asking for another track starts that one afresh.
+void MusicTracks::makeSlice(size_t index) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSlice = std::chrono::milliseconds(3);
+    const auto until = Clock::now() + kSlice;
+    std::shared_ptr<platform::AudioClip> clip;
+    std::string failure;
+    try {
+        if (!slicing_ || slicingIndex_ != index) {
+            slicing_.reset();
+            slicing_.emplace(tracks_[index].render());
+            slicingIndex_ = index;
+        }
+        bool done = false;
+        do done = slicing_->step();
+        while (!done && Clock::now() < until);
+        if (!done) return;
+        clip = platform::AudioClip::fromPcm(tracks_[index].name, slicing_->takePcm());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    slicing_.reset();
+    store(index, std::move(clip), failure);
+}
+
+void MusicTracks::store(size_t index, std::shared_ptr<platform::AudioClip> clip, const std::string& failure) {
     {
         std::lock_guard lock(mutex_);
         clips_[index] = std::move(clip);
-        failures_[index] = failure.empty() ? "" : failure;
+        failures_[index] = failure;
         if (!clips_[index] && failure.empty()) failures_[index] = "no samples";
     }
     changed_.notify_all();
@@ -100,14 +131,22 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
                                  "\" could not be made: " + failures_[i]);
     if (clips_[i]) return clips_[i];
     if (!threaded_) {
-        // No worker: the first request only marks the track, a later one makes it.
-        if (wanted_ != index && !wait) {
+        lock.unlock();
+        if (wait) {
+            slicing_.reset();
+            makeNow(i);
+        } else if (tracks_[i].render) {
+            // No worker: a slice at each request.
+            makeSlice(i);
+        } else if (wanted_ != index) {
+            // No worker and no slices: the first request only marks the track, a later one makes it.
             wanted_ = index;
             return nullptr;
+        } else {
+            makeNow(i);
         }
-        lock.unlock();
-        makeNow(i);
         lock.lock();
+        if (!clips_[i] && failures_[i].empty()) return nullptr;
     } else {
         wanted_ = index;
         if (!wait) return nullptr;

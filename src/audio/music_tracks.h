@@ -3,18 +3,21 @@
 // milliseconds to make, so none is made before the first frame: from the first request on, a
 // worker thread makes them one after another (the one asked for first), and the music starts as
 // soon as its track is ready. Where there are no threads (the browser build) a track asked for
-// is made on the main thread at the next request, so the first frame still never waits for one.
+// is made on the main thread a slice at a time, a few milliseconds at each request (once a frame),
+// so that no frame waits long for one.
 // A device that plays nothing needs only a track's name and length: silentClip() gives them at
 // once and makes nothing.
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/synth.h"
 
 namespace aw {
 
@@ -24,6 +27,9 @@ class MusicTracks {
         std::string name;
         std::function<platform::Pcm()> make;  // must be safe to run on another thread
         double seconds = 0.0;                 // the length of what `make` makes
+        // The same track made a slice at a time, where there is no worker (optional: without
+        // it `make` makes it whole at the second request).
+        std::function<platform::LoopRender()> render;
     };
     explicit MusicTracks(std::vector<Track> tracks);
     ~MusicTracks();
@@ -47,6 +53,8 @@ class MusicTracks {
   private:
     void work();
     void makeNow(size_t index);
+    void makeSlice(size_t index);
+    void store(size_t index, std::shared_ptr<platform::AudioClip> clip, const std::string& failure);
     void startWorker();
 
     std::vector<Track> tracks_;
@@ -59,6 +67,8 @@ class MusicTracks {
     bool stopping_ = false;
     bool threaded_ = false;
     std::thread worker_;
+    std::optional<platform::LoopRender> slicing_;  // the track being made without a worker
+    size_t slicingIndex_ = 0;
 };
 
 }  // namespace aw

@@ -637,6 +637,11 @@ Pcm musicTrack(int index) {
     return platform::toPcm(platform::renderLoop(kTracks[index].compose(), kRate, -1.5));
 }
 
+platform::LoopRender musicTrackRender(int index) {
+    if (index < 0 || index >= musicTrackCount()) throw std::out_of_range("no such music track");
+    return platform::LoopRender(kTracks[index].compose(), kRate, -1.5, true);
+}
+
 double musicTrackSeconds(int index) {
     if (index < 0 || index >= musicTrackCount()) throw std::out_of_range("no such music track");
     return static_cast<double>(platform::framesFor(kTracks[index].compose().seconds(), kRate)) / kRate;

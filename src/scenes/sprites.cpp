@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "art/art.h"
 #include "art/atlas.h"
@@ -19,14 +20,20 @@ std::string frameKey(const art::SpriteSet& set, size_t frame) {
     return set.frames.size() == 1 ? std::string(set.name) : set.name + std::to_string(frame);
 }
 
+// The names of the world's sets (those drawn at the camera's density), filled before any painting
+// again begins and only read after.
+std::set<std::string>& worldSets() {
+    static std::set<std::string> names;
+    return names;
+}
+
 // The world's sprites painted again at `density`, for a window of another pixel scale (on a worker
-// thread: painting touches nothing shared).
+// thread: painting touches nothing shared). The interface's are not painted at all.
 platform::Textures::Painting paintWorld(float density) {
     platform::Textures::Painting out;
-    for (auto& set : art::catalogue(density))
-        if (set.pixelsPerUnit == density)
-            for (size_t i = 0; i < set.frames.size(); ++i)
-                out.emplace_back(frameKey(set, i), std::move(set.frames[i]));
+    for (auto& set : art::catalogue(density, [](const char* name) { return worldSets().count(name) > 0; }))
+        for (size_t i = 0; i < set.frames.size(); ++i)
+            out.emplace_back(frameKey(set, i), std::move(set.frames[i]));
     return out;
 }
 }  // namespace
@@ -35,12 +42,18 @@ void registerSprites() {
     static bool done = false;
     if (done && platform::Textures::has("playerShip")) return;
     // The world's sprites at the size the camera draws them on a window of pixel scale 1: from the
-    // atlas painted when the game was built, or painted now where there is none.
+    // atlas painted when the game was built, and those it does not hold (all where there is none)
+    // painted now.
     std::optional<art::Atlas> atlas = art::unpackAtlas(art::embeddedAtlas());
     if (atlas && atlas->worldPixelsPerUnit != art::kScreenPixelsPerUnit) atlas.reset();
-    std::vector<art::SpriteSet> sets =
-        atlas ? std::move(atlas->sets) : art::catalogue(art::kScreenPixelsPerUnit);
+    std::vector<art::SpriteSet> sets = atlas ? std::move(atlas->sets) : std::vector<art::SpriteSet>{};
+    std::set<std::string> carried;
+    for (const auto& set : sets) carried.insert(set.name);
+    for (auto& set : art::catalogue(art::kScreenPixelsPerUnit,
+                                    [&](const char* name) { return carried.count(name) == 0; }))
+        sets.push_back(std::move(set));
     for (auto& set : sets) {
+        if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
         for (size_t i = 0; i < set.frames.size(); ++i)
             platform::Textures::add(frameKey(set, i), std::move(set.frames[i]), set.pixelsPerUnit);
         frameCounts()[set.name] = static_cast<int>(set.frames.size());

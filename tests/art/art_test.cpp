@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,22 @@ TEST_F(ArtSprites, PaintingIsDeterministic) {
             EXPECT_EQ(again[i].frames[f].checksum(), (*all_)[i].frames[f].checksum()) << again[i].name << f;
     }
     EXPECT_NE(frames("starfieldMenu")[0].checksum(), frames("starfieldGame")[0].checksum());
+}
+
+// Only the wanted sets are painted, each as it is in the whole catalogue.
+TEST_F(ArtSprites, AChoiceOfSetsIsPaintedAsInTheWholeCatalogue) {
+    const std::set<std::string> wanted = {"explosion", "starfieldGame", "dialogPanel"};
+    auto some =
+        aw::art::catalogue(aw::art::kPixelsPerUnit, [&](const char* name) { return wanted.count(name) > 0; });
+    ASSERT_EQ(some.size(), wanted.size());
+    for (const auto& set : some) {
+        ASSERT_TRUE(wanted.count(set.name)) << set.name;
+        const auto& whole = frames(set.name);
+        ASSERT_EQ(set.frames.size(), whole.size()) << set.name;
+        for (size_t f = 0; f < whole.size(); ++f)
+            EXPECT_EQ(set.frames[f].checksum(), whole[f].checksum()) << set.name;
+    }
+    EXPECT_TRUE(aw::art::catalogue(aw::art::kPixelsPerUnit, [](const char*) { return false; }).empty());
 }
 
 TEST_F(ArtSprites, TilesMeetWithoutSeams) {

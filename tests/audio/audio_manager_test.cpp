@@ -234,4 +234,21 @@ TEST(MusicTracksTest, TheGameTracksLengthsAreTheMadeTracksLengths) {
         EXPECT_DOUBLE_EQ(MusicTracks::game()->get(i, true)->length, sounds::musicTrackSeconds(i)) << i;
 }
 
+// Asked for once a frame, as the audio manager does, a game track arrives (made by the worker, or
+// a slice at each request where there is none), the same as the track made at once.
+TEST(MusicTracksTest, ATrackAskedForFrameAfterFrameArrivesWhole) {
+    MusicTracks tracks({{sounds::musicTrackName(1), [] { return sounds::musicTrack(1); },
+                         sounds::musicTrackSeconds(1), [] { return sounds::musicTrackRender(1); }}});
+    std::shared_ptr<platform::AudioClip> clip;
+    int asked = 0;
+    for (; !clip && asked < 100000; ++asked) {
+        clip = tracks.get(0);
+        if (!clip) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GT(asked, 1);  // never made in the request that first asked for it
+    EXPECT_DOUBLE_EQ(clip->length, sounds::musicTrackSeconds(1));
+    EXPECT_EQ(tracks.get(0), clip);
+}
+
 }  // namespace

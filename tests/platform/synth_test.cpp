@@ -241,12 +241,12 @@ TEST(SynthNotes, NamesAndPatterns) {
     EXPECT_FLOAT_EQ(beat.notes[1].velocity, 0.5f);
 }
 
-TEST(SynthSequencer, RendersAnExactClickFreeLoop) {
+// Two bars of a sine note with a slow release that rings past the loop end, and an echo.
+platform::Song echoedSong() {
     platform::Song song;
     song.bpm = 120.0;
     song.bars = 2;
     platform::Part part;
-    // A plain sine note with a slow release that rings past the loop end.
     part.instrument = [](const platform::NoteParams& n) {
         const Adsr env{0.005, 0.05, 0.8, 0.6};
         Mono m = env.render(n.gate, n.sampleRate);
@@ -260,7 +260,11 @@ TEST(SynthSequencer, RendersAnExactClickFreeLoop) {
     part.echoFeedback = 0.4f;
     part.echoMix = 0.3f;
     song.parts = {part};
+    return song;
+}
 
+TEST(SynthSequencer, RendersAnExactClickFreeLoop) {
+    const platform::Song song = echoedSong();
     const platform::Stereo loop = platform::renderLoop(song, kRate, -3.0);
     EXPECT_EQ(loop.frames(), platform::framesFor(4.0, kRate));  // 2 bars of 4 beats at 120 BPM
     EXPECT_NEAR(platform::peak(loop), std::pow(10.0, -3.0 / 20.0), 1e-4);
@@ -275,6 +279,33 @@ TEST(SynthSequencer, RendersAnExactClickFreeLoop) {
     }
     const Pcm a = platform::toPcm(loop);
     EXPECT_EQ(checksum(a), checksum(platform::toPcm(platform::renderLoop(song, kRate, -3.0))));
+}
+
+// The browser build makes its music a slice at a time: many small steps, the same samples.
+TEST(SynthSequencer, ALoopMadeASliceAtATimeIsTheLoopMadeAtOnce) {
+    const platform::Song song = echoedSong();
+    platform::LoopRender render(song, kRate, -3.0, true);
+    EXPECT_THROW(render.takePcm(), std::logic_error);  // not made yet
+    int steps = 1;
+    while (!render.step()) ++steps;
+    EXPECT_TRUE(render.done());
+    // 3 notes, 2 bars, the echo and each pass over 4 s of loop in slices.
+    EXPECT_GT(steps, 30);
+    EXPECT_EQ(checksum(render.takePcm()), checksum(platform::toPcm(platform::renderLoop(song, kRate, -3.0))));
+}
+
+TEST(SynthSequencer, AnInstrumentThatFailsEndsTheSlicedRenderWithItsError) {
+    platform::Song song = echoedSong();
+    song.parts[0].instrument = [](const platform::NoteParams&) -> Mono {
+        throw std::runtime_error("no voice");
+    };
+    platform::LoopRender render(song, kRate, -3.0, true);
+    EXPECT_THROW(
+        {
+            while (!render.step()) {
+            }
+        },
+        std::runtime_error);
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 // The atlas block painted when the game was built (tools/paint_atlas), kept in the program's
-// read-only data. Builds without one (the browser build) paint the sprites at start-up instead.
+// read-only data; the browser build finds it in the page's data file, read once. Builds without
+// one paint the sprites at start-up instead.
 #include "art/atlas.h"
+
+#ifdef ASTROWING_ATLAS_PATH
+#include <cstdio>
+#include <fstream>
+#include <vector>
+#endif
 
 #ifdef ASTROWING_ATLAS_FILE
 // The assembler copies the file in as it stands.
@@ -22,8 +29,24 @@ extern "C" __attribute__((visibility("hidden"))) const uint8_t astrowing_atlas_e
 namespace aw::art {
 
 std::span<const uint8_t> embeddedAtlas() {
-#ifdef ASTROWING_ATLAS_FILE
+#if defined(ASTROWING_ATLAS_FILE)
     return {astrowing_atlas_begin, static_cast<size_t>(astrowing_atlas_end - astrowing_atlas_begin)};
+#elif defined(ASTROWING_ATLAS_PATH)
+    // Read into the program once; the file's copy is then removed, as nothing else reads it.
+    static const std::vector<uint8_t> block = [] {
+        std::vector<uint8_t> bytes;
+        std::ifstream in(ASTROWING_ATLAS_PATH, std::ios::binary | std::ios::ate);
+        if (!in) return bytes;
+        const std::streamoff size = in.tellg();
+        in.seekg(0);
+        if (size > 0) bytes.resize(static_cast<size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+            bytes.clear();  // unread: the sprites are painted instead
+        in.close();
+        std::remove(ASTROWING_ATLAS_PATH);
+        return bytes;
+    }();
+    return block;
 #else
     return {};
 #endif

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
@@ -35,6 +36,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_scene() {
     if (!platform::Engine::exists()) return -1;
     const auto& loads = platform::Engine::current().sceneLoads();
     return loads.empty() ? -1 : loads.back();
+}
+
+// The player touched the page, so the browser lets it sound from now on:
+// Module.ccall('astrowing_sound_allowed', null, [], []). Music is made from then on.
+extern "C" EMSCRIPTEN_KEEPALIVE void astrowing_sound_allowed() {
+    platform::AudioDevice::setHeardYet(true);
 }
 
 // Pauses the game while the page shows something over it (the card that asks to turn the phone

@@ -137,6 +137,12 @@ class AudioDevice {
     void resumeAll();
     bool paused() const { return paused_; }
 
+    // Whether sound can be heard at all yet. A phone's browser keeps the page silent until the
+    // player first touches it (the page says when: astrowing_sound_allowed); until then there is no
+    // point in making music. Always true elsewhere.
+    static bool heardYet() { return heardYet_; }
+    static void setHeardYet(bool heard) { heardYet_ = heard; }
+
     // ---- for AudioSource ----------------------------------------------------------------
     uint64_t startVoice(uint64_t source, const std::string& sourceName, const std::shared_ptr<AudioClip>& c,
                         bool oneShot, bool loop, float volume, float scale, bool mute);
@@ -169,6 +175,11 @@ class AudioDevice {
     bool openMixer();
 
     static AudioDevice* current_;
+#ifdef __EMSCRIPTEN__
+    static inline bool heardYet_ = false;
+#else
+    static inline bool heardYet_ = true;
+#endif
 
     AudioBackend backend_;
     std::deque<AudioEvent> events_;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
+
+#include "platform/core/coro.h"
 
 namespace platform {
 
@@ -258,17 +262,21 @@ float Echo::process(float x) {
 }
 
 void Echo::wetInPlace(Mono& buffer) {
+    wetInPlace(buffer.data(), buffer.size());
+}
+
+void Echo::wetInPlace(float* data, std::size_t frames) {
     // Same as processWet per sample, with the state in locals so the loop stays tight.
     float* line = line_.data();
     const std::size_t size = line_.size();
     std::size_t pos = pos_;
     const float feedback = feedback_, mix = mix_;
     OnePole damp = damp_;
-    for (float& x : buffer) {
+    for (float* x = data; x != data + frames; ++x) {
         const float delayed = line[pos];
-        line[pos] = x + feedback * damp.process(delayed);
+        line[pos] = *x + feedback * damp.process(delayed);
         if (++pos == size) pos = 0;
-        x = mix * delayed;
+        *x = mix * delayed;
     }
     pos_ = pos;
     damp_ = damp;
@@ -464,10 +472,59 @@ PatternKey keyOf(const Pattern& p) {
 
 }  // namespace
 
-Stereo renderLoop(const Song& song, int sampleRate, double peakDb) {
+// ---- the loop, a slice at a time -------------------------------------------------------------
+
+struct LoopRender::State {
+    Song song;
+    int sampleRate;
+    double peakDb;
+    bool asPcm;
+    Stereo out;
+    Pcm pcm;
+};
+
+namespace {
+
+// Frames of one slice of a pass over the whole loop.
+constexpr std::size_t kSliceFrames = 8192;
+
+// The coroutine behind LoopRender: suspends after every piece of work.
+struct RenderTask {
+    struct promise_type {
+        std::exception_ptr error;
+        RenderTask get_return_object() { return {coro::coroutine_handle<promise_type>::from_promise(*this)}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always yield_value(int) noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+    };
+    coro::coroutine_handle<promise_type> handle;
+};
+using RenderHandle = coro::coroutine_handle<RenderTask::promise_type>;
+
+// mixInto(dst, src, at, gain, pan) for src's frames [from, to); dst already holds at + src.size().
+void mixSlice(Stereo& dst, const Mono& src, std::size_t at, float gain, float pan, std::size_t from,
+              std::size_t to) {
+    const double angle = (std::clamp(pan, -1.f, 1.f) + 1.0) * kPi / 4.0;
+    const float gl = gain * static_cast<float>(std::cos(angle));
+    const float gr = gain * static_cast<float>(std::sin(angle));
+    float* __restrict l = dst.left.data() + at;
+    float* __restrict r = dst.right.data() + at;
+    const float* __restrict s = src.data();
+    for (std::size_t i = from; i < to; ++i) {
+        l[i] += gl * s[i];
+        r[i] += gr * s[i];
+    }
+}
+
+RenderTask renderSteps(LoopRender::State& st) {
+    const Song& song = st.song;
+    const int sampleRate = st.sampleRate;
     const double stepSec = song.stepSeconds();
     const std::size_t loopFrames = framesFor(song.seconds(), sampleRate);
-    Stereo out(loopFrames, sampleRate);
+    Stereo& out = st.out;
+    out = Stereo(loopFrames, sampleRate);
     // Room for the longest tails, so mixing past the loop end does not keep reallocating.
     out.left.reserve(loopFrames + framesFor(8.0, sampleRate));
     out.right.reserve(out.left.capacity());
@@ -501,6 +558,7 @@ Stereo renderLoop(const Song& song, int sampleRate, double peakDb) {
                         NoteParams params{n.midi, midiToHz(n.midi), n.length * stepSec, n.velocity,
                                           sampleRate};
                         it = notes.emplace(noteKey, part.instrument(params)).first;
+                        co_yield 0;
                     }
                     mixInto(rendered, it->second, framesFor(n.step * stepSec, sampleRate), 1.f);
                 }
@@ -510,28 +568,117 @@ Stereo renderLoop(const Song& song, int sampleRate, double peakDb) {
                 framesFor(static_cast<double>(bar) * song.stepsPerBar * stepSec, sampleRate);
             mixInto(out, found->second, at, part.gain, part.pan);
             if (echoed) mixInto(dry, found->second, at, 1.f);
+            co_yield 0;
         }
         if (echo) {
-            echo->wetInPlace(dry);
-            mixInto(out, dry, 0, part.gain, part.echoPan);
+            for (std::size_t i = 0; i < dry.size(); i += kSliceFrames) {
+                echo->wetInPlace(dry.data() + i, std::min(kSliceFrames, dry.size() - i));
+                co_yield 0;
+            }
+            if (out.frames() < dry.size()) out.resize(dry.size());
+            for (std::size_t i = 0; i < dry.size(); i += kSliceFrames) {
+                mixSlice(out, dry, 0, part.gain, part.echoPan, i, std::min(dry.size(), i + kSliceFrames));
+                co_yield 0;
+            }
         }
     }
 
-    foldTail(out, loopFrames);
+    // The tails folded onto the start (foldTail, a slice at a time).
+    if (loopFrames > 0) {
+        out.resize(std::max(out.frames(), loopFrames));
+        for (std::size_t from = loopFrames; from < out.frames(); from += kSliceFrames) {
+            for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
+                out.left[i % loopFrames] += out.left[i];
+                out.right[i % loopFrames] += out.right[i];
+            }
+            co_yield 0;
+        }
+        out.resize(loopFrames);
+    }
     // Gentle limiting: scaled to full scale, the loudest drum hits are bent down by softClip (whose
     // output then peaks at exactly `top`) and everything is brought to the wanted peak, in one pass.
     const float knee = 0.7f;
     const float top = softClip(1.f, knee);
-    const float before = peak(out);
+    float before = 0.f;
+    for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
+        for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
+            const float a = std::abs(out.left[i]), b = std::abs(out.right[i]);
+            before = a > before ? a : before;
+            before = b > before ? b : before;
+        }
+        co_yield 0;
+    }
     if (before > 0.f) {
-        const float post = static_cast<float>(dbToGain(peakDb)) / top;
+        const float post = static_cast<float>(dbToGain(st.peakDb)) / top;
         for (std::vector<float>* channel : {&out.left, &out.right})
-            for (float& x : *channel) x = softClip(x / before, knee) * post;
+            for (std::size_t from = 0; from < channel->size(); from += kSliceFrames) {
+                for (std::size_t i = from, end = std::min(channel->size(), from + kSliceFrames); i < end; ++i)
+                    (*channel)[i] = softClip((*channel)[i] / before, knee) * post;
+                co_yield 0;
+            }
     }
     const std::size_t edge = framesFor(0.003, sampleRate);
     fadeIn(out, edge);
     fadeOut(out, edge);
-    return out;
+    if (st.asPcm) {
+        st.pcm.sampleRate = out.sampleRate;
+        st.pcm.channels = 2;
+        st.pcm.samples.resize(out.frames() * 2);
+        for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
+            for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
+                st.pcm.samples[2 * i] = toSample(out.left[i]);
+                st.pcm.samples[2 * i + 1] = toSample(out.right[i]);
+            }
+            co_yield 0;
+        }
+        out = Stereo();
+    }
+}
+
+}  // namespace
+
+LoopRender::LoopRender(Song song, int sampleRate, double peakDb, bool asPcm)
+    : state_(new State{std::move(song), sampleRate, peakDb, asPcm, {}, {}}) {
+    task_ = renderSteps(*state_).handle.address();
+}
+
+LoopRender::~LoopRender() {
+    if (task_) RenderHandle::from_address(task_).destroy();
+}
+
+LoopRender::LoopRender(LoopRender&& other) noexcept
+    : state_(std::move(other.state_)), task_(std::exchange(other.task_, nullptr)) {}
+
+bool LoopRender::step() {
+    if (!task_) throw std::logic_error("a loop render that was moved away");
+    RenderHandle task = RenderHandle::from_address(task_);
+    if (!task.done()) task.resume();
+    if (std::exception_ptr error = task.promise().error) {
+        task.promise().error = nullptr;
+        std::rethrow_exception(error);
+    }
+    return task.done();
+}
+
+bool LoopRender::done() const {
+    return task_ && RenderHandle::from_address(task_).done();
+}
+
+Stereo LoopRender::takeStereo() {
+    if (!done()) throw std::logic_error("the loop is not made yet");
+    return std::move(state_->out);
+}
+
+Pcm LoopRender::takePcm() {
+    if (!done() || !state_->asPcm) throw std::logic_error("the loop's samples are not made");
+    return std::move(state_->pcm);
+}
+
+Stereo renderLoop(const Song& song, int sampleRate, double peakDb) {
+    LoopRender render(song, sampleRate, peakDb);
+    while (!render.step()) {
+    }
+    return render.takeStereo();
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -177,6 +178,8 @@ class Echo {
     // Replaces a whole buffer by its repeats alone (processWet on every sample, in place). Leave
     // silence at the end of the buffer for the repeats to ring out.
     void wetInPlace(Mono& buffer);
+    // The same over `frames` samples from `data`; consecutive calls carry on where the last ended.
+    void wetInPlace(float* data, std::size_t frames);
     // Time for the repeats to fall below -60 dB.
     double tailSeconds() const;
 
@@ -283,6 +286,33 @@ struct Song {
 // Renders a song as a seamless loop of exactly `bars` bars (tails folded onto the start), with
 // short fades so it starts and ends at silence, softly limited and normalised to `peakDb`.
 Stereo renderLoop(const Song& song, int sampleRate = kDefaultSampleRate, double peakDb = -1.5);
+
+// renderLoop a slice at a time, for a program with no thread to spare (the browser build): each
+// step() does one small piece of the work (one note, one bar, or a few thousand frames of a pass
+// over the loop) and returns true once the loop is made. With `asPcm` the loop is also turned into
+// 16-bit samples, a slice at a time: takePcm() then gives what toPcm(renderLoop(...)) gives.
+class LoopRender {
+  public:
+    LoopRender(Song song, int sampleRate = kDefaultSampleRate, double peakDb = -1.5, bool asPcm = false);
+    ~LoopRender();
+    LoopRender(LoopRender&& other) noexcept;
+    LoopRender& operator=(LoopRender&&) = delete;
+    LoopRender(const LoopRender&) = delete;
+    LoopRender& operator=(const LoopRender&) = delete;
+
+    // Does the next piece; true once everything is made. Rethrows what the render threw.
+    bool step();
+    bool done() const;
+    // Once done: the loop (and with `asPcm`, its samples).
+    Stereo takeStereo();
+    Pcm takePcm();
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+    void* task_ = nullptr;  // the coroutine doing the work
+};
 
 // ---------------------------------------------------------------------------------------------
 // Inline so the per-sample call inlines into instruments.

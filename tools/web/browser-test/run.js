@@ -25,9 +25,8 @@ const LOGICAL = { w: 450, h: 800 };
 const PIXELS_PER_UNIT = 40;
 const SHIP_SPEED = 8;  // world units a second with the knob all the way out
 const MAX_PIXEL_RATIO = 1.5;  // the page's cap on the canvas's backing store
-// The bounds the speed tests hold on any machine; the goals (1.5 s, 2 %) are printed beside them.
+// The bound the first-frame test holds on any machine; the goal (1.5 s) is printed beside it.
 const FIRST_FRAME_LIMIT_MS = 3000;
-const SLOW_FRAME_LIMIT = 0.25;
 
 function findChromium() {
     if (process.env.ASTROWING_CHROMIUM) return process.env.ASTROWING_CHROMIUM;
@@ -629,27 +628,59 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
     return `now ${line(now)}, before ${line(before)}; goal 1.50 s ${now.first <= 1500 ? 'met' : 'missed'}`;
 });
 
-test('a 10 s drag keeps the frames under 20 ms (fewer than 2 % over)', async (g) => {
-    await g.open('?scene=1&seed=6');
-    const centre = await g.pageOf({ x: 0, y: -4 });
+// The share of frame intervals over 20 ms while a finger circles for `ms`, on a page whose
+// astrowingPage.frameLog gives the intervals.
+async function dragFrames(g, centre, ms) {
     await g.touch('touchStart', centre);
-    const log = g.page.evaluate(() => astrowingPage.frameLog(10000));
+    const log = g.page.evaluate((ms) => astrowingPage.frameLog(ms), ms);
     const start = Date.now();
     let i = 0;
-    while (Date.now() - start < 10000) {
+    while (Date.now() - start < ms) {
         const a = (i++ / 40) * Math.PI * 2;
         await g.touch('touchMove', { x: centre.x + Math.cos(a) * 60, y: centre.y + Math.sin(a) * 60 });
         await sleep(30);
     }
     const frames = await log;
     await g.touch('touchEnd');
-    check(frames.length > 300, `too few frames in 10 s: ${frames.length}`);
-    const over = frames.filter((t) => t > 20).length / frames.length;
-    const mean = frames.reduce((s, t) => s + t, 0) / frames.length;
-    const note = `${frames.length} frames, mean ${mean.toFixed(1)} ms, ${(over * 100).toFixed(2)} % over 20 ms ` +
-        `(goal under 2 %: ${over < 0.02 ? 'met' : 'missed'})`;
-    // The goal is under 2 %; the check leaves room for a machine busy with other work.
-    check(over < SLOW_FRAME_LIMIT, `too many slow frames: ${note}`);
+    return {
+        frames,
+        over: frames.filter((t) => t > 20).length / Math.max(1, frames.length),
+        mean: frames.reduce((s, t) => s + t, 0) / Math.max(1, frames.length),
+    };
+}
+
+// A bare page of the same phone: a WebGL canvas of the game's backing store, cleared and shown
+// every frame, and nothing else. Its slow frames are the machine's, not the game's.
+const BARE_PAGE = `<!doctype html><html><body style="margin:0;background:#000">
+<canvas id="c" style="width:100vw;height:100vh;display:block"></canvas><script>
+const c = document.getElementById('c');
+const ratio = Math.min(devicePixelRatio, ${MAX_PIXEL_RATIO});
+c.width = Math.round(innerWidth * ratio); c.height = Math.round(innerHeight * ratio);
+const gl = c.getContext('webgl');
+let log = null, last = 0, n = 0;
+window.astrowingPage = { frameLog: (ms) => new Promise((resolve) => { log = []; setTimeout(() => { const l = log; log = null; resolve(l); }, ms); }) };
+function frame(t) {
+  gl.clearColor((n++ % 60) / 60, 0.1, 0.2, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+  if (log && last) log.push(t - last);
+  last = t;
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script></body></html>`;
+
+test('a 10 s drag keeps the frames under 20 ms (fewer than 2 % over, beyond a bare page in the same run)', async (g, open) => {
+    await g.open('?scene=1&seed=6');
+    const game = await dragFrames(g, await g.pageOf({ x: 0, y: -4 }), 10000);
+    const bare = await open();
+    await bare.page.setContent(BARE_PAGE);
+    const floor = await dragFrames(bare, { x: 206, y: 600 }, 10000);
+    check(game.frames.length > 300, `too few frames in 10 s: ${game.frames.length}`);
+    check(floor.frames.length > 300, `too few frames of the bare page in 10 s: ${floor.frames.length}`);
+    // The goal counts the frames the game misses beyond those the machine makes a bare page miss.
+    const beyond = game.over - floor.over;
+    const note = `${game.frames.length} frames, mean ${game.mean.toFixed(1)} ms, ${(game.over * 100).toFixed(2)} % over 20 ms; ` +
+        `a bare page ${(floor.over * 100).toFixed(2)} %; beyond it ${(beyond * 100).toFixed(2)} % (goal under 2 %)`;
+    check(beyond < 0.02, `too many slow frames: ${note}`);
     await g.expectNoProblems();
     return note;
 });
