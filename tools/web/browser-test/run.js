@@ -651,8 +651,9 @@ async function dragFrames(g, centre, ms) {
 
 // A bare page of the same phone: a WebGL canvas of the game's backing store, cleared and shown
 // every frame, and nothing else. Its slow frames are the machine's, not the game's.
-const BARE_PAGE = `<!doctype html><html><body style="margin:0;background:#000">
-<canvas id="c" style="width:100vw;height:100vh;display:block"></canvas><script>
+const BARE_PAGE = `<!doctype html><html><head><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html, body, canvas { margin: 0; background: #000; touch-action: none; overflow: hidden; }</style></head>
+<body><canvas id="c" style="width:100vw;height:100vh;display:block"></canvas><script>
 const c = document.getElementById('c');
 const ratio = Math.min(devicePixelRatio, ${MAX_PIXEL_RATIO});
 c.width = Math.round(innerWidth * ratio); c.height = Math.round(innerHeight * ratio);
