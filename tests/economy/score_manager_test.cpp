@@ -1,6 +1,9 @@
 #include "economy/score_manager.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "state/save_file.h"
 #include "support/game_fixture.h"
@@ -31,15 +34,33 @@ class ScoreTest : public GameTest {
         return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size()).saveHighscore;
     }
     std::string textOf(const char* n) { return engine.find(n)->require<platform::UiText>().text; }
-    // Marks the save file old, to tell later whether anything wrote it.
-    void ageSave() {
-        std::filesystem::last_write_time(
-            saveFile(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    // Notes the save as it is now, to tell later whether anything wrote it. A save is written
+    // beside the file and renamed over it, so a write shows as another file; one made in place
+    // shows in the time or the bytes. The file is held open meanwhile, so that its number cannot
+    // be given to a file made later.
+    void markSave() {
+        heldSave = std::ifstream(saveFile(), std::ios::binary);
+        ASSERT_TRUE(heldSave.is_open());
+        marked = saveNow();
     }
-    bool saveWrittenSinceAged() {
-        return std::filesystem::last_write_time(saveFile()) >
-               std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    bool saveWrittenSinceMarked() { return saveNow() != marked; }
+
+  private:
+    struct SaveState {
+        dev_t device = 0;
+        ino_t number = 0;
+        std::filesystem::file_time_type time{};
+        std::string bytes;
+        bool operator==(const SaveState&) const = default;
+    };
+    SaveState saveNow() {
+        struct stat st {};
+        EXPECT_EQ(::stat(saveFile().c_str(), &st), 0) << saveFile();
+        return {st.st_dev, st.st_ino, std::filesystem::last_write_time(saveFile()),
+                TempDir::read(saveFile())};
     }
+    std::ifstream heldSave;
+    SaveState marked;
 };
 
 TEST_F(ScoreTest, AwardsCarryTheBonusAndTheHalfPoint) {
@@ -78,10 +99,10 @@ TEST_F(ScoreTest, TheRunIsBankedInTheMenuAndTheShopButNotInTheAchievements) {
     show(scene::kGameOver);
     EXPECT_EQ(textOf(name::kScore), "120");
 
-    ageSave();
+    markSave();
     show(scene::kAchievements);
     EXPECT_EQ(ScoreManager::score, 120);
-    EXPECT_FALSE(saveWrittenSinceAged());
+    EXPECT_FALSE(saveWrittenSinceMarked());
 
     show(scene::kMenu);
     EXPECT_EQ(ScoreManager::score, 0);
@@ -96,10 +117,10 @@ TEST_F(ScoreTest, TheRunIsBankedInTheMenuAndTheShopButNotInTheAchievements) {
 }
 
 TEST_F(ScoreTest, AMenuWithNoRunScoreWritesNothing) {
-    ageSave();
+    markSave();
     show(scene::kMenu);
     frames(5);
-    EXPECT_FALSE(saveWrittenSinceAged());
+    EXPECT_FALSE(saveWrittenSinceMarked());
 }
 
 TEST_F(ScoreTest, CostsAndRewardsChangeTheBalanceAndAreSaved) {
