@@ -173,7 +173,9 @@ class SettingsWriter : public Subsystem {
             lastError_ = line;
             return;
         }
-        lastError_.clear();
+        // A try that was not due yet throws nothing either: the failure is forgotten only once
+        // the changes are written, so that a folder that stays read-only is reported once.
+        if (!Settings::get().pending()) lastError_.clear();
     }
     Engine& engine_;
     std::string lastError_;

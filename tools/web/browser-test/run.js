@@ -360,10 +360,25 @@ test('the game\'s error lines reach the page', async (g) => {
         return Module.ccall('astrowing_store_setting', 'number', ['string', 'number', 'number'], ['Som', 0, 0]);
     });
     check(stored === 0, 'storing a setting in a read-only folder should fail');
+    // The change stays pending: the game's settings writer tries it again at its next frame and
+    // says why it failed, once, however often it tries while the folder stays read-only.
+    await g.page.waitForFunction(() => astrowingPage.errors.length >= 2, null, { timeout: 10000 }).catch(() => null);
+    await sleep(2500);  // two more of the writer's tries, once a second
     const errors = await g.page.evaluate(() => astrowingPage.errors.slice());
-    check(errors.length === 1 && /^error: page: cannot store the setting Som/.test(errors[0]),
-        `the page should hold the game's error line: ${JSON.stringify(errors)}`);
+    check(errors.length === 2 && /^error: page: cannot store the setting Som: .*Permission denied/.test(errors[0]) &&
+        /^error: the stored settings could not be written: .*Permission denied/.test(errors[1]),
+        `the page should hold the store's error line and the writer's, once: ${JSON.stringify(errors)}`);
     check(g.problems.some((p) => p.includes('cannot store the setting Som')), 'the error line should reach the console');
+    // With the folder writable again, the next try stores the change.
+    await g.page.evaluate(() => Module.FS.chmod('/data', 0o755));
+    const written = await g.page.waitForFunction(() => {
+        try {
+            return JSON.parse(Module.FS.readFile('/data/settings.json', { encoding: 'utf8' })).Som === 0;
+        } catch (e) {
+            return false;
+        }
+    }, null, { timeout: 10000 }).catch(() => null);
+    check(written, 'the pending setting should be stored once the folder is writable');
 });
 
 test('a game that cannot start shows why on the page', async (g) => {
