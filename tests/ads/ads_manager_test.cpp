@@ -79,6 +79,22 @@ TEST_F(AdsManagerTest, TheShopAdvertBanksItsRewardAtOnceAndGivesTheTimeBack) {
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
+TEST_F(AdsManagerTest, ARewardThatCannotBeSavedStillGivesTheTimeBack) {
+    enterWith(scene::kShop, 10);
+    blockSaves(true);
+    uint64_t before = engine.errorCount();
+    tap(name::kAds);
+    untilAdvertEnds();
+    EXPECT_GT(engine.errorCount(), before);
+    EXPECT_EQ(timeScale(), 1.f);
+    EXPECT_FALSE(ads().showPending());
+    EXPECT_EQ(saved().saveHighscore, 10);
+    blockSaves(false);
+    tap(name::kAds);
+    untilAdvertEnds();
+    EXPECT_EQ(saved().saveHighscore, 14);
+}
+
 TEST_F(AdsManagerTest, RepeatedTapsBeforeTheAdvertCoversTheScreenShowItOnce) {
     enterWith(scene::kShop, 0);
     ads().Bonus();

@@ -78,18 +78,21 @@ TEST(AdvertRunTest, OnlyAContinueWatchedToTheEndGoesBackToPlay) {
 TEST(AdvertRunTest, ThePilotAnswersABonusOfferAndPlayGoesOnAfterItsAdvert) {
     platform::log::setEcho(false);
     for (const Outcome& o : kOutcomes) {
+#ifdef __EMSCRIPTEN__
+        // A run under node takes a minute: the browser build tries the one outcome.
+        if (std::string(o.ads) != "finish") continue;
+#endif
         TempDir dir;
-        // Three minutes of play with the network on: bonus objects come, and the pilot says yes.
+        // 75 s of play with the network on: with seed 12 the first bonus object comes after
+        // about a minute, the pilot destroys it and says yes.
         auto r =
-            run(dir, o.ads, 1, "", {"--autoplay", "--network", "on", "--seed", "7", "--frames", "10800"});
+            run(dir, o.ads, 1, "", {"--autoplay", "--network", "on", "--seed", "12", "--frames", "4500"});
         EXPECT_EQ(r["errors"], 0) << o.ads;
         EXPECT_EQ(r["scene"], 1) << o.ads;
         EXPECT_EQ(r["time_scale"], 1.0) << o.ads;
+        EXPECT_EQ(shownIn(r), o.result ? 1 : 0) << o.ads;
         if (o.result) {
-            EXPECT_GE(shownIn(r), 1) << o.ads;
-            EXPECT_EQ(r["ads"]["results"][o.result], shownIn(r)) << o.ads;
-        } else {
-            EXPECT_EQ(shownIn(r), 0);
+            EXPECT_EQ(r["ads"]["results"][o.result], 1) << o.ads;
         }
     }
     platform::log::setEcho(true);

@@ -1,9 +1,7 @@
 #include "economy/score_manager.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "state/save_file.h"
 #include "support/game_fixture.h"
@@ -34,33 +32,14 @@ class ScoreTest : public GameTest {
         return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size()).saveHighscore;
     }
     std::string textOf(const char* n) { return engine.find(n)->require<platform::UiText>().text; }
-    // Notes the save as it is now, to tell later whether anything wrote it. A save is written
-    // beside the file and renamed over it, so a write shows as another file; one made in place
-    // shows in the time or the bytes. The file is held open meanwhile, so that its number cannot
-    // be given to a file made later.
-    void markSave() {
-        heldSave = std::ifstream(saveFile(), std::ios::binary);
-        ASSERT_TRUE(heldSave.is_open());
-        marked = saveNow();
+    // Marks the save file with bytes after its end record (which readers ignore and a write
+    // drops), to tell later whether anything wrote it.
+    void markSave() { TempDir::write(saveFile(), TempDir::read(saveFile()) + kMark); }
+    bool saveWrittenSinceMarked() {
+        std::string bytes = TempDir::read(saveFile());
+        return bytes.size() < kMark.size() || bytes.substr(bytes.size() - kMark.size()) != kMark;
     }
-    bool saveWrittenSinceMarked() { return saveNow() != marked; }
-
-  private:
-    struct SaveState {
-        dev_t device = 0;
-        ino_t number = 0;
-        std::filesystem::file_time_type time{};
-        std::string bytes;
-        bool operator==(const SaveState&) const = default;
-    };
-    SaveState saveNow() {
-        struct stat st {};
-        EXPECT_EQ(::stat(saveFile().c_str(), &st), 0) << saveFile();
-        return {st.st_dev, st.st_ino, std::filesystem::last_write_time(saveFile()),
-                TempDir::read(saveFile())};
-    }
-    std::ifstream heldSave;
-    SaveState marked;
+    const std::string kMark = "unwritten";
 };
 
 TEST_F(ScoreTest, AwardsCarryTheBonusAndTheHalfPoint) {
@@ -105,6 +84,7 @@ TEST_F(ScoreTest, TheRunIsBankedInTheMenuAndTheShopButNotInTheAchievements) {
     EXPECT_FALSE(saveWrittenSinceMarked());
 
     show(scene::kMenu);
+    EXPECT_TRUE(saveWrittenSinceMarked());
     EXPECT_EQ(ScoreManager::score, 0);
     EXPECT_EQ(storedBalance(), 120);
     EXPECT_EQ(textOf(name::kHighScore), "120");

@@ -74,14 +74,8 @@ const CLI::Validator kFolderName(
     "DIR");
 }  // namespace
 
-namespace {
-// When the program started (the runner is made first thing in main).
-std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
-}  // namespace
-
 Runner::Runner(AppIdentity identity)
     : identity_(std::move(identity)), impl_(std::make_unique<Impl>(identity_)) {
-    launched = std::chrono::steady_clock::now();
     auto& app = impl_->app;
     app.add_flag("--headless", options_.headless,
                  "Run without a window or audio device, with a fixed frame time");
@@ -149,13 +143,15 @@ class SettingsWriter : public Subsystem {
   public:
     explicit SettingsWriter(Engine& e) : engine_(e) {}
     void endFrame() override {
-        if (engine_.time().timeScale() == 0.f)
+        const bool paused = engine_.time().timeScale() == 0.f;
+        if (paused && !wasPaused_)
             flushNow();
         else
             guarded([&] { Settings::get().flushIfDue(seconds()); });
+        wasPaused_ = paused;
     }
     void sceneUnloading() override { flushNow(); }
-    void flushNow() {
+    static void flushNow() {
         guarded([] { Settings::get().flush(); });
     }
 
@@ -163,22 +159,19 @@ class SettingsWriter : public Subsystem {
     static double seconds() {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
+    // A failed write is logged once: its retries, failing the same way, are not.
     template <class F>
-    void guarded(F&& f) {
+    static void guarded(F&& f) {
+        const std::string before = Settings::get().lastFailure();
         try {
             f();
         } catch (const std::exception& e) {
-            std::string line = std::string("the stored settings could not be written: ") + e.what();
-            if (line != lastError_) log::error(line);
-            lastError_ = line;
-            return;
+            if (e.what() != before)
+                log::error(std::string("the stored settings could not be written: ") + e.what());
         }
-        // A try that was not due yet throws nothing either: the failure is forgotten only once
-        // the changes are written, so that a folder that stays read-only is reported once.
-        if (!Settings::get().pending()) lastError_.clear();
     }
     Engine& engine_;
-    std::string lastError_;
+    bool wasPaused_ = false;
 };
 
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
@@ -202,12 +195,6 @@ struct Session {
         physics = std::make_unique<PhysicsWorld>(engine);
         engine.addSubsystem(physics.get());
         engine.addSubsystem(&settingsWriter);
-        // How long a player waits for the first picture. Only with a window: a headless run's
-        // report must repeat exactly.
-        if (!options.headless)
-            engine.addReportField("startup", [this](nlohmann::json& j) {
-                j = {{"first_frame_ms", firstFrameMs}};
-            });
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
@@ -266,7 +253,6 @@ struct Session {
     bool clockReset = false;
     std::vector<InputEvent> windowEvents;  // fed by the window in this frame
     bool exitShotTaken = false;
-    double firstFrameMs = -1.0;  // from the start of the program to the first frame shown
     uint64_t failuresBeforeExitShot = 0;
 
     void feed(const InputEvent& e) {
@@ -330,12 +316,7 @@ struct Session {
         elapsed = frameElapsed;
         ++frame;
         window->present();
-        if (frame == 1) {
-            firstFrameMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched)
-                    .count();
-            tellFirstFrame();
-        }
+        if (frame == 1) tellFirstFrame();
         return true;
     }
 

@@ -591,8 +591,9 @@ void Renderer::renderFrame() {
     int logicalW = 0, logicalH = 0;
     SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
     if (logicalW > 0) {
-        // Black bars round the letterboxed screen, the camera's background inside it.
-        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 255) != 0 || SDL_RenderClear(target_) != 0 ||
+        // Clear bars round the letterboxed screen (black in a window; in the phone page the
+        // page's backdrop shows through them), the camera's background inside it.
+        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 0) != 0 || SDL_RenderClear(target_) != 0 ||
             SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
             SDL_RenderFillRect(target_, nullptr) != 0)
             sdlFailed("clearing the frame");

@@ -146,6 +146,11 @@ Window::Window(const WindowConfig& config) : config_(config) {
             sdlFailed("SDL_GetDisplayUsableBounds");
         }
 #endif
+#ifdef __EMSCRIPTEN__
+        // The page's backdrop shows through the bars round the letterboxed screen: the canvas
+        // needs an alpha channel.
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#endif
         window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                    h, flags);
         if (!window_) fail("SDL_CreateWindow");
