@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/template.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/io/files.h"
@@ -176,6 +178,38 @@ class SettingsWriter : public Subsystem {
 
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
 // the heap so that a browser build can hand its frames to the page's animation loop.
+// The busiest frame of the run: the most objects alive at the end of a frame, and how many of
+// them (counting whole objects, not their children) carried each name, spawned copies under their
+// template's name. Written in the report for the busy-frame benchmark (bench/busy_frame_bench.cpp).
+struct BusiestFrame : Subsystem {
+    explicit BusiestFrame(Engine& e) : engine(e) {
+        engine.addSubsystem(this);
+        engine.addReportField("busiest", [this](nlohmann::json& j) {
+            j = {{"frame", frame}, {"objects", objects}, {"roots", roots}};
+        });
+    }
+    ~BusiestFrame() override { engine.removeSubsystem(this); }
+    void endFrame() override {
+        if (engine.objectCount() <= objects) return;
+        objects = engine.objectCount();
+        frame = engine.time().frameCount();
+        roots.clear();
+        const std::string suffix = kCloneSuffix;
+        for (const auto& o : engine.objects()) {
+            if (o->transform().parent()) continue;
+            std::string name = o->name();
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                name.resize(name.size() - suffix.size());
+            ++roots[name];
+        }
+    }
+    Engine& engine;
+    size_t objects = 0;
+    uint64_t frame = 0;
+    std::map<std::string, int> roots;
+};
+
 struct Session {
     Session(const Options& o, const AppIdentity& id, const AdvertCard& card, std::unique_ptr<Window> w)
         : options(o), identity(id), advertCard(card), window(std::move(w)), renderer(engine) {}
@@ -236,6 +270,7 @@ struct Session {
     std::unique_ptr<Window> window;
     Engine engine;
     InputStep inputStep;
+    BusiestFrame busiest{engine};
     SettingsWriter settingsWriter{engine};
     Renderer renderer;
     std::unique_ptr<UiSystem> ui;
@@ -508,6 +543,9 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.renderer.setDrawEveryFrame(!options_.headless);
     s.watchFirstFrame();
     s.engine.seed(seed);
+#ifdef __EMSCRIPTEN__
+    s.engine.setCanQuit(false);  // a page cannot close itself
+#endif
     try {
         setupGame(s.engine);
     } catch (const std::exception& e) {

@@ -394,6 +394,7 @@ double Window::nextFrameTime() {
     if (lastCounter_ == 0) {
         lastCounter_ = now;
         deadline_ = std::chrono::steady_clock::now();
+        firstFrame_ = true;
         return pacer_.period();
     }
 #ifndef __EMSCRIPTEN__  // the browser paces the frames itself
@@ -416,7 +417,10 @@ double Window::nextFrameTime() {
 #endif
     double dt = secondsSince(lastCounter_, now);
     lastCounter_ = now;
-    if (!config_.headless) pacer_.frame(dt);
+    // The first frame after the start (or a return from the background) holds the loading of
+    // what it shows: that wait is the start-up's, not a frame missed while playing.
+    if (!config_.headless && !firstFrame_) pacer_.frame(dt);
+    firstFrame_ = false;
     return dt;
 }
 
