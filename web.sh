@@ -59,9 +59,10 @@ source "$ROOT/tools/packages.sh"
 install_packages() { astrowing_install_packages "$@"; }
 
 # ---- the libraries and the tools --------------------------------------------------------------
-# build-deps.sh installs emscripten, node, CMake and make itself; the fonts are packed into the page.
+# build-deps.sh installs emscripten, node, CMake and make itself; the fonts are cut down to the
+# game's characters (fontTools) and packed into the page.
 tools/web/build-deps.sh
-install_packages fonts-dejavu-core
+install_packages fonts-dejavu-core python3-fonttools
 took "libraries ready"
 
 # ---- configure and build ----------------------------------------------------------------------
@@ -70,10 +71,10 @@ if [[ ! -f $BUILD/CMakeCache.txt ]]; then
         { tail -n 40 "$ROOT/build/web-configure.log" >&2; echo "web: configure failed" >&2; exit 1; }
     took "configured build/web"
 fi
-targets=(astrowing)
+targets=(astrowing_site)
 ((test)) && targets+=(astrowing_platform_tests astrowing_tests)
 cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
-took "built build/web/index.html"
+took "built build/web/index.html and its site"
 
 # ---- tests ------------------------------------------------------------------------------------
 if ((test)); then

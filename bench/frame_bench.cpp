@@ -7,34 +7,16 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "allocations.h"
 #include "art/art.h"
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-
-// Every allocation of the C++ code in this program is counted, so that the drawing benchmarks can
-// show how many the engine's drawing makes a frame.
-std::atomic<uint64_t> allocations{0};
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -132,10 +114,10 @@ BENCHMARK(BM_FrameLogicAndPhysics)
 void BM_FrameDrawing(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), true);
     scene.renderer.renderFrame();
-    uint64_t before = allocations;
+    uint64_t before = allocationCount();
     for (auto _ : state) scene.renderer.renderFrame();
     state.counters["allocs/frame"] =
-        static_cast<double>(allocations - before) / static_cast<double>(state.iterations());
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FrameDrawing)

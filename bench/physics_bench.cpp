@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "allocations.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/io/log.h"
@@ -99,6 +100,7 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
     physics.fixedStep(kStep);
     std::vector<Rigidbody2D*> bodies;
     for (GameObject* o : objects) bodies.push_back(o->get<Rigidbody2D>());
+    uint64_t allocationsBefore = allocationCount();
     for (auto _ : state) {
         physics.fixedStep(kStep);
         // As the game's behaviours do: every body keeps its speed, and the field wraps round.
@@ -108,6 +110,8 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
             if (wrapped(movers[i], p.x, p.y)) objects[i]->transform().setPosition(p);
         }
     }
+    state.counters["allocs/step"] =
+        static_cast<double>(allocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["contacts/step"] = benchmark::Counter(static_cast<double>(physics.contactsDelivered()) /
                                                          static_cast<double>(state.iterations() + 1));
 }

@@ -53,6 +53,12 @@ if(_astrowing_emulator)
     endif()
 endif()
 
+# Every first visit downloads the page: the game is compiled and linked for size. -Os keeps the
+# inlining that the frame loop needs (-Oz is a few per cent smaller and measurably slower).
+set(ASTROWING_WEB_OPT "-Os" CACHE STRING "Optimisation flag of the web build's release page")
+set(CMAKE_CXX_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
+
 # libc++ 13 only has <experimental/coroutine> (see src/platform/core/coro.h), which clang 14 flags as
 # deprecated; nothing can be done about it with this toolchain.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
@@ -77,17 +83,19 @@ function(_astrowing_web_common target)
 endfunction()
 
 # astrowing_web_target(<target> [SHELL <page.html>] [TITLE <text>] [PRELOAD <path>[@<mount>]...]
-#                      [PRE_JS <file>...] [EXPORTS <C function>...])
+#                      [FONTS <font.ttf>...] [PRE_JS <file>...] [EXPORTS <C function>...]
+#                      [ART_TOOL <target> TITLE_FONT <bold.ttf>])
 #
 # Makes <target> a page for the phone browser: <target>.js, .wasm and (with PRELOAD) .data, plus
 # index.html beside them from SHELL (default tools/web/index.html, in which @ASTROWING_WEB_SCRIPT@
 # and @ASTROWING_WEB_TITLE@ are filled in). Each PRELOAD file or folder (the game's font, its
 # data) is packed into <target>.data and mounted at <mount> (default: the same path) before
 # main() starts. Each PRE_JS file runs before the program (it sees FS, IDBFS and the run
-# dependencies). EXPORTS names extern "C" functions the page calls through Module.ccall/cwrap;
+# dependencies). Each FONTS file is cut down to the characters the game's sources can show
+# (tools/web/subset_fonts.py) and packed at its own path. EXPORTS names extern "C" functions the page calls through Module.ccall/cwrap;
 # naming them here also links them in from the static libraries. The page can use Module.FS.
 function(astrowing_web_target target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE" "PRELOAD;PRE_JS;EXPORTS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE;ART_TOOL;TITLE_FONT" "PRELOAD;FONTS;PRE_JS;EXPORTS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "astrowing_web_target: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -99,8 +107,33 @@ function(astrowing_web_target target)
     endif()
 
     _astrowing_web_common(${target})
+    target_link_options(${target} PRIVATE "SHELL:--js-library ${ASTROWING_WEB_TOOLS}/page-library.js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/page-library.js")
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
-    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1)
+    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_OPT}>)
+    # The fonts, subset at build time: a new character in the sources gives a new subset.
+    if(arg_FONTS)
+        find_program(ASTROWING_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+        if(NOT ASTROWING_PYTHON3)
+            message(FATAL_ERROR "the web page's fonts need Debian's python3 and python3-fonttools")
+        endif()
+        set(font_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-fonts")
+        file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.cpp" "${PROJECT_SOURCE_DIR}/src/*.h")
+        set(subset_fonts)
+        foreach(font IN LISTS arg_FONTS)
+            get_filename_component(font_name "${font}" NAME)
+            list(APPEND subset_fonts "${font_dir}/${font_name}")
+            list(APPEND arg_PRELOAD "${font_dir}/${font_name}@${font}")
+        endforeach()
+        add_custom_command(OUTPUT ${subset_fonts}
+            COMMAND "${ASTROWING_PYTHON3}" "${ASTROWING_WEB_TOOLS}/subset_fonts.py" "${font_dir}"
+                    "${PROJECT_SOURCE_DIR}/src" ${arg_FONTS}
+            DEPENDS "${ASTROWING_WEB_TOOLS}/subset_fonts.py" ${arg_FONTS} ${text_sources}
+            COMMENT "Cutting the page's fonts down to the game's characters" VERBATIM)
+        add_custom_target(${target}_fonts DEPENDS ${subset_fonts})
+        add_dependencies(${target} ${target}_fonts)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${subset_fonts})
+    endif()
     foreach(item IN LISTS arg_PRELOAD)
         # The file packager takes a path outside the build folder only with an explicit mount.
         if(NOT item MATCHES "@" AND IS_ABSOLUTE "${item}")
@@ -133,12 +166,36 @@ function(astrowing_web_target target)
     set(ASTROWING_WEB_TITLE "${arg_TITLE}")
     set(page "${CMAKE_CURRENT_BINARY_DIR}/${target}-index.html")
     configure_file("${arg_SHELL}" "${page}" @ONLY)
-    # Copied on every build of <target> (a changed page needs no new link).
-    add_custom_target(${target}_page
-        COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}>"
-        COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${page}" "$<TARGET_FILE_DIR:${target}>/index.html"
-        VERBATIM)
-    add_dependencies(${target} ${target}_page)
+    if(NOT arg_ART_TOOL)
+        # Copied on every build of <target> (a changed page needs no new link).
+        add_custom_target(${target}_page
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}>"
+            COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${page}" "$<TARGET_FILE_DIR:${target}>/index.html"
+            VERBATIM)
+        add_dependencies(${target} ${target}_page)
+        return()
+    endif()
+
+    # The site (tools/web/pack.js): the page with versioned file names, the manifest, the worker,
+    # the pictures ART_TOOL paints (run under node), compressed copies and site.json, which is what
+    # serve.js serves. <target>_site builds it; it runs after every build of <target>.
+    set(art_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-art")
+    set(art_files icon-180.png icon-192.png icon-512.png icon-maskable-512.png backdrop-menu.jpg backdrop-game.jpg ship.png
+                  title.png bar-frame.png bar-fill.png)
+    list(TRANSFORM art_files PREPEND "${art_dir}/")
+    add_custom_command(OUTPUT ${art_files}
+        COMMAND "${CMAKE_COMMAND}" -E rm -rf "${art_dir}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${art_dir}"
+        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:${arg_ART_TOOL}>" "${art_dir}" "${arg_TITLE_FONT}"
+        DEPENDS ${arg_ART_TOOL} "${arg_TITLE_FONT}"
+        COMMENT "Painting the page's icons and loading screen" VERBATIM)
+    add_custom_target(${target}_site ALL
+        COMMAND "${ASTROWING_NODE}" "${ASTROWING_WEB_TOOLS}/pack.js" --dir "$<TARGET_FILE_DIR:${target}>"
+                --shell "${page}" --sw "${ASTROWING_WEB_TOOLS}/sw.js" --art "${art_dir}"
+                --name "${output_name}" --title "${arg_TITLE}"
+        DEPENDS ${art_files} "${ASTROWING_WEB_TOOLS}/pack.js" "${ASTROWING_WEB_TOOLS}/sw.js" "${page}"
+        COMMENT "Packing the page's site" VERBATIM)
+    add_dependencies(${target}_site ${target})
 endfunction()
 
 # astrowing_web_test_target(<target>)

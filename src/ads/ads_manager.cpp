@@ -36,9 +36,9 @@ platform::UiButton* buttonNamed(const char* name) {
 void AdsManager::awake() {
     if (!claimSingleInstance(*this, instance)) return;
     // A scene always starts with game time running, whatever happened in the one before.
-    platform::engine().onSceneLoaded(*this, [this](int, int) {
+    platform::engine().onSceneLoaded(*this, [self = platform::Ref<AdsManager>(this)](int, int) {
         platform::engine().time().setTimeScale(1.f);
-        offerOpen_ = false;
+        self->offerOpen_ = false;
     });
 }
 

@@ -54,9 +54,11 @@ void AudioManager::update() {
 void AudioManager::startMusic() {
     if (stored().getInt(setting::kSom) != 1 || musicasBG->isPlaying()) return;
     if (pendingTrack_ < 0) pendingTrack_ = GetRandom();
-    // Where nothing is heard, the track is waited for, so that a run repeats frame for frame.
+    // Where nothing is heard only the track's length counts: no samples are made, and a run
+    // repeats frame for frame.
     const bool silent = platform::AudioDevice::get().backend() == platform::AudioBackend::Silent;
-    std::shared_ptr<platform::AudioClip> track = musics->get(pendingTrack_, silent);
+    std::shared_ptr<platform::AudioClip> track =
+        silent ? musics->silentClip(pendingTrack_) : musics->get(pendingTrack_);
     if (!track) return;  // still being made: it starts in a later frame
     pendingTrack_ = -1;
     musicasBG->clip = track;

@@ -7,20 +7,26 @@
 
 namespace aw {
 
-namespace {
+// The browser build has no threads.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kHaveThreads = false;
+#define ASTROWING_MUSIC_THREAD 0
 #else
-constexpr bool kHaveThreads = true;
+#define ASTROWING_MUSIC_THREAD 1
 #endif
-}  // namespace
 
 MusicTracks::MusicTracks(std::vector<Track> tracks)
-    : tracks_(std::move(tracks)), clips_(tracks_.size()), failures_(tracks_.size()) {
-    if (kHaveThreads && !tracks_.empty()) {
-        threaded_ = true;
-        worker_ = std::thread([this] { work(); });
-    }
+    : tracks_(std::move(tracks)),
+      clips_(tracks_.size()),
+      silent_(tracks_.size()),
+      failures_(tracks_.size()) {}
+
+// Under the lock.
+void MusicTracks::startWorker() {
+#if ASTROWING_MUSIC_THREAD
+    if (threaded_ || stopping_) return;
+    threaded_ = true;
+    worker_ = std::thread([this] { work(); });
+#endif
 }
 
 MusicTracks::~MusicTracks() {
@@ -39,7 +45,8 @@ std::shared_ptr<MusicTracks> MusicTracks::game() {
         platform::sinCycles(0.0);
         std::vector<Track> list;
         for (int i = 0; i < sounds::musicTrackCount(); ++i)
-            list.push_back({sounds::musicTrackName(i), [i] { return sounds::musicTrack(i); }});
+            list.push_back({sounds::musicTrackName(i), [i] { return sounds::musicTrack(i); },
+                            sounds::musicTrackSeconds(i)});
         return std::make_shared<MusicTracks>(std::move(list));
     }();
     return tracks;
@@ -110,6 +117,18 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
         throw std::runtime_error("music track \"" + tracks_[i].name +
                                  "\" could not be made: " + failures_[i]);
     return clips_[i];
+}
+
+std::shared_ptr<platform::AudioClip> MusicTracks::silentClip(int index) {
+    const auto i = static_cast<size_t>(index);
+    if (i >= tracks_.size()) throw std::out_of_range("no music track " + std::to_string(index));
+    std::lock_guard lock(mutex_);
+    if (!silent_[i]) {
+        auto clip = platform::AudioClip::fromPcm(tracks_[i].name, platform::Pcm{});
+        clip->length = tracks_[i].seconds;
+        silent_[i] = std::move(clip);
+    }
+    return silent_[i];
 }
 
 void MusicTracks::waitAll() {

@@ -1,9 +1,11 @@
 #pragma once
 // The game's music tracks, synthesised while the game already runs. A track takes tens of
-// milliseconds to make, so none is made before the first frame: a worker thread makes them one
-// after another (the one asked for first), and the music starts as soon as its track is ready.
-// Where there are no threads (the browser build) a track asked for is made on the main thread
-// at the next request, so the first frame still never waits for one.
+// milliseconds to make, so none is made before the first frame: from the first request on, a
+// worker thread makes them one after another (the one asked for first), and the music starts as
+// soon as its track is ready. Where there are no threads (the browser build) a track asked for
+// is made on the main thread at the next request, so the first frame still never waits for one.
+// A device that plays nothing needs only a track's name and length: silentClip() gives them at
+// once and makes nothing.
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@ class MusicTracks {
     struct Track {
         std::string name;
         std::function<platform::Pcm()> make;  // must be safe to run on another thread
+        double seconds = 0.0;                 // the length of what `make` makes
     };
     explicit MusicTracks(std::vector<Track> tracks);
     ~MusicTracks();
@@ -36,15 +39,19 @@ class MusicTracks {
     // until it is made (for runs where nothing is heard and every frame must repeat exactly).
     std::shared_ptr<platform::AudioClip> get(int index, bool wait = false);
     bool ready(int index) const;
+    // Track `index` as a clip of its name and length without samples, for a silent device.
+    std::shared_ptr<platform::AudioClip> silentClip(int index);
     // Blocks until every track is made.
     void waitAll();
 
   private:
     void work();
     void makeNow(size_t index);
+    void startWorker();
 
     std::vector<Track> tracks_;
     std::vector<std::shared_ptr<platform::AudioClip>> clips_;
+    std::vector<std::shared_ptr<platform::AudioClip>> silent_;
     std::vector<std::string> failures_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

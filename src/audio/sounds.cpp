@@ -637,6 +637,11 @@ Pcm musicTrack(int index) {
     return platform::toPcm(platform::renderLoop(kTracks[index].compose(), kRate, -1.5));
 }
 
+double musicTrackSeconds(int index) {
+    if (index < 0 || index >= musicTrackCount()) throw std::out_of_range("no such music track");
+    return static_cast<double>(platform::framesFor(kTracks[index].compose().seconds(), kRate)) / kRate;
+}
+
 std::vector<Pcm> musicTracks() {
     std::vector<Pcm> tracks;
     for (int i = 0; i < musicTrackCount(); ++i) tracks.push_back(musicTrack(i));

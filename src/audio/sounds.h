@@ -23,6 +23,8 @@ platform::Pcm laser();
 int musicTrackCount();
 // Track `index` in [0, musicTrackCount()), for generating one track at a time when needed.
 platform::Pcm musicTrack(int index);
+// The length in seconds of track `index`, known without making it.
+double musicTrackSeconds(int index);
 // A short name for track `index` ("neon_drift", ...), e.g. for file names and debugging.
 const char* musicTrackName(int index);
 // All tracks, in order.

@@ -78,7 +78,7 @@ void Damage::onTriggerEnter(platform::Collider2D& other) {
     if (o.compareTag(tag::kFireEnemy)) {
         engine().destroy(o);  // the two shots cancel out
     } else if (o.compareTag(tag::kEnemy) || o.compareTag(tag::kAsteroid) || o.compareTag(tag::kBonus)) {
-        shipNaves().TiraHp(o.get<EnemyStatus>(), &shipStatus(), "ShotPlayer");
+        shipNaves().TiraHp(o.get<EnemyStatus>(), &shipStatus(), exchange::kShotPlayer);
     }
     if (o.compareTag(tag::kShip) || o.compareTag(tag::kFirePlayer) || o.compareTag(tag::kConsumable)) return;
     if (endsAtOnce(gameObject().name()))
@@ -103,9 +103,9 @@ void Naves::onTriggerEnter(platform::Collider2D& other) {
         o.require<platform::Animator>().play(anim::kShotEnemy2);
         GameObject* firstEnemy = engine().findWithTag(tag::kEnemy);
         if (!firstEnemy) return;
-        TiraHp(firstEnemy->get<EnemyStatus>(), &p, "ShotEnemy");
+        TiraHp(firstEnemy->get<EnemyStatus>(), &p, exchange::kShotEnemy);
     } else {
-        TiraHp(o.get<EnemyStatus>(), &p, "colisao");
+        TiraHp(o.get<EnemyStatus>(), &p, exchange::kColisao);
     }
 }
 
@@ -113,14 +113,14 @@ void Naves::TiraHp(Ref<EnemyStatus> e, Ref<StatusP> p, const std::string& id) {
     if (!e || e->destroyed() || gone(e->gameObject()) || !p || p->destroyed() || gone(p->gameObject()) ||
         inCd)
         return;
-    if (id == "colisao") {
+    if (id == exchange::kColisao) {
         p->currentHp -= 2 * e->dano;
         e->hp = 0;
         ui().BarHp(p->currentHp);
-    } else if (id == "ShotEnemy") {
+    } else if (id == exchange::kShotEnemy) {
         p->currentHp -= e->dano;
         ui().BarHp(p->currentHp);
-    } else if (id == "ShotPlayer") {
+    } else if (id == exchange::kShotPlayer) {
         e->hp -= p->dano;
     }
     if (e->hp <= 0) kill(*e, id);
@@ -148,7 +148,7 @@ void Naves::kill(EnemyStatus& e, const std::string& id) {
         if (!alert) throw platform::MissingReferenceError("no \"Alert\" object");
         alert->require<platform::Animator>().play(anim::kDialog);
     }
-    if (id != "colisao" && !bonus) {
+    if (id != exchange::kColisao && !bonus) {
         ++CombatTally::kills;
         auto& achievements = *AchievementsControl::Instance;
         achievements.AddProgressAchievementByID(kAchievementEnemies, kEnemyProgress);

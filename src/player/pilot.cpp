@@ -22,7 +22,6 @@ namespace {
 // What the pilot sees of an object on screen: where it is, how big, where it is going.
 struct Seen {
     Vec2 centre, half, velocity;
-    bool shot;  // an enemy shot (the others are bodies that ram or can be shot)
 };
 
 // The ship's hull, as a box the pilot keeps clear (a little wider than it is).
@@ -34,6 +33,8 @@ constexpr float kLookAhead = 1.6f;  // seconds
 constexpr float kTimeStep = 0.02f;  // one physics step
 constexpr float kEdge = 5.0f;       // farthest x the pilot steers to
 
+// What of `tagName` is on screen; `shot` for enemy shots (the others are bodies that ram or can be
+// shot).
 std::vector<Seen> look(const platform::Rect& view, const char* tagName, bool shot) {
     std::vector<Seen> out;
     for (GameObject* o : engine().findAllWithTag(tagName)) {
@@ -49,7 +50,7 @@ std::vector<Seen> look(const platform::Rect& view, const char* tagName, bool sho
         Vec2 half =
             shot ? b.extents * 0.85f
                  : Vec2{r->sprite.size.x * std::fabs(scale.x), r->sprite.size.y * std::fabs(scale.y)} * 0.4f;
-        out.push_back({b.center, half, body->velocity(), shot});
+        out.push_back({b.center, half, body->velocity()});
     }
     return out;
 }

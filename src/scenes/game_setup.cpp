@@ -31,6 +31,25 @@ namespace {
 GameOptions gameOptions;
 bool showDemo = false;
 bool autoplay = false;
+bool replay = false;
+
+// --replay: two seconds into each game over the game scene starts again, through the game's own
+// scene change, so that a long unattended run (tools/soak) plays run after run.
+struct Replay : platform::Behaviour {
+    static constexpr double kAfterSeconds = 2.0;
+    double gameOverFor = 0.0;
+    void update() override {
+        if (platform::engine().activeScene() != scene::kGameOver) {
+            gameOverFor = 0.0;
+            return;
+        }
+        gameOverFor += platform::engine().time().unscaledDeltaTime();
+        if (gameOverFor >= kAfterSeconds) {
+            gameOverFor = 0.0;
+            passScene(scene::kGame);
+        }
+    }
+};
 
 template <class T>
 int liveInstances(const platform::Engine& e) {
@@ -194,12 +213,14 @@ void addReportFields(platform::Engine& e) {
 void addGameOptions(platform::Runner& runner) {
     // A flag left out of a command line is off, also when the program is run again in-process.
     gameOptions = {};
-    showDemo = autoplay = false;
+    showDemo = autoplay = replay = false;
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
                           "Begin again: a new save with 10000 points and the first-start settings");
     runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
     runner.cli().add_flag("--autoplay", autoplay,
                           "The built-in pilot plays, through the pointer only (attract mode, soak runs)");
+    runner.cli().add_flag("--replay", replay,
+                          "Two seconds into each game over, the game scene starts again (soak runs)");
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
@@ -227,6 +248,11 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     addReportFields(engine);
     addCombatReportFields(engine);
     if (autoplay) startPilot(engine);
+    if (replay) {
+        platform::GameObject& o = engine.createObject("Replay");
+        o.add<Replay>();
+        engine.dontDestroyOnLoad(o);
+    }
 }
 
 }  // namespace aw

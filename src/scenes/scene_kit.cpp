@@ -98,6 +98,7 @@ ObjectDef dialog(const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
             b.require<platform::UiRect>().anchoredPosition = {0.f, -rise};
         };
         auto& a = o.add<platform::Animator>();
+        a.unscaledTime = true;  // an interface dialog opens and closes even while the game is held
         a.addState("Closed", 1.f, true).track([show](GameObject& self, float) { show(self, 0.f, 0.f); });
         a.addState(aw::anim::kDialog, kOpenSeconds).track([show](GameObject& self, float t) {
             float k = easeOut(t / kOpenSeconds);

@@ -206,7 +206,7 @@ ObjectDef upgradeRow(const char* rowName, const char* title, const char* icon, c
 
 void buildShopScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
-    ObjectDef ui = kit::canvas("ShopCanvas");
+    ObjectDef ui = kit::canvas(name::kShopCanvas);
     ui.child(kit::text("Title", "UPGRADES", kTop, {0.f, -58.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f})
                  .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
     ui.child(kit::text("BalanceLabel", "YOUR POINTS", kTop, {0.f, -108.f}, {300.f, 28.f}, 18.f,
@@ -214,11 +214,11 @@ void buildShopScene(platform::Engine& e) {
     ui.child(
         kit::text(name::kHighScore, "0", kTop, {0.f, -146.f}, {300.f, 50.f}, 38.f, {1.f, 0.85f, 0.3f, 1.f}));
     ObjectDef panel = kit::image(name::kPanel, "dialogPanel", kCentre, {0.f, 30.f}, {420.f, 340.f});
-    panel.child(upgradeRow("HpRow", "HIT POINTS", "upgradeHp", name::kVidaCirculo, "HpLevel", "HpCost",
-                           name::kUpgradeHp, 0.74f));
+    panel.child(upgradeRow("HpRow", "HIT POINTS", "upgradeHp", name::kVidaCirculo, name::kHpLevel,
+                           name::kHpCost, name::kUpgradeHp, 0.74f));
     panel.child(kit::image("Divider", "", kCentre, {}, {360.f, 2.f}, {0.22f, 0.96f, 1.f, 0.35f}));
-    panel.child(upgradeRow("DanoRow", "DAMAGE", "upgradeDano", name::kDanoCirculo, "DanoLevel", "DanoCost",
-                           name::kUpgradeDano, 0.26f));
+    panel.child(upgradeRow("DanoRow", "DAMAGE", "upgradeDano", name::kDanoCirculo, name::kDanoLevel,
+                           name::kDanoCost, name::kUpgradeDano, 0.26f));
     ui.child(std::move(panel));
     ObjectDef ads =
         kit::button(name::kAds, "watchAdButton", "WATCH AD  +4 POINTS", kBottom, {0.f, 176.f}, {380.f, 72.f});
@@ -239,10 +239,10 @@ void buildShopScene(platform::Engine& e) {
     ui.with([](GameObject& root) {
         auto& loja = root.add<LojaManager>();
         auto textOf = [&root](const char* n) { return root.findChild(n)->get<platform::UiText>(); };
-        loja.hpText = textOf("HpLevel");
-        loja.hpPrecoText = textOf("HpCost");
-        loja.danoText = textOf("DanoLevel");
-        loja.danoPrecoText = textOf("DanoCost");
+        loja.hpText = textOf(name::kHpLevel);
+        loja.hpPrecoText = textOf(name::kHpCost);
+        loja.danoText = textOf(name::kDanoLevel);
+        loja.danoPrecoText = textOf(name::kDanoCost);
         platform::Ref<LojaManager> shop(loja);
         auto onClick = [&root](const char* n, std::function<void()> f) {
             root.findChild(n)->require<platform::UiButton>().addClickListener(std::move(f));

@@ -30,6 +30,9 @@
 //   Sim, Nao     yes, no                  looked up (the advert offer's buttons)
 //   Naves        ships                    free (the damage routine's class)
 //   TiraHp       take hit points          free
+//   colisao      collision                free (an exchange of TiraHp: the ship rams)
+//   inCd         in cooldown              free (the damage lockout)
+//   SomeExplosao remove the explosion     free
 //   CriarPlayer  create the player ship   free
 //   valor        value (points)           free
 //   Loja         shop                     free (LojaManager)
@@ -124,6 +127,11 @@ constexpr const char* kAds = "Ads";
 constexpr const char* kUpgradeHp = "UpgradeHp";      // buys a hit-point level
 constexpr const char* kUpgradeDano = "UpgradeDano";  // buys a damage level
 constexpr const char* kBack = "Back";                // shop, achievements: back to the menu
+constexpr const char* kShopCanvas = "ShopCanvas";    // the page's canvas, carrying LojaManager
+constexpr const char* kHpLevel = "HpLevel";          // texts of the levels and the next costs
+constexpr const char* kHpCost = "HpCost";
+constexpr const char* kDanoLevel = "DanoLevel";
+constexpr const char* kDanoCost = "DanoCost";
 // game-over scene
 constexpr const char* kContinue = "Continue";  // the continue advert
 constexpr const char* kMenuButton = "Menu";    // back to the menu
@@ -223,6 +231,13 @@ constexpr const char* kMotorPoint = "MotorPoint";          // where the engine f
 constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
 constexpr const char* kLaser = "Laser";                    // the laser beam's origin, at the ship's nose
 }  // namespace point
+
+// The kinds of exchange of the damage routine (Naves::TiraHp).
+namespace exchange {
+constexpr const char* kColisao = "colisao";        // the ship touches an enemy, asteroid or bonus
+constexpr const char* kShotEnemy = "ShotEnemy";    // an enemy shot hits the ship
+constexpr const char* kShotPlayer = "ShotPlayer";  // a player shot hits an enemy, asteroid or bonus
+}  // namespace exchange
 
 // The game scene's spawners.
 namespace spawner {

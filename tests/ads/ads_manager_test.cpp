@@ -1,7 +1,6 @@
 #include "ads/ads_manager.h"
 
 #include "economy/score_manager.h"
-#include "scenes/scene_kit.h"
 #include "state/cenas_manager.h"
 #include "support/shop_fixture.h"
 
@@ -20,18 +19,7 @@ class AdsManagerTest : public AdvertGameTest {
     // The game scene with the levels hp and dano, the offer dialog open as a bonus kill opens it.
     void enterGameWithOffer(int32_t hp = 1, int32_t dano = 1) {
         enterWith(scene::kGame, 0, hp, dano);
-        if (!engine.find(name::kAlert)) placeOfferDialog();
-        frame();
         openOffer();
-    }
-    // The offer dialog with its two buttons, for a game scene that does not carry one yet.
-    void placeOfferDialog() {
-        platform::ObjectDef canvas = kit::canvas("OfferCanvas", 5);
-        canvas.child(
-            kit::dialog(name::kAlert, {0.5f, 0.5f}, {}, {360.f, 200.f},
-                        {kit::button(name::kSim, "buyButton", "SIM", {0.3f, 0.3f}, {}, {110.f, 50.f}),
-                         kit::button(name::kNao, "buyButton", "NAO", {0.7f, 0.3f}, {}, {110.f, 50.f})}));
-        engine.place(canvas);
     }
     void openOffer() {
         engine.find(name::kAlert)->require<platform::Animator>().play(anim::kDialog);
@@ -91,6 +79,22 @@ TEST_F(AdsManagerTest, TheShopAdvertBanksItsRewardAtOnceAndGivesTheTimeBack) {
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
+TEST_F(AdsManagerTest, ARewardThatCannotBeSavedStillGivesTheTimeBack) {
+    enterWith(scene::kShop, 10);
+    blockSaves(true);
+    uint64_t before = engine.errorCount();
+    tap(name::kAds);
+    untilAdvertEnds();
+    EXPECT_GT(engine.errorCount(), before);
+    EXPECT_EQ(timeScale(), 1.f);
+    EXPECT_FALSE(ads().showPending());
+    EXPECT_EQ(saved().saveHighscore, 10);
+    blockSaves(false);
+    tap(name::kAds);
+    untilAdvertEnds();
+    EXPECT_EQ(saved().saveHighscore, 14);
+}
+
 TEST_F(AdsManagerTest, RepeatedTapsBeforeTheAdvertCoversTheScreenShowItOnce) {
     enterWith(scene::kShop, 0);
     ads().Bonus();
@@ -117,14 +121,14 @@ TEST_F(AdsManagerTest, AResultGivesBackTheTimeScaleThePauseSwitchCallsFor) {
         paused = false;
         // The bonus advert.
         enterGameWithOffer();
+        int32_t before = ScoreManager::score;
         tap(name::kSim);
         ASSERT_TRUE(house->isOpen());
         paused = pauseMeanwhile;
         untilAdvertEnds();
         EXPECT_EQ(timeScale(), pauseMeanwhile ? 0.f : 1.f);
-        EXPECT_EQ(ScoreManager::score, withBonus(11));
+        EXPECT_EQ(ScoreManager::score - before, withBonus(11));
         paused = false;
-        ScoreManager::score = 0;
     }
 }
 
@@ -141,15 +145,15 @@ TEST_F(AdsManagerTest, TheBonusAdvertAddsRunPointsFromTheLevels) {
                                                      {AdOutcome::Fail, 3, 2, 0},
                                                      {AdOutcome::None, 3, 2, 0}}) {
         house->setOutcome(c.outcome);
-        ScoreManager::score = 0;
         enterGameWithOffer(c.hp, c.dano);
+        int32_t before = ScoreManager::score;
         tap(name::kSim);
         EXPECT_FALSE(ads().offerOpen());
         if (c.outcome == AdOutcome::Finish || c.outcome == AdOutcome::Skip) {
             EXPECT_EQ(timeScale(), 0.f) << "play goes on behind the advert";
         }
         untilAdvertEnds();
-        EXPECT_EQ(ScoreManager::score, c.award ? withBonus(c.award) : 0) << c.award;
+        EXPECT_EQ(ScoreManager::score - before, c.award ? withBonus(c.award) : 0) << c.award;
         EXPECT_FALSE(ads().jaSim);
         EXPECT_EQ(timeScale(), 1.f);
         seconds(1.0);
@@ -181,22 +185,24 @@ TEST_F(AdsManagerTest, AnOfferWithNoAdvertReadyLeavesSimWorking) {
     // The next offer, with an advert ready, shows it.
     house->setOutcome(AdOutcome::Finish);
     openOffer();
+    int32_t before = ScoreManager::score;
     tap(name::kSim);
     EXPECT_TRUE(house->isOpen());
     untilAdvertEnds();
-    EXPECT_EQ(ScoreManager::score, withBonus(11));
+    EXPECT_EQ(ScoreManager::score - before, withBonus(11));
 }
 
 TEST_F(AdsManagerTest, TwoQuickTapsOnSimShowOneAdvertAndCloseOnce) {
     enterGameWithOffer();
     auto alert = countAlertStates();
+    int32_t before = ScoreManager::score;
     ads().AdsBonus();
     ads().AdsBonus();
     tap(name::kSim);
     untilAdvertEnds();
     EXPECT_EQ(shownCount(), 1u);
     EXPECT_EQ(alert->entered[anim::kDialogClose], 1);
-    EXPECT_EQ(ScoreManager::score, withBonus(11));
+    EXPECT_EQ(ScoreManager::score - before, withBonus(11));
 }
 
 TEST_F(AdsManagerTest, AClosedOfferTakesNoTaps) {

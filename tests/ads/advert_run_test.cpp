@@ -1,4 +1,5 @@
-// The whole program, headless, with each fixed advert outcome: the shop advert and the continue.
+// The whole program, headless, with each fixed advert outcome: the shop advert, the continue and
+// the bonus offer answered by the pilot.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -18,14 +19,23 @@ struct Outcome {
 constexpr Outcome kOutcomes[] = {
     {"finish", 4, "Finished"}, {"skip", 2, "Skipped"}, {"fail", 0, "Failed"}, {"none", 0, nullptr}};
 
-nlohmann::json run(const TempDir& dir, const char* ads, int scene, const std::string& script) {
+// Runs the program with this advert outcome in `scene` (headless, seed 5, 480 frames unless
+// `options` says otherwise) and returns its report.
+nlohmann::json run(const TempDir& dir, const char* ads, int scene, const std::string& script,
+                   std::vector<std::string> options = {"--seed", "5", "--frames", "480"}) {
     std::string scriptFile = dir.file("script.txt"), report = dir.file("report.json");
     TempDir::write(scriptFile, script);
-    EXPECT_EQ(
-        runGame({"--headless", "--scene", std::to_string(scene), "--frames", "480", "--seed", "5", "--ads",
-                 ads, "--data-dir", dir.file("data"), "--script", scriptFile, "--report", report}),
-        0);
+    std::vector<std::string> args{"--headless",     "--scene",  std::to_string(scene),
+                                  "--ads",          ads,        "--data-dir",
+                                  dir.file("data"), "--script", scriptFile,
+                                  "--report",       report};
+    args.insert(args.end(), options.begin(), options.end());
+    EXPECT_EQ(runGame(args), 0);
     return nlohmann::json::parse(TempDir::read(report));
+}
+
+int shownIn(const nlohmann::json& r) {
+    return r["ads"]["shown"]["video"].get<int>() + r["ads"]["shown"]["rewardedVideo"].get<int>();
 }
 
 aw::SavedStatus savedIn(const TempDir& dir) {
@@ -42,8 +52,7 @@ TEST(AdvertRunTest, TheShopAdvertBanksExactlyItsRewardAndTheShopRunsOn) {
         EXPECT_EQ(r["shop"]["balance"], o.shopReward) << o.ads;
         EXPECT_EQ(savedIn(dir).saveHighscore, o.shopReward) << o.ads;
         EXPECT_EQ(r["time_scale"], 1.0) << o.ads;
-        int shown = r["ads"]["shown"]["video"].get<int>() + r["ads"]["shown"]["rewardedVideo"].get<int>();
-        EXPECT_EQ(shown, o.result ? 1 : 0) << o.ads;
+        EXPECT_EQ(shownIn(r), o.result ? 1 : 0) << o.ads;
         for (const char* kind : {"Finished", "Skipped", "Failed"})
             EXPECT_EQ(r["ads"]["results"][kind], o.result && std::string(kind) == o.result ? 1 : 0) << o.ads;
     }
@@ -62,6 +71,29 @@ TEST(AdvertRunTest, OnlyAContinueWatchedToTheEndGoesBackToPlay) {
         EXPECT_EQ(r["time_scale"], 1.0) << o.ads;
         EXPECT_EQ(r["ads"]["shown"]["rewardedVideo"], o.result ? 1 : 0) << o.ads;
         EXPECT_EQ(r["ads"]["shown"]["video"], 0) << o.ads;
+    }
+    platform::log::setEcho(true);
+}
+
+TEST(AdvertRunTest, ThePilotAnswersABonusOfferAndPlayGoesOnAfterItsAdvert) {
+    platform::log::setEcho(false);
+    for (const Outcome& o : kOutcomes) {
+#ifdef __EMSCRIPTEN__
+        // A run under node takes a minute: the browser build tries the one outcome.
+        if (std::string(o.ads) != "finish") continue;
+#endif
+        TempDir dir;
+        // 75 s of play with the network on: with seed 12 the first bonus object comes after
+        // about a minute, the pilot destroys it and says yes.
+        auto r =
+            run(dir, o.ads, 1, "", {"--autoplay", "--network", "on", "--seed", "12", "--frames", "4500"});
+        EXPECT_EQ(r["errors"], 0) << o.ads;
+        EXPECT_EQ(r["scene"], 1) << o.ads;
+        EXPECT_EQ(r["time_scale"], 1.0) << o.ads;
+        EXPECT_EQ(shownIn(r), o.result ? 1 : 0) << o.ads;
+        if (o.result) {
+            EXPECT_EQ(r["ads"]["results"][o.result], 1) << o.ads;
+        }
     }
     platform::log::setEcho(true);
 }

@@ -1,5 +1,7 @@
 #include "audio/audio_manager.h"
 
+#include "audio/sounds.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -42,8 +44,7 @@ class AudioManagerTest : public GameTest {
     void playOneShortTrack() {
         menu();
         am().musics = std::make_shared<MusicTracks>(
-            std::vector<MusicTracks::Track>{{"short", [] { return tone(0.5); }}});
-        am().musics->waitAll();
+            std::vector<MusicTracks::Track>{{"short", [] { return tone(0.5); }, 0.5}});
         am().musicasBG->stop();
         frames(1);
     }
@@ -215,6 +216,27 @@ TEST(MusicTracksTest, TracksAreMadeInTheBackgroundAndTheOneAskedForComesFirst) {
     EXPECT_EQ(tracks.get(0, true)->name, "held");
     EXPECT_THROW(tracks.get(2, true), std::runtime_error);
     EXPECT_THROW(tracks.get(3), std::out_of_range);
+}
+
+TEST(MusicTracksTest, ASilentDeviceGetsTheNameAndLengthWithoutAnythingMade) {
+    std::atomic<int> made{0};
+    MusicTracks tracks({{"long",
+                         [&] {
+                             ++made;
+                             return tone(0.1);
+                         },
+                         52.5}});
+    auto clip = tracks.silentClip(0);
+    EXPECT_EQ(clip->name, "long");
+    EXPECT_EQ(clip->length, 52.5);
+    EXPECT_EQ(tracks.silentClip(0), clip);
+    EXPECT_FALSE(tracks.ready(0));
+    EXPECT_EQ(made, 0);  // nothing asked for a track's samples: no worker ran
+}
+
+TEST(MusicTracksTest, TheGameTracksLengthsAreTheMadeTracksLengths) {
+    for (int i = 0; i < sounds::musicTrackCount(); ++i)
+        EXPECT_DOUBLE_EQ(MusicTracks::game()->get(i, true)->length, sounds::musicTrackSeconds(i)) << i;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(ContactTest, ShotContactMatrix) {
 TEST_F(ContactTest, LockoutDropsEveryExchangeForATenthOfASecond) {
     GameObject& a = foe(tag::kEnemy, 3);
     GameObject& b = foe(tag::kAsteroid, 3, 4);
-    naves().TiraHp(a.get<EnemyStatus>(), &status(), "ShotPlayer");
+    naves().TiraHp(a.get<EnemyStatus>(), &status(), exchange::kShotPlayer);
     EXPECT_EQ(a.require<EnemyStatus>().hp, 2);
     EXPECT_TRUE(naves().inCd);
     // Within the lockout nothing passes, on either side: no damage, no ramming.
@@ -89,17 +89,17 @@ TEST_F(ContactTest, LockoutDropsEveryExchangeForATenthOfASecond) {
     EXPECT_EQ(stateOf(shot), anim::kShotPlayer2);  // a shot landing in the lockout still ends
     seconds(0.1);
     EXPECT_FALSE(naves().inCd);
-    naves().TiraHp(a.get<EnemyStatus>(), &status(), "ShotPlayer");
+    naves().TiraHp(a.get<EnemyStatus>(), &status(), exchange::kShotPlayer);
     EXPECT_EQ(a.require<EnemyStatus>().hp, 1);
 }
 
 TEST_F(ContactTest, AMissingOrDestroyedSideOrAnUnknownExchangeChangesNothing) {
     GameObject& a = foe(tag::kEnemy, 3);
-    naves().TiraHp(nullptr, &status(), "ShotPlayer");
-    naves().TiraHp(a.get<EnemyStatus>(), nullptr, "colisao");
+    naves().TiraHp(nullptr, &status(), exchange::kShotPlayer);
+    naves().TiraHp(a.get<EnemyStatus>(), nullptr, exchange::kColisao);
     EXPECT_FALSE(naves().inCd);
     engine.destroy(a);
-    naves().TiraHp(a.get<EnemyStatus>(), &status(), "colisao");
+    naves().TiraHp(a.get<EnemyStatus>(), &status(), exchange::kColisao);
     EXPECT_EQ(status().currentHp, 100);
     EXPECT_FALSE(naves().inCd);
     GameObject& b = foe(tag::kEnemy, 3);
@@ -193,7 +193,7 @@ TEST_F(ContactTest, AKillExplodesAndRemovesTheExplosionOneSecondLater) {
     float enemyProgress = platform::Settings::get().getFloat(setting::kEnemy);
     float scoreProgress = platform::Settings::get().getFloat(setting::kScore);
     int kills = CombatTally::kills;
-    naves().TiraHp(rock.get<EnemyStatus>(), &status(), "ShotPlayer");
+    naves().TiraHp(rock.get<EnemyStatus>(), &status(), exchange::kShotPlayer);
     EXPECT_TRUE(rock.destroyRequested());
     GameObject* boom = engine.find(std::string(templ::kExplosion) + platform::kCloneSuffix);
     ASSERT_NE(boom, nullptr);
@@ -219,7 +219,7 @@ TEST_F(ContactTest, TheKillStepsRunInOrder) {
     uint64_t sounds = explosionSounds();
     platform::Ref<ScoreManager> keep = ScoreManager::instance;
     ScoreManager::instance.reset();
-    EXPECT_THROW(naves().TiraHp(rock.get<EnemyStatus>(), &status(), "ShotPlayer"), std::exception);
+    EXPECT_THROW(naves().TiraHp(rock.get<EnemyStatus>(), &status(), exchange::kShotPlayer), std::exception);
     ScoreManager::instance = keep;
     // explosion, its sound, the enemy removed, the enemies-destroyed progress ...
     GameObject* boom = engine.find(std::string(templ::kExplosion) + platform::kCloneSuffix);
@@ -238,7 +238,7 @@ TEST_F(ContactTest, AShotKillScoresAndChargesARamDoesNot) {
     int32_t score = ScoreManager::score;
     float before = charge();
     uint64_t sounds = explosionSounds();
-    naves().TiraHp(rock.get<EnemyStatus>(), &status(), "ShotPlayer");
+    naves().TiraHp(rock.get<EnemyStatus>(), &status(), exchange::kShotPlayer);
     EXPECT_EQ(ScoreManager::score - score, 7);  // 5 points with the bonus of a half
     EXPECT_NEAR(charge() - before, 0.05f, 1e-5);
     EXPECT_EQ(explosionSounds(), sounds + 1);

@@ -5,6 +5,7 @@
 
 #include "audio/audio_manager.h"
 #include "combat/combat_fixture.h"
+#include "combat/effects.h"
 #include "combat/spawners.h"
 #include "platform/io/network.h"
 #include "player/mechanics.h"
@@ -292,6 +293,39 @@ TEST_F(CombatTest, ShotsPassThroughTheDronesTheyLeave) {
     EXPECT_TRUE(physics.layerCollisionIgnored(layer::kPlayerShots, layer::kEscorts));
     EXPECT_TRUE(physics.layerCollisionIgnored(layer::kBeam, layer::kEscorts));
     EXPECT_TRUE(physics.layerCollisionIgnored(layer::kBeam, layer::kPlayerShots));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpawnTest, EffectsAreSpawnedFreeAndOutliveTheirObjects) {
+    platform::Template glint = probe("Glint");
+    std::vector<platform::Ref<GameObject>> makers;
+    for (float x : {-1.f, 2.f}) {
+        GameObject& o = engine.createObject("Maker");
+        o.transform().setPosition({x, 3.f, 0.f});
+        o.add<particle>().particula = glint;
+        makers.push_back(o);
+    }
+    GameObject& keeper = engine.createObject("Keeper");
+    keeper.transform().setPosition({0.f, 1.f, 0.f});
+    auto& companion = keeper.add<Particle>();
+    companion.particle = glint;
+    frames(1);
+    ASSERT_EQ(timesOf("Glint(Clone)").size(), 3u);
+    EXPECT_NEAR(births[0].at.x, -1.f, 1e-5);
+    EXPECT_NEAR(births[1].at.x, 2.f, 1e-5);
+    ASSERT_TRUE(companion.owner);
+    EXPECT_EQ(companion.owner->transform().parent(), nullptr);  // not attached to its object
+    EXPECT_EQ(companion.owner->transform().position(), (Vec3{0.f, 1.f, 0.f}));
+    for (auto& m : makers) engine.destroy(*m);
+    engine.destroy(keeper);
+    frames(1);
+    int left = 0;
+    for (auto& o : engine.objects())
+        if (o->name() == "Glint(Clone)" && !o->destroyRequested()) ++left;
+    EXPECT_EQ(left, 3);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 class ShopTest : public AdvertGameTest {
   protected:
-    LojaManager& shop() { return engine.find("ShopCanvas")->require<LojaManager>(); }
+    LojaManager& shop() { return engine.find(name::kShopCanvas)->require<LojaManager>(); }
     std::string textOf(const char* name) { return engine.find(name)->require<platform::UiText>().text; }
     // What the upgrades achievement has gathered toward its next step.
     float upgradeAccumulator() { return platform::Settings::get().getFloat(setting::kStatus); }
@@ -24,10 +24,10 @@ class ShopTest : public AdvertGameTest {
 TEST_F(ShopTest, AFreshSaveShowsLevelOneAtThirtyAndEitherBuyOpensTheDialog) {
     enterWith(scene::kShop, 0);
     EXPECT_EQ(engine.errorCount(), 0u);
-    EXPECT_EQ(textOf("HpLevel"), "Current: 1");
-    EXPECT_EQ(textOf("DanoLevel"), "Current: 1");
-    EXPECT_EQ(textOf("HpCost"), "Cost: 30");
-    EXPECT_EQ(textOf("DanoCost"), "Cost: 30");
+    EXPECT_EQ(textOf(name::kHpLevel), "Current: 1");
+    EXPECT_EQ(textOf(name::kDanoLevel), "Current: 1");
+    EXPECT_EQ(textOf(name::kHpCost), "Cost: 30");
+    EXPECT_EQ(textOf(name::kDanoCost), "Cost: 30");
     for (const char* button : {name::kUpgradeHp, name::kUpgradeDano}) {
         auto alert = countAlertStates();
         tap(button);
@@ -66,8 +66,8 @@ TEST_F(ShopTest, ABuyTakesTheCostRaisesTheLevelAndSavesAtOnce) {
         EXPECT_NEAR(upgradeAccumulator(), bought ? LojaManager::kProgressPerLevel : 0.f, 1e-6);
         EXPECT_EQ(shop().dialogOpen, !bought);
         // The page shows the new level and cost from the next frame on.
-        EXPECT_EQ(textOf("HpLevel"), "Current: " + std::to_string(c.wantHp));
-        EXPECT_EQ(textOf("DanoCost"), "Cost: " + std::to_string(c.wantDano * 30));
+        EXPECT_EQ(textOf(name::kHpLevel), "Current: " + std::to_string(c.wantHp));
+        EXPECT_EQ(textOf(name::kDanoCost), "Cost: " + std::to_string(c.wantDano * 30));
     }
     EXPECT_EQ(engine.errorCount(), 0u);
 }
@@ -130,6 +130,21 @@ TEST_F(ShopTest, BackReturnsToTheMenu) {
     enterWith(scene::kShop, 0);
     tap(name::kBack);
     EXPECT_EQ(engine.activeScene(), scene::kMenu);
+}
+
+TEST_F(ShopTest, ABuyThatCannotBeSavedLosesNothing) {
+    enterWith(scene::kShop, 100, 2, 2);
+    blockSaves(true);
+    uint64_t before = engine.errorCount();
+    tap(name::kUpgradeHp);
+    EXPECT_GT(engine.errorCount(), before);
+    EXPECT_EQ(saved().saveHighscore, 100);
+    EXPECT_EQ(saved().saveHp, 2);
+    EXPECT_EQ(textOf(name::kHpLevel), "Current: 2");
+    blockSaves(false);
+    tap(name::kUpgradeHp);
+    EXPECT_EQ(saved().saveHighscore, 40);
+    EXPECT_EQ(saved().saveHp, 3);
 }
 
 TEST_F(ShopTest, AnUnreadableSaveEndsTheStepAndNothingElse) {

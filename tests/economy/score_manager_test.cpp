@@ -1,6 +1,7 @@
 #include "economy/score_manager.h"
 
 #include <filesystem>
+#include <string>
 
 #include "state/save_file.h"
 #include "support/game_fixture.h"
@@ -31,15 +32,14 @@ class ScoreTest : public GameTest {
         return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size()).saveHighscore;
     }
     std::string textOf(const char* n) { return engine.find(n)->require<platform::UiText>().text; }
-    // Marks the save file old, to tell later whether anything wrote it.
-    void ageSave() {
-        std::filesystem::last_write_time(
-            saveFile(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    // Marks the save file with bytes after its end record (which readers ignore and a write
+    // drops), to tell later whether anything wrote it.
+    void markSave() { TempDir::write(saveFile(), TempDir::read(saveFile()) + kMark); }
+    bool saveWrittenSinceMarked() {
+        std::string bytes = TempDir::read(saveFile());
+        return bytes.size() < kMark.size() || bytes.substr(bytes.size() - kMark.size()) != kMark;
     }
-    bool saveWrittenSinceAged() {
-        return std::filesystem::last_write_time(saveFile()) >
-               std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    }
+    const std::string kMark = "unwritten";
 };
 
 TEST_F(ScoreTest, AwardsCarryTheBonusAndTheHalfPoint) {
@@ -78,12 +78,13 @@ TEST_F(ScoreTest, TheRunIsBankedInTheMenuAndTheShopButNotInTheAchievements) {
     show(scene::kGameOver);
     EXPECT_EQ(textOf(name::kScore), "120");
 
-    ageSave();
+    markSave();
     show(scene::kAchievements);
     EXPECT_EQ(ScoreManager::score, 120);
-    EXPECT_FALSE(saveWrittenSinceAged());
+    EXPECT_FALSE(saveWrittenSinceMarked());
 
     show(scene::kMenu);
+    EXPECT_TRUE(saveWrittenSinceMarked());
     EXPECT_EQ(ScoreManager::score, 0);
     EXPECT_EQ(storedBalance(), 120);
     EXPECT_EQ(textOf(name::kHighScore), "120");
@@ -96,10 +97,10 @@ TEST_F(ScoreTest, TheRunIsBankedInTheMenuAndTheShopButNotInTheAchievements) {
 }
 
 TEST_F(ScoreTest, AMenuWithNoRunScoreWritesNothing) {
-    ageSave();
+    markSave();
     show(scene::kMenu);
     frames(5);
-    EXPECT_FALSE(saveWrittenSinceAged());
+    EXPECT_FALSE(saveWrittenSinceMarked());
 }
 
 TEST_F(ScoreTest, CostsAndRewardsChangeTheBalanceAndAreSaved) {

@@ -175,7 +175,7 @@ TEST_F(AudioTest, PauseHoldsEverythingUntilResumed) {
     EXPECT_FALSE(src.isPlaying());
 }
 
-TEST_F(AudioTest, ReportCountsStartsOneShotsAndStops) {
+TEST_F(AudioTest, ReportCountsStartsOneShotsAndStopsAndSaysWhenPaused) {
     AudioSource& src = source();
     src.clip = clipOf("a", 1.0);
     src.play();
@@ -185,7 +185,14 @@ TEST_F(AudioTest, ReportCountsStartsOneShotsAndStops) {
     nlohmann::json report;
     engine.writeReport(report);
     EXPECT_EQ(report["audio"],
-              (nlohmann::json{{"backend", "silent"}, {"starts", 1}, {"one_shots", 2}, {"stops", 1}}));
+              (nlohmann::json{
+                  {"backend", "silent"}, {"starts", 1}, {"one_shots", 2}, {"stops", 1}, {"paused", false}}));
+    device.pauseAll();
+    engine.writeReport(report);
+    EXPECT_EQ(report["audio"]["paused"], true);
+    device.resumeAll();
+    engine.writeReport(report);
+    EXPECT_EQ(report["audio"]["paused"], false);
 }
 
 }  // namespace

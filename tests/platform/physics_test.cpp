@@ -503,7 +503,10 @@ TEST(Box2dProfileClock, IsOffInReleaseBuilds) {
         w.Step(0.02f, 8, 3);
         total += w.GetProfile().step;
     }
-#ifdef NDEBUG
+#if defined(__EMSCRIPTEN__)
+    // The browser build keeps Box2D's own clock; its readings there are too coarse to count on.
+    EXPECT_FALSE(kBox2dProfileClockOff);
+#elif defined(NDEBUG)
     EXPECT_TRUE(kBox2dProfileClockOff);
     EXPECT_EQ(total, 0.f);
 #else

@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -415,6 +417,35 @@ TEST_F(ScriptTest, RunnerPlaysTheScriptRecordsItAndTheRecordingReplaysTheSameRun
     EXPECT_EQ(probeLog, played);
     EXPECT_EQ(readFile(report2), readFile(report1));
     EXPECT_NE(readFile(report1).find("\"frames\": 90"), std::string::npos);
+}
+
+// The runner knows the program only from the identity the app gives it: the first line of
+// --help and, without --data-dir, the name of the per-user data folder.
+TEST_F(ScriptTest, TheAppsIdentityNamesTheHelpAndTheDataFolder) {
+    const AppIdentity identity{"probe", "Probe", "probe-data", "A probe of the runner."};
+    auto argvOf = [](std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return argv;
+    };
+    std::vector<std::string> help = {"probe", "--help"};
+    auto helpArgv = argvOf(help);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(Runner(identity).parse(static_cast<int>(helpArgv.size()), helpArgv.data()), 0);
+    std::string shown = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shown.rfind("A probe of the runner.\nUsage: probe", 0), 0u) << shown;
+
+    const char* was = std::getenv("XDG_DATA_HOME");
+    std::string before = was ? was : "";
+    ::setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+    std::vector<std::string> run = {"probe", "--headless", "--frames", "1"};
+    auto runArgv = argvOf(run);
+    Runner runner(identity);
+    ASSERT_LT(runner.parse(static_cast<int>(runArgv.size()), runArgv.data()), 0);
+    int status = runner.run([](Engine& engine) { engine.registerScene(0, {"empty", nullptr}); });
+    was ? ::setenv("XDG_DATA_HOME", before.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path / "probe-data"));
 }
 
 TEST_F(ScriptTest, RunnerRejectsABadScriptBeforeStarting) {

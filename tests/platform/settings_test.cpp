@@ -58,8 +58,10 @@ TEST_F(SettingsTest, FailedWriteKeepsTheEarlierFile) {
     EXPECT_THROW(s.flush(), std::exception);
     EXPECT_EQ(TempDir::read(path), before);
     EXPECT_TRUE(s.pending());  // kept for the next try
+    EXPECT_NE(s.lastFailure().find("cannot"), std::string::npos);
     std::filesystem::remove(tmp);
     s.flush();
+    EXPECT_EQ(s.lastFailure(), "");
     s.open(path);
     EXPECT_EQ(s.getFloat("FXVolume"), 0.9f);
 }

@@ -49,9 +49,6 @@ inline ProgramRun runProgram(const std::vector<std::string>& args, const Program
             rlimit lim{static_cast<rlim_t>(o.maxFileBytes), static_cast<rlim_t>(o.maxFileBytes)};
             ::setrlimit(RLIMIT_FSIZE, &lim);
         }
-        if (o.unprivileged && ::geteuid() == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-        }
         std::vector<char*> argv;
         std::vector<std::string> copy = o.wrapper;
         // Another build of the program may be named, to compare one with another.
@@ -60,7 +57,17 @@ inline ProgramRun runProgram(const std::vector<std::string>& args, const Program
         copy.insert(copy.end(), args.begin(), args.end());
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
+        // The program is opened while still root and started from that descriptor: the user it
+        // then runs as needs no way into the build folder (a checkout in a private folder).
+        int program = -1;
+        if (o.unprivileged && ::geteuid() == 0) {
+            if (o.wrapper.empty()) program = ::open(argv[0], O_RDONLY | O_CLOEXEC);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+        }
+        if (program >= 0)
+            ::fexecve(program, argv.data(), environ);
+        else
+            ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);

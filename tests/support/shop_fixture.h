@@ -1,10 +1,13 @@
 #pragma once
 // The running game with the in-house advert service, for the shop and the adverts.
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "ads/advert_card.h"
 #include "ads/ads_manager.h"
+#include "ads/advert_card.h"
 #include "platform/ads/ads.h"
 #include "platform/core/animation.h"
 #include "state/save_file.h"
@@ -55,10 +58,19 @@ class AdvertGameTest : public GameTest {
         std::string b = TempDir::read(aw::GameManager::Status::saveFile());
         return aw::decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
     }
-    // Runs frames until the open advert has ended (at most `limit` frames).
+    // Runs frames until the open advert has ended and its result is in, or a refused show has
+    // been answered (at most `limit` frames).
     void untilAdvertEnds(int limit = 600) {
-        for (int i = 0; i < limit && house->isOpen(); ++i) frame();
-        frame();
+        for (int i = 0; i < limit && (house->isOpen() || aw::AdsManager::instance->showPending()); ++i)
+            frame();
+    }
+    // While blocked, no save can be written: a folder stands where its temporary file would go.
+    void blockSaves(bool blocked) {
+        std::string tmp = aw::GameManager::Status::saveFile() + ".tmp." + std::to_string(::getpid());
+        if (blocked)
+            std::filesystem::create_directory(tmp);
+        else
+            std::filesystem::remove(tmp);
     }
     float timeScale() const { return engine.time().timeScale(); }
     aw::AdsManager& ads() { return *aw::AdsManager::instance; }

@@ -10,8 +10,8 @@
 #   ASTROWING_WEB_JOBS   parallel compile jobs (default: number of cores)
 #   ASTROWING_WEB_FORCE  set to 1 to rebuild even when the prefix is up to date
 #
-# The prefix then holds SDL2, SDL2_image (stb backend), SDL2_ttf + FreeType, SDL2_mixer (stb
-# vorbis, dr_mp3, dr_flac, wave), Box2D, nlohmann_json, CLI11 and GoogleTest, each with its CMake
+# The prefix then holds SDL2, SDL2_image (stb backend), SDL2_ttf + FreeType, SDL2_mixer (wave
+# only), Box2D, nlohmann_json, CLI11 and GoogleTest, each with its CMake
 # package config, so that `emcmake cmake -DCMAKE_FIND_ROOT_PATH=PREFIX` finds them all.
 # A stamp in the prefix records the script version: a second run with the same script is a no-op.
 set -Eeuo pipefail
@@ -22,7 +22,7 @@ WORK=${ASTROWING_WEB_WORK:-$REPO/build/web-deps}
 PREFIX=${1:-$WORK/prefix}
 JOBS=${ASTROWING_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Bump when the build recipe changes in a way the checksum below would not see.
-RECIPE_VERSION=1
+RECIPE_VERSION=2
 
 # Debian source packages, and the upstream versions this recipe was written for.
 SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype box2d nlohmann-json3 cli11 googletest)
@@ -240,7 +240,8 @@ fetch_sources() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# The builds: each one configures a fresh tree with emcmake and installs into the prefix.
+# The builds: each one configures a fresh tree with emcmake and installs into the prefix. Every
+# first visit of the phone page downloads the libraries' code: they are built for size (-Os).
 BUILD=$WORK/build
 FLAGS="-fexceptions -ffp-contract=off"
 
@@ -249,7 +250,7 @@ cmake_install() {
     shift 2
     rm -rf "${BUILD:?}/$name"
     emcmake cmake --no-warn-unused-cli -S "$src" -B "$BUILD/$name" \
-        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_INSTALL_PREFIX="$PREFIX" \
         -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
         -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
@@ -260,7 +261,9 @@ cmake_install() {
 }
 
 build_sdl2() {
-    cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+    # No iconv from the C library: it brings every legacy Asian character set's tables, and SDL's
+    # own converter handles the UTF-8 the game uses.
+    cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF
 }
 
 build_freetype() {
@@ -300,11 +303,11 @@ build_sdl2_ttf() {
 }
 
 build_sdl2_mixer() {
+    # The game synthesises every sound and hands the mixer raw samples (and WAV at most): no
+    # decoders of compressed music.
     cmake_install sdl2-mixer "$SRC/libsdl2-mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
         -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
-        -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON \
-        -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_MP3_DRMP3=ON \
-        -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
+        -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
         -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
 }
 

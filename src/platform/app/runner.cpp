@@ -4,12 +4,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +25,7 @@
 #include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/template.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/io/files.h"
@@ -73,14 +76,8 @@ const CLI::Validator kFolderName(
     "DIR");
 }  // namespace
 
-namespace {
-// When the program started (the runner is made first thing in main).
-std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
-}  // namespace
-
 Runner::Runner(AppIdentity identity)
     : identity_(std::move(identity)), impl_(std::make_unique<Impl>(identity_)) {
-    launched = std::chrono::steady_clock::now();
     auto& app = impl_->app;
     app.add_flag("--headless", options_.headless,
                  "Run without a window or audio device, with a fixed frame time");
@@ -148,13 +145,15 @@ class SettingsWriter : public Subsystem {
   public:
     explicit SettingsWriter(Engine& e) : engine_(e) {}
     void endFrame() override {
-        if (engine_.time().timeScale() == 0.f)
+        const bool paused = engine_.time().timeScale() == 0.f;
+        if (paused && !wasPaused_)
             flushNow();
         else
             guarded([&] { Settings::get().flushIfDue(seconds()); });
+        wasPaused_ = paused;
     }
     void sceneUnloading() override { flushNow(); }
-    void flushNow() {
+    static void flushNow() {
         guarded([] { Settings::get().flush(); });
     }
 
@@ -162,24 +161,55 @@ class SettingsWriter : public Subsystem {
     static double seconds() {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
+    // A failed write is logged once: its retries, failing the same way, are not.
     template <class F>
-    void guarded(F&& f) {
+    static void guarded(F&& f) {
+        const std::string before = Settings::get().lastFailure();
         try {
             f();
         } catch (const std::exception& e) {
-            std::string line = std::string("the stored settings could not be written: ") + e.what();
-            if (line != lastError_) log::error(line);
-            lastError_ = line;
-            return;
+            if (e.what() != before)
+                log::error(std::string("the stored settings could not be written: ") + e.what());
         }
-        lastError_.clear();
     }
     Engine& engine_;
-    std::string lastError_;
+    bool wasPaused_ = false;
 };
 
 // One run of the game: the engine and its drawing, input and script, frame by frame. It lives on
 // the heap so that a browser build can hand its frames to the page's animation loop.
+// The busiest frame of the run: the most objects alive at the end of a frame, and how many of
+// them (counting whole objects, not their children) carried each name, spawned copies under their
+// template's name. Written in the report for the busy-frame benchmark (bench/busy_frame_bench.cpp).
+struct BusiestFrame : Subsystem {
+    explicit BusiestFrame(Engine& e) : engine(e) {
+        engine.addSubsystem(this);
+        engine.addReportField("busiest", [this](nlohmann::json& j) {
+            j = {{"frame", frame}, {"objects", objects}, {"roots", roots}};
+        });
+    }
+    ~BusiestFrame() override { engine.removeSubsystem(this); }
+    void endFrame() override {
+        if (engine.objectCount() <= objects) return;
+        objects = engine.objectCount();
+        frame = engine.time().frameCount();
+        roots.clear();
+        const std::string suffix = kCloneSuffix;
+        for (const auto& o : engine.objects()) {
+            if (o->transform().parent()) continue;
+            std::string name = o->name();
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                name.resize(name.size() - suffix.size());
+            ++roots[name];
+        }
+    }
+    Engine& engine;
+    size_t objects = 0;
+    uint64_t frame = 0;
+    std::map<std::string, int> roots;
+};
+
 struct Session {
     Session(const Options& o, const AppIdentity& id, const AdvertCard& card, std::unique_ptr<Window> w)
         : options(o), identity(id), advertCard(card), window(std::move(w)), renderer(engine) {}
@@ -199,12 +229,6 @@ struct Session {
         physics = std::make_unique<PhysicsWorld>(engine);
         engine.addSubsystem(physics.get());
         engine.addSubsystem(&settingsWriter);
-        // How long a player waits for the first picture. Only with a window: a headless run's
-        // report must repeat exactly.
-        if (!options.headless)
-            engine.addReportField("startup", [this](nlohmann::json& j) {
-                j = {{"first_frame_ms", firstFrameMs}};
-            });
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
@@ -246,6 +270,7 @@ struct Session {
     std::unique_ptr<Window> window;
     Engine engine;
     InputStep inputStep;
+    BusiestFrame busiest{engine};
     SettingsWriter settingsWriter{engine};
     Renderer renderer;
     std::unique_ptr<UiSystem> ui;
@@ -263,7 +288,6 @@ struct Session {
     bool clockReset = false;
     std::vector<InputEvent> windowEvents;  // fed by the window in this frame
     bool exitShotTaken = false;
-    double firstFrameMs = -1.0;  // from the start of the program to the first frame shown
     uint64_t failuresBeforeExitShot = 0;
 
     void feed(const InputEvent& e) {
@@ -327,21 +351,23 @@ struct Session {
         elapsed = frameElapsed;
         ++frame;
         window->present();
-        if (frame == 1) {
-            firstFrameMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched)
-                    .count();
-            tellFirstFrame();
-        }
+        if (frame == 1) tellFirstFrame();
         return true;
     }
 
-    // A start-up timer (tools/startup-time) names a pipe in ASTROWING_FIRST_FRAME_FD: the first
-    // frame is then drawn, headless too, and one byte goes down the pipe once it is shown.
+    // A start-up timer (tools/startup-time) names a pipe in <PROGRAM>_FIRST_FRAME_FD (the
+    // program's name in capitals): the first frame is then drawn, headless too, and one byte
+    // goes down the pipe once it is shown.
     int firstFrameFd = -1;
+    std::string firstFrameVariable() const {
+        std::string name;
+        for (char c : identity.program)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+        return name + "_FIRST_FRAME_FD";
+    }
     void watchFirstFrame() {
 #ifndef __EMSCRIPTEN__
-        if (const char* fd = std::getenv("ASTROWING_FIRST_FRAME_FD"); fd && *fd) {
+        if (const char* fd = std::getenv(firstFrameVariable().c_str()); fd && *fd) {
             char* end = nullptr;
             long n = std::strtol(fd, &end, 10);
             if (*end == 0 && n > 2 && n < 1024) firstFrameFd = static_cast<int>(n);
@@ -351,7 +377,7 @@ struct Session {
     void tellFirstFrame() {
 #ifndef __EMSCRIPTEN__
         if (firstFrameFd < 0) return;
-        if (::write(firstFrameFd, "1", 1) != 1) log::error("ASTROWING_FIRST_FRAME_FD: the pipe is closed");
+        if (::write(firstFrameFd, "1", 1) != 1) log::error(firstFrameVariable() + ": the pipe is closed");
         ::close(firstFrameFd);
         firstFrameFd = -1;
 #endif
@@ -521,7 +547,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         setupGame(s.engine);
     } catch (const std::exception& e) {
         // The game could not start (its save could not be made, for one): one line, status 1.
-        std::fprintf(stderr, "astrowing: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
         session.reset();
         text::shutdown();
         SDL_Quit();

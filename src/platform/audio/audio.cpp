@@ -175,7 +175,8 @@ AudioDevice::AudioDevice(AudioBackend backend, Engine* engine) : backend_(backen
             out = {{"backend", d->backend() == AudioBackend::Mixer ? "mixer" : "silent"},
                    {"starts", d->startCount()},
                    {"one_shots", d->oneShotCount()},
-                   {"stops", d->stopCount()}};
+                   {"stops", d->stopCount()},
+                   {"paused", d->paused()}};
         });
 }
 

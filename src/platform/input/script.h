@@ -28,11 +28,11 @@
 // bottom-left corner, y up; a point may lie up to a screen's width and height outside the screen.
 // A script lists at most a day of frame times at 60 a second (5184000). Frame times (0 to 1 s; frame-dt above
 // 0) count in headless runs only: a window always runs on the clock. The whole file is read at start-up; a
-// bad line stops the program with exit status 2 and `astrowing: --script FILE:LINE: <what was expected>`.
+// bad line stops the program with exit status 2 and `PROGRAM: --script FILE:LINE: <what was expected>`.
 //
 // A recording lists the seed, the frame count, every frame time (as the engine counted it) and
 // every input event fed (taps become their down and up, window input included), so that
-// `astrowing --headless --script REC` (with the same other options) plays the run again and ends
+// `PROGRAM --headless --script REC` (with the same other options) plays the run again and ends
 // with the same report.
 #include <cstdint>
 #include <functional>

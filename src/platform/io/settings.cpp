@@ -250,9 +250,15 @@ void Settings::open(const std::string& path, const std::vector<SettingRule>& rul
 
 void Settings::write() {
     if (path_.empty()) return;  // not opened, or the file is held: kept in memory only
-    files::writeAtomic(path_, serialize(values_));
+    try {
+        files::writeAtomic(path_, serialize(values_));
+    } catch (const std::exception& e) {
+        lastFailure_ = e.what();
+        throw;
+    }
     // Every value is in the file now, the pending changes too.
     dirty_ = false;
+    lastFailure_.clear();
     ++writes_;
 }
 

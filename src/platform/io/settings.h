@@ -63,6 +63,9 @@ class Settings {
     bool flushIfDue(double now, double interval = 1.0);
     bool pending() const { return dirty_; }
     uint64_t writes() const { return writes_; }
+    // Why the last write failed ("" when it succeeded), so that a retry failing the same way is
+    // not reported again.
+    const std::string& lastFailure() const { return lastFailure_; }
 
     // The store as it is now, and whether its file exists, to be put back by restore() when a
     // change made of several steps fails part way.
@@ -93,6 +96,7 @@ class Settings {
     bool dirty_ = false;
     double lastWrite_ = -1e300;
     uint64_t writes_ = 0;
+    std::string lastFailure_;
 };
 
 }  // namespace platform

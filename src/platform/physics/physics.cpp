@@ -1292,9 +1292,12 @@ void Collider2D::setOffset(Vec2 o) {
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
+    // Asked for every solid contact delivered: a walk that allocates nothing.
     for (const GameObject* o = &gameObject(); o; o = o->transform().parent())
-        for (Rigidbody2D* rb : o->getAll<Rigidbody2D>())
-            if (rb->isActiveAndEnabled()) return rb;
+        for (const auto& c : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get());
+                rb && !rb->destroyed() && rb->isActiveAndEnabled())
+                return rb;
     return nullptr;
 }
 

@@ -84,6 +84,11 @@ std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>>& uplo
     static std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>> all;
     return all;
 }
+// Pictures resampled to the one size they are drawn at (see textureAtSize).
+std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>>& resampledUploads() {
+    static std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>> all;
+    return all;
+}
 uint64_t nextTextureVersion = 1;
 
 // The pixels to upload: fully transparent pixels next to visible ones take their neighbours'
@@ -257,7 +262,49 @@ SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
     return u.texture;
 }
 
+namespace {
+// The picture of `key` resampled once to w x h pixels and uploaded, for pictures drawn at one size
+// every frame (the backdrop): each frame is then a plain copy. One size is kept per picture and
+// renderer; the resampled one follows the picture when it is replaced.
+SDL_Texture* textureAtSize(SDL_Renderer* renderer, const std::string& key, int w, int h) {
+    SDL_Texture* full = Textures::texture(renderer, key);
+    const Image* image = Textures::image(key);
+    if (!full || !image || (image->width() == w && image->height() == h) || w <= 0 || h <= 0 || w > 8192 ||
+        h > 8192)
+        return full;
+    const TextureEntry& e = entries().at(key);
+    Upload& u = resampledUploads()[renderer][key];
+    int tw = 0, th = 0;
+    if (u.texture && u.version == e.version && SDL_QueryTexture(u.texture, nullptr, nullptr, &tw, &th) == 0 &&
+        tw == w && th == h)
+        return u.texture;
+    if (u.texture) SDL_DestroyTexture(u.texture);
+    u.texture = nullptr;
+    u.version = e.version;
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(image->data()), image->width(), image->height(),
+                                           32, image->width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (src && dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0) {
+        u.texture = SDL_CreateTextureFromSurface(renderer, dst);
+        if (u.texture) {
+            SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+        }
+    }
+    if (!u.texture) sdlFailed("resampling \"" + key + "\"");
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    return u.texture ? u.texture : full;
+}
+}  // namespace
+
 void Textures::releaseUploads(SDL_Renderer* renderer) {
+    if (auto r = resampledUploads().find(renderer); r != resampledUploads().end()) {
+        for (auto& [key, u] : r->second)
+            if (u.texture) SDL_DestroyTexture(u.texture);
+        resampledUploads().erase(r);
+    }
     auto it = uploads().find(renderer);
     if (it == uploads().end()) return;
     for (auto& [key, u] : it->second)
@@ -445,12 +492,16 @@ Bounds BackgroundQuad::bounds() const {
 }
 
 void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
-    SDL_Texture* tex = Textures::texture(target, texture);
-    if (!tex) return;
     Bounds b = bounds();
     if (!(b.extents.x > 0.f && b.extents.y > 0.f && tiling.x > 0.f && tiling.y > 0.f)) return;
     SDL_FPoint lo = toPixels(camera, b.min()), hi = toPixels(camera, b.max());  // hi is the top
     float width = hi.x - lo.x, height = lo.y - hi.y;
+    // The picture at the size a cell is drawn at on the target's pixels, so that every copy is
+    // pixel for pixel.
+    float scale = Textures::pixelScale();
+    SDL_Texture* tex = textureAtSize(target, texture, static_cast<int>(std::lround(width / tiling.x * scale)),
+                                     static_cast<int>(std::lround(height / tiling.y * scale)));
+    if (!tex) return;
     if (SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b)) != 0 ||
         SDL_SetTextureAlphaMod(tex, channel(color.a)) != 0)
         sdlFailed("tinting \"" + texture + "\"");
@@ -591,8 +642,9 @@ void Renderer::renderFrame() {
     int logicalW = 0, logicalH = 0;
     SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
     if (logicalW > 0) {
-        // Black bars round the letterboxed screen, the camera's background inside it.
-        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 255) != 0 || SDL_RenderClear(target_) != 0 ||
+        // Clear bars round the letterboxed screen (black in a window; in the phone page the
+        // page's backdrop shows through them), the camera's background inside it.
+        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 0) != 0 || SDL_RenderClear(target_) != 0 ||
             SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
             SDL_RenderFillRect(target_, nullptr) != 0)
             sdlFailed("clearing the frame");

@@ -146,6 +146,11 @@ Window::Window(const WindowConfig& config) : config_(config) {
             sdlFailed("SDL_GetDisplayUsableBounds");
         }
 #endif
+#ifdef __EMSCRIPTEN__
+        // The page's backdrop shows through the bars round the letterboxed screen: the canvas
+        // needs an alpha channel.
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#endif
         window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                    h, flags);
         if (!window_) fail("SDL_CreateWindow");
@@ -389,6 +394,7 @@ double Window::nextFrameTime() {
     if (lastCounter_ == 0) {
         lastCounter_ = now;
         deadline_ = std::chrono::steady_clock::now();
+        firstFrame_ = true;
         return pacer_.period();
     }
 #ifndef __EMSCRIPTEN__  // the browser paces the frames itself
@@ -411,7 +417,10 @@ double Window::nextFrameTime() {
 #endif
     double dt = secondsSince(lastCounter_, now);
     lastCounter_ = now;
-    if (!config_.headless) pacer_.frame(dt);
+    // The first frame after the start (or a return from the background) holds the loading of
+    // what it shows: that wait is the start-up's, not a frame missed while playing.
+    if (!config_.headless && !firstFrame_) pacer_.frame(dt);
+    firstFrame_ = false;
     return dt;
 }
 

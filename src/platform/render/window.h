@@ -130,8 +130,9 @@ class Window {
     bool presentWaits() const { return pacer_.displayPaces(); }
     // The display's refresh period in seconds.
     double displayPeriod() const { return pacer_.period(); }
-    // Frames (since the window opened) that took longer than 1.5 display periods. Always 0
-    // headless, where frame times are fixed.
+    // Frames (since the window opened) that took longer than 1.5 display periods, the first
+    // frame after the start or a return from the background aside. Always 0 headless, where
+    // frame times are fixed.
     uint64_t missedFrames() const { return pacer_.missedFrames(); }
 
     void toggleFullscreen();
@@ -164,6 +165,7 @@ class Window {
     uint64_t lastPresent_ = 0;                          // when the last present returned
     std::chrono::steady_clock::time_point deadline_{};  // when the next frame is due
     FramePacer pacer_;
+    bool firstFrame_ = false;  // the frame being timed is the first since the start or a reset
     bool capped_ = false;
 };
 

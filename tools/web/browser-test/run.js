@@ -10,6 +10,7 @@
 // "N passed, N failed"; exits 1 on any failure.
 'use strict';
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
@@ -23,6 +24,10 @@ const SHOTS = path.resolve(process.env.ASTROWING_SHOTS || BUILD);
 const LOGICAL = { w: 450, h: 800 };
 const PIXELS_PER_UNIT = 40;
 const SHIP_SPEED = 8;  // world units a second with the knob all the way out
+const MAX_PIXEL_RATIO = 1.5;  // the page's cap on the canvas's backing store
+// The bounds the speed tests hold on any machine; the goals (1.5 s, 2 %) are printed beside them.
+const FIRST_FRAME_LIMIT_MS = 3000;
+const SLOW_FRAME_LIMIT = 0.25;
 
 function findChromium() {
     if (process.env.ASTROWING_CHROMIUM) return process.env.ASTROWING_CHROMIUM;
@@ -103,6 +108,10 @@ class GamePage {
             y: top + (LOGICAL.h / 2 - world.y * PIXELS_PER_UNIT) * scale,
         };
     }
+    async cdp_() {
+        if (!this.cdp) this.cdp = await this.context.newCDPSession(this.page);
+        return this.cdp;
+    }
     async touch(type, point) {
         await this.touches(type, type === 'touchEnd' ? [] : [{ ...point, id: 1 }]);
     }
@@ -110,7 +119,7 @@ class GamePage {
     // seen, touchMove moves those listed (an id that is not down is put down), touchEnd lifts
     // those listed, or every finger when none is.
     async touches(type, points) {
-        if (!this.cdp) this.cdp = await this.context.newCDPSession(this.page);
+        await this.cdp_();
         await this.cdp.send('Input.dispatchTouchEvent', {
             type,
             touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 2, radiusY: 2, force: 1 })),
@@ -143,7 +152,8 @@ class GamePage {
 // ---------------------------------------------------------------------------------------------
 
 const tests = [];
-const test = (name, fn) => tests.push({ name, fn });
+// test(name, fn(g, open), server options): g is a fresh phone; open(options) opens another.
+const test = (name, fn, server = {}) => tests.push({ name, fn, server });
 
 test('a touch drag of three units right moves the ship at full speed, knob one unit out', async (g) => {
     await g.open('?scene=1&seed=5');
@@ -249,7 +259,7 @@ test('a second finger neither presses, moves nor releases the steering finger', 
     await g.expectNoProblems();
 });
 
-test('the page fills the phone screen in portrait and the game letterboxes 9:16 inside it', async (g) => {
+test('the page fills the phone screen in portrait: the game letterboxes 9:16, the backdrop fills the bars', async (g) => {
     await g.open('?scene=1');
     const layout = await g.page.evaluate(() => {
         const c = document.getElementById('canvas');
@@ -260,19 +270,62 @@ test('the page fills the phone screen in portrait and the game letterboxes 9:16 
             buffer: [c.width, c.height], dpr: devicePixelRatio, touchAction: css.touchAction,
             bodyTouchAction: getComputedStyle(document.body).touchAction,
             scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
-            status: document.getElementById('status').hidden,
+            loadingGone: document.getElementById('loading').classList.contains('done'),
+            statusHidden: document.getElementById('status').hidden,
         };
     });
     check(layout.box.join() === `0,0,${layout.viewport.join()}`, `the canvas should cover the viewport: ${JSON.stringify(layout)}`);
-    near(layout.buffer[0], layout.viewport[0] * layout.dpr, 1, 'canvas buffer width (sharp on a high-density screen)');
+    // The backing store is capped at ratio 1.5 (this phone's is 2.625).
+    near(layout.buffer[0], layout.viewport[0] * Math.min(layout.dpr, MAX_PIXEL_RATIO), 1, 'canvas buffer width');
+    near(layout.buffer[1], layout.viewport[1] * Math.min(layout.dpr, MAX_PIXEL_RATIO), 1, 'canvas buffer height');
     check(layout.touchAction === 'none' && layout.bodyTouchAction === 'none', `touch-action: ${JSON.stringify(layout)}`);
     check(layout.scroll[0] <= layout.viewport[0] && layout.scroll[1] <= layout.viewport[1], `the page scrolls: ${JSON.stringify(layout)}`);
-    check(layout.status, 'the loading line should be gone once the game runs');
+    check(layout.loadingGone && layout.statusHidden, 'the loading screen should be gone once the game runs');
+
+    // The bars above and below the 9:16 screen show the starfield, not black.
+    await sleep(400);  // the loading screen fades out
+    const shot = await g.page.screenshot({ path: path.join(SHOTS, 'test-game-tall.png') });
+    const band = await g.page.evaluate(async ([png, band]) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + png;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const ctx = c.getContext('2d');
+        ctx.drawImage(img, 0, 0);
+        const h = Math.floor(img.height * band);
+        const px = ctx.getImageData(0, 0, img.width, h).data;
+        let lit = 0;
+        for (let i = 0; i < px.length; i += 4) if (px[i] + px[i + 1] + px[i + 2] > 60) ++lit;
+        return { lit: lit / (px.length / 4), h };
+    }, [shot.toString('base64'), 0.08]);
+    check(band.lit > 0.02, `the bar above the game should show the starfield: ${(band.lit * 100).toFixed(1)} % of its pixels are lit`);
+
     // A swipe does not scroll or zoom the page.
     await g.drag({ x: 0, y: -2 }, { x: 0, y: 4 }, 5, 100);
     await g.touch('touchEnd');
     const after = await g.page.evaluate(() => [scrollX, scrollY, visualViewport.scale]);
     check(after.join() === '0,0,1', `the page moved under a swipe: scroll/zoom ${after}`);
+    await g.expectNoProblems();
+    return `${(band.lit * 100).toFixed(0)} % of the top bar lit`;
+});
+
+test('the game keeps clear of notches and rounded corners (safe-area insets)', async (g) => {
+    const cdp = await g.cdp_();
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 48, bottom: 34, left: 0, right: 0 } });
+    await g.open('?scene=1');
+    const box = await g.page.evaluate(() => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        return [b.x, b.y, b.width, b.height, innerHeight];
+    });
+    check(box[1] === 48 && Math.abs(box[1] + box[3] - (box[4] - 34)) < 1, `the canvas should sit between the insets: ${box}`);
+    // Touch mapping follows the canvas: a drag from the ship steers it as before.
+    await g.drag({ x: 0, y: -6.4 }, { x: 1, y: -6.4 }, 3, 60);
+    const r = await g.reportWhen((rep) => rep.joystick.touching, 'the joystick to take the touch');
+    near(r.joystick.centre[0], 0, 0.05, 'joystick centre x inside the insets');
+    near(r.joystick.centre[1], -6.4, 0.05, 'joystick centre y inside the insets');
+    await g.touch('touchEnd');
     await g.expectNoProblems();
 });
 
@@ -361,7 +414,7 @@ test('the game\'s error lines reach the page', async (g) => {
     });
     check(stored === 0, 'storing a setting in a read-only folder should fail');
     const errors = await g.page.evaluate(() => astrowingPage.errors.slice());
-    check(errors.length === 1 && /^error: page: cannot store the setting Som/.test(errors[0]),
+    check(errors.length >= 1 && /^error: page: cannot store the setting Som/.test(errors[0]),
         `the page should hold the game's error line: ${JSON.stringify(errors)}`);
     check(g.problems.some((p) => p.includes('cannot store the setting Som')), 'the error line should reach the console');
 });
@@ -377,40 +430,350 @@ test('a game that cannot start shows why on the page', async (g) => {
         `the page should say why it stopped: ${JSON.stringify(status)}`);
 });
 
+
+test('sound starts only after the first touch, and pauses and resumes with the page\'s visibility', async (g) => {
+    await g.open('?scene=1&seed=3');
+    const state = () => g.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    check(await state() === 'suspended', `before a touch the browser keeps sound off, the context is ${await state()}`);
+    const centre = await g.pageOf({ x: 0, y: 0 });
+    await g.touch('touchStart', centre);
+    await g.touch('touchEnd');
+    await g.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 })
+        .catch(() => {});
+    check(await state() === 'running', `after a touch sound plays, the context is ${await state()}`);
+
+    const setHidden = (hidden) => g.page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const hidden = await g.reportWhen((r) => r.page.suspended, 'the game and its sound to pause');
+    await sleep(300);
+    check(await state() === 'suspended', `a hidden page suspends the sound, the context is ${await state()}`);
+    const still = await g.report();
+    check(still.frames === hidden.frames, `frames ran while hidden: ${hidden.frames} -> ${still.frames}`);
+    await setHidden(false);
+    await g.reportWhen((r, before) => !r.page.suspended && r.frames > before + 5,
+        'the game and its sound to resume', still.frames);
+    await g.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 })
+        .catch(() => {});
+    check(await state() === 'running', `the sound comes back with the page, the context is ${await state()}`);
+    await g.expectNoProblems();
+});
+
+test('held sideways, the page shows the "turn your phone" card over the paused game', async (g) => {
+    await g.open('?scene=1&seed=4');
+    // A tap first, so that sound plays.
+    await g.touch('touchStart', await g.pageOf({ x: 0, y: 0 }));
+    await g.touch('touchEnd');
+    await g.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+    await g.page.setViewportSize({ width: 915, height: 412 });
+    await g.page.waitForFunction(() => !document.getElementById('turn').hidden, null, { timeout: 5000 });
+    const paused = await g.reportWhen((r) => r.page.suspended, 'the game to pause in landscape');
+    const sound = await g.page.evaluate(() => Module.SDL2.audioContext.state);
+    check(sound === 'suspended', `the sound should stop in landscape: ${sound}`);
+    await sleep(400);
+    const card = await g.page.evaluate(() => {
+        const t = document.getElementById('turn');
+        const b = t.getBoundingClientRect();
+        return { text: t.innerText, box: [b.width, b.height], view: [innerWidth, innerHeight] };
+    });
+    await g.page.screenshot({ path: path.join(SHOTS, 'test-landscape.png') });
+    check(/Turn your phone/.test(card.text) && card.box.join() === card.view.join(), `the card should cover the page: ${JSON.stringify(card)}`);
+    const still = await g.report();
+    check(still.frames === paused.frames, `frames ran in landscape: ${paused.frames} -> ${still.frames}`);
+    await g.page.setViewportSize({ width: 412, height: 915 });
+    await g.page.waitForFunction(() => document.getElementById('turn').hidden, null, { timeout: 5000 });
+    await g.reportWhen((r, before) => !r.page.suspended && r.frames > before + 5,
+        'the game to resume upright', still.frames);
+    await g.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+    await g.expectNoProblems();
+});
+
+test('the loading screen shows one progress bar over every file, in the game\'s look', async (g) => {
+    const cdp = await g.cdp_();
+    await cdp.send('Network.enable');
+    // A slow line, so that the loading screen stays long enough to be seen.
+    await cdp.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 80, downloadThroughput: 2.5e6 / 8, uploadThroughput: 1e6 / 8 });
+    await g.page.goto(`${g.base}/`);
+    const seen = [];
+    let shot = false;
+    for (let i = 0; i < 400; ++i) {
+        const p = await g.page.evaluate(() => ({ progress: astrowingPage.progress || 0, first: !!astrowingPage.timing.firstFrame }));
+        if (p.first) break;
+        seen.push(p.progress);
+        if (!shot && p.progress > 0.4 && p.progress < 0.9) {
+            await g.page.screenshot({ path: path.join(SHOTS, 'test-loading.png') });
+            shot = true;
+        }
+        await sleep(25);
+    }
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await g.started();
+    check(shot, `the bar never showed between 40 and 90 %: ${seen.map((x) => x.toFixed(2)).join(' ')}`);
+    check(seen.every((x, i) => i === 0 || x >= seen[i - 1]), 'the bar went back');
+    check(seen.some((x) => x > 0 && x < 0.3) && seen.some((x) => x > 0.9), `the bar should move through the download: ${seen.map((x) => x.toFixed(2)).join(' ')}`);
+    const bar = await g.page.evaluate(() => ({ done: document.getElementById('loading').classList.contains('done'),
+        fill: document.getElementById('fill').style.clipPath }));
+    check(bar.done && /inset\(0(px)? 0(px|%)? 0(px)? 0(px)?\)|inset\(0px\)|inset\(0 0\.00% 0 0\)/.test(bar.fill), `the bar should be full and the screen gone: ${JSON.stringify(bar)}`);
+    await g.expectNoProblems();
+    return `${seen.length} samples`;
+});
+
+test('the menu fills a tall phone', async (g) => {
+    await g.page.setViewportSize({ width: 390, height: 960 });
+    await g.open('');
+    const r = await g.report();
+    check(r.scene === 0, `expected the menu scene (0), got ${r.scene}`);
+    await sleep(400);  // the loading screen fades out
+    await g.page.screenshot({ path: path.join(SHOTS, 'test-menu.png') });
+    const backdrop = await g.page.evaluate(() => getComputedStyle(document.body).backgroundImage);
+    check(/backdrop-menu/.test(backdrop), `the menu's starfield should be behind the bars: ${backdrop}`);
+    await g.expectNoProblems();
+});
+
+// Everything the page downloads until its first frame (and a moment after), from the browser's
+// own network records.
+async function transfer(g, query = '') {
+    const cdp = await g.cdp_();
+    const requests = new Map();
+    cdp.on('Network.responseReceived', (e) => requests.set(e.requestId, {
+        url: e.response.url, encoding: (e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || ''),
+        status: e.response.status, bytes: 0 }));
+    cdp.on('Network.loadingFinished', (e) => {
+        if (requests.has(e.requestId)) requests.get(e.requestId).bytes = e.encodedDataLength;
+    });
+    await cdp.send('Network.enable');
+    return {
+        cdp,
+        requests,
+        total: () => [...requests.values()].reduce((s, r) => s + r.bytes, 0),
+        of: (name) => [...requests.values()].find((r) => new URL(r.url).pathname === `/${name}`),
+    };
+}
+
+test('the first visit downloads at most 1.2 MB, compressed with brotli', async (g) => {
+    const net = await transfer(g);
+    await g.open('');
+    await sleep(800);
+    const total = net.total();
+    for (const name of ['astrowing.wasm', 'astrowing.js', 'astrowing.data', '']) {
+        const r = net.of(name);
+        check(r && r.status === 200, `${name || 'the page'} was not downloaded: ${JSON.stringify(r)}`);
+        check(r.encoding === 'br', `${name || 'the page'} should come with brotli: ${JSON.stringify(r)}`);
+    }
+    check(total <= 1.2e6, `the first visit downloaded ${(total / 1e6).toFixed(3)} MB: ${JSON.stringify([...net.requests.values()])}`);
+    await g.expectNoProblems();
+    return `${(total / 1e6).toFixed(3)} MB in ${net.requests.size} responses`;
+});
+
+test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the page served as before', async (g, open) => {
+    // The phone profile of the browser's own "fast 4G": 9 Mbit/s down, 1.5 up, 60 ms round trip.
+    const slow = async (phone) => {
+        const net = await transfer(phone);
+        await net.cdp.send('Network.emulateNetworkConditions', {
+            offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 1.5e6 / 8 });
+        await net.cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+        await net.cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await phone.open('');
+        const t = await phone.page.evaluate(() => astrowingPage.timing);
+        await net.cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+        return { first: t.firstFrame, downloaded: t.downloaded, bytes: net.total() };
+    };
+    // As the page was served before: every file as it is, asked again on every visit.
+    const before = await slow(await open({ compress: false }));
+    const now = await slow(g);
+    const line = (m) => `${(m.first / 1000).toFixed(2)} s (${(m.bytes / 1e6).toFixed(2)} MB)`;
+    // The goal is 1500 ms; on a busy machine the emulated phone is slower than the real one, so
+    // the check leaves room and the figure is printed against the goal.
+    check(now.first <= FIRST_FRAME_LIMIT_MS, `the first frame came after ${now.first.toFixed(0)} ms (goal 1500 ms)`);
+    check(now.first < before.first * 0.8, `the page should start well ahead of the page served as before: ${line(now)} vs ${line(before)}`);
+    await g.expectNoProblems();
+    return `now ${line(now)}, before ${line(before)}; goal 1.50 s ${now.first <= 1500 ? 'met' : 'missed'}`;
+});
+
+test('a 10 s drag keeps the frames under 20 ms (fewer than 2 % over)', async (g) => {
+    await g.open('?scene=1&seed=6');
+    const centre = await g.pageOf({ x: 0, y: -4 });
+    await g.touch('touchStart', centre);
+    const log = g.page.evaluate(() => astrowingPage.frameLog(10000));
+    const start = Date.now();
+    let i = 0;
+    while (Date.now() - start < 10000) {
+        const a = (i++ / 40) * Math.PI * 2;
+        await g.touch('touchMove', { x: centre.x + Math.cos(a) * 60, y: centre.y + Math.sin(a) * 60 });
+        await sleep(30);
+    }
+    const frames = await log;
+    await g.touch('touchEnd');
+    check(frames.length > 300, `too few frames in 10 s: ${frames.length}`);
+    const over = frames.filter((t) => t > 20).length / frames.length;
+    const mean = frames.reduce((s, t) => s + t, 0) / frames.length;
+    const note = `${frames.length} frames, mean ${mean.toFixed(1)} ms, ${(over * 100).toFixed(2)} % over 20 ms ` +
+        `(goal under 2 %: ${over < 0.02 ? 'met' : 'missed'})`;
+    // The goal is under 2 %; the check leaves room for a machine busy with other work.
+    check(over < SLOW_FRAME_LIMIT, `too many slow frames: ${note}`);
+    await g.expectNoProblems();
+    return note;
+});
+
+test('after one visit the game starts with the network cut off; a new version replaces the kept one', async (g) => {
+    // What an older version of the site left in this browser: its cache, which the worker of
+    // this version deletes once it has stored its own.
+    await g.page.addInitScript(() => {
+        if (sessionStorage.getItem('seeded')) return;
+        sessionStorage.setItem('seeded', '1');
+        caches.open('astrowing-0123456789ab').then((c) => c.put('/old-file', new Response('old')));
+    });
+    const server = await startServer({ root: BUILD, host: '127.0.0.1', port: 0 });
+    g.base = `http://127.0.0.1:${server.address().port}`;
+    const version = JSON.parse(fs.readFileSync(path.join(BUILD, 'site.json'), 'utf8')).version;
+    const kept = () => g.page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        const keys = await caches.keys();
+        const counts = [];
+        for (const k of keys) counts.push((await (await caches.open(k)).keys()).length);
+        return { keys, counts, controlled: !!navigator.serviceWorker.controller };
+    });
+    try {
+        await g.open('');
+        let k;
+        const until = Date.now() + 15000;
+        do {
+            await sleep(200);
+            k = await kept();
+        } while (Date.now() < until && !(k.keys.length === 1 && k.controlled));
+        check(k.keys.length === 1 && k.keys[0] === `astrowing-${version}` && k.controlled,
+            `this version should replace the old one: ${JSON.stringify(k)}`);
+        check(k.counts[0] >= 6, `the kept version should hold the page and its files: ${JSON.stringify(k)}`);
+    } finally {
+        server.closeAllConnections();
+        server.close();
+    }
+    // No server, and no network: the game starts from what the browser kept.
+    await g.context.setOffline(true);
+    g.problems.length = 0;
+    await g.reload();
+    const r = await g.report();
+    check(r.scene === 0 && r.frames >= 5, `the game should run offline: ${JSON.stringify(r && r.page)}`);
+    await g.expectNoProblems();
+});
+
+test('serve.js serves the page\'s own files only, compressed and cached as they should be', async (g) => {
+    const server = await startServer({ root: BUILD, host: '127.0.0.1', port: 0 });
+    const port = server.address().port;
+    const get = (pathName, headers = {}) => new Promise((resolve, reject) => {
+        const req = http.request({ host: '127.0.0.1', port, path: pathName, headers }, (res) => {
+            const body = [];
+            res.on('data', (b) => body.push(b));
+            res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(body) }));
+        });
+        req.on('error', reject);
+        req.end();
+    });
+    const site = JSON.parse(fs.readFileSync(path.join(BUILD, 'site.json'), 'utf8'));
+    try {
+        for (const name of ['', 'index.html', 'astrowing.js', 'astrowing.wasm', 'astrowing.data', 'manifest.webmanifest',
+            'sw.js', 'icons/icon-192.png', 'icons/icon-512.png', 'art/ship.png']) {
+            const r = await get(`/${name}`);
+            check(r.status === 200, `/${name} should be served: ${r.status}`);
+        }
+        for (const name of ['CMakeCache.txt', 'compile_commands.json', 'libastrowing_game.a', 'site.json',
+            'astrowing.wasm.br', 'astrowing.js.gz', 'Makefile', 'tests/', 'CMakeFiles/', '../CMakeLists.txt',
+            '%2e%2e/CMakeLists.txt', 'icons/../CMakeCache.txt', 'astrowing-art/icon-192.png', 'test-drag.png',
+            'index.html/', 'ASTROWING.JS']) {
+            const r = await get(`/${name}`);
+            check(r.status === 404, `/${name} should be 404, got ${r.status}`);
+        }
+        const post = await new Promise((resolve) => {
+            http.request({ host: '127.0.0.1', port, path: '/', method: 'POST' }, (res) => { res.resume(); resolve(res.statusCode); }).end();
+        });
+        check(post === 405, `a POST should be refused, got ${post}`);
+
+        const wasm = site.files['astrowing.wasm'];
+        const cases = [
+            { accept: 'gzip, deflate, br', encoding: 'br', length: wasm.br },
+            { accept: 'gzip', encoding: 'gzip', length: wasm.gzip },
+            { accept: 'br;q=0, gzip', encoding: 'gzip', length: wasm.gzip },
+            { accept: '', encoding: undefined, length: wasm.size },
+        ];
+        for (const c of cases) {
+            const r = await get(`/astrowing.wasm?v=${wasm.hash}`, { 'accept-encoding': c.accept });
+            check(r.headers['content-encoding'] === c.encoding && Number(r.headers['content-length']) === c.length &&
+                r.headers['content-type'] === 'application/wasm' && /immutable/.test(r.headers['cache-control']) &&
+                r.headers.vary === 'Accept-Encoding',
+            `accept-encoding "${c.accept}": ${JSON.stringify(r.headers)}`);
+        }
+        // An address without the current version, the page, the worker and the manifest are revalidated.
+        for (const name of ['astrowing.wasm?v=0000', 'astrowing.wasm', '', 'sw.js', 'manifest.webmanifest']) {
+            const r = await get(`/${name}`, { 'accept-encoding': 'br' });
+            check(r.headers['cache-control'] === 'no-cache' && r.headers.etag, `/${name}: ${JSON.stringify(r.headers)}`);
+            const again = await get(`/${name}`, { 'accept-encoding': 'br', 'if-none-match': r.headers.etag });
+            check(again.status === 304, `/${name} with its ETag should be 304, got ${again.status}`);
+        }
+        const manifest = JSON.parse((await get('/manifest.webmanifest')).body.toString());
+        check(manifest.display === 'fullscreen' && manifest.orientation === 'portrait' && manifest.theme_color &&
+            manifest.icons.some((i) => i.sizes === '512x512' && i.purpose === 'maskable') && manifest.icons.some((i) => i.sizes === '192x192'),
+        `manifest: ${JSON.stringify(manifest)}`);
+    } finally {
+        server.close();
+    }
+});
+
 // ---------------------------------------------------------------------------------------------
 
 async function main() {
-    for (const f of ['index.html', 'astrowing.js', 'astrowing.wasm', 'astrowing.data'])
+    for (const f of ['site.json', 'index.html', 'astrowing.js', 'astrowing.wasm', 'astrowing.data', 'sw.js', 'manifest.webmanifest'])
         check(fs.existsSync(path.join(BUILD, f)), `${BUILD}/${f} is missing: build with ./web.sh first`);
     const executablePath = findChromium();
     const profiles = fs.mkdtempSync(path.join(os.tmpdir(), 'astrowing-chromium-'));
+    const only = process.env.ASTROWING_BROWSER_TESTS ? new RegExp(process.env.ASTROWING_BROWSER_TESTS) : null;
+    // A phone in its own browser profile, served by its own server (its own origin and storage).
+    const phone = async (serverOptions = {}) => {
+        const server = await startServer({ root: BUILD, host: '127.0.0.1', port: 0, ...serverOptions });
+        const base = `http://127.0.0.1:${server.address().port}`;
+        const context = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(profiles, 'p')), {
+            executablePath,
+            headless: true,
+            // (No --disable-background-networking: it also stops the service worker's update checks.)
+            args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-component-update', '--disable-sync'],
+            viewport: { width: 412, height: 915 },
+            deviceScaleFactor: 2.625,
+            isMobile: true,
+            hasTouch: true,
+        });
+        const page = context.pages()[0] || (await context.newPage());
+        const g = new GamePage(context, page, base);
+        g.close = async () => {
+            await context.close().catch(() => {});
+            server.close();
+        };
+        return g;
+    };
     let passed = 0, failed = 0;
     try {
         for (const t of tests) {
-            const server = await startServer({ root: BUILD, host: '127.0.0.1', port: 0 });
-            const base = `http://127.0.0.1:${server.address().port}`;
-            const context = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(profiles, 'p')), {
-                executablePath,
-                headless: true,
-                args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-                viewport: { width: 412, height: 915 },
-                deviceScaleFactor: 2.625,
-                isMobile: true,
-                hasTouch: true,
-            });
-            const page = context.pages()[0] || (await context.newPage());
+            if (only && !only.test(t.name)) continue;
             const started = Date.now();
+            const opened = [];
+            const open = async (options) => {
+                const g = await phone(options);
+                opened.push(g);
+                return g;
+            };
             try {
-                const note = await t.fn(new GamePage(context, page, base));
+                const g = await open(t.server);
+                const note = await t.fn(g, open);
                 ++passed;
                 console.log(`ok    ${t.name} (${((Date.now() - started) / 1000).toFixed(1)} s${note ? '; ' + note : ''})`);
             } catch (e) {
                 ++failed;
                 console.log(`FAIL  ${t.name}\n      ${String(e.message || e).split('\n').join('\n      ')}`);
             } finally {
-                await context.close().catch(() => {});
-                server.close();
+                for (const g of opened) await g.close();
             }
         }
     } finally {

@@ -212,7 +212,8 @@ std::vector<Uint8> tone_wav(int rate, int samples) {
 }
 
 void check_mixer(Checks& checks) {
-    const int wanted = MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC;
+    // The mixer is built with WAV only (the game synthesises its sounds): no decoder to start.
+    const int wanted = 0;
     const int inited = Mix_Init(wanted);
     if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         checks.expect("mixer", false, Mix_GetError());
@@ -220,8 +221,7 @@ void check_mixer(Checks& checks) {
     }
     json decoders = json::array();
     for (int i = 0; i < Mix_GetNumMusicDecoders(); ++i) decoders.push_back(Mix_GetMusicDecoder(i));
-    const bool all_decoders = Mix_HasMusicDecoder("OGG") && Mix_HasMusicDecoder("MP3") &&
-                              Mix_HasMusicDecoder("FLAC") && Mix_HasMusicDecoder("WAVE");
+    const bool all_decoders = Mix_HasMusicDecoder("WAVE");
 
     const std::vector<Uint8> wav = tone_wav(22050, 22050 / 4);
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);

@@ -1,0 +1,35 @@
+// --replay: a long unattended run plays run after run.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/io/log.h"
+#include "support/game_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(ReplayTest, EachGameOverStartsTheGameSceneAgainAfterTwoSeconds) {
+    struct Case {
+        bool replay;
+        std::vector<int> loads;
+    } cases[] = {{true, {2, 1}}, {false, {2}}};
+    for (const Case& c : cases) {
+        platform::log::setEcho(false);
+        TempDir dir;
+        std::string report = dir.file("report.json");
+        // Starting on the game-over screen: 2 s is 120 frames.
+        std::vector<std::string> args{"--headless", "--scene", "2",          "--frames",       "150",
+                                      "--seed",     "3",       "--data-dir", dir.file("data"), "--report",
+                                      report};
+        if (c.replay) args.push_back("--replay");
+        ASSERT_EQ(runGame(args), 0);
+        platform::log::setEcho(true);
+        auto r = nlohmann::json::parse(TempDir::read(report));
+        EXPECT_EQ(r["errors"], 0);
+        EXPECT_EQ(r["scene_loads"].get<std::vector<int>>(), c.loads) << c.replay;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#!/usr/bin/env node
+// Makes the phone page's site in the web build folder, after the game is linked: the page with its
+// file names versioned, the web app manifest, the service worker with the list of files it keeps
+// for playing offline, the page's pictures, every text and binary file compressed ahead of time
+// (brotli and gzip, so that serve.js sends them as they are), and site.json, the list of the
+// site's files that serve.js serves (nothing else).
+//
+//   node pack.js --dir BUILD --shell PAGE.html --sw SW.js --art ART_DIR --name astrowing
+//                --title TITLE [--theme #RRGGBB]
+//
+// A file's version is the start of the SHA-256 of its bytes: the page asks for
+// "astrowing.wasm?v=<version>", which never changes meaning, so the browser may keep it for good.
+// The page itself, the manifest and the worker are asked for under fixed names and revalidated.
+// Files whose bytes did not change are not compressed again.
+'use strict';
+const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+function args(argv) {
+    const out = { theme: '#04050d' };
+    for (let i = 0; i < argv.length; i += 2) {
+        const key = argv[i].replace(/^--/, '');
+        if (i + 1 >= argv.length) throw new Error(`pack: ${argv[i]} needs a value`);
+        out[key] = argv[i + 1];
+    }
+    for (const need of ['dir', 'shell', 'sw', 'art', 'name', 'title'])
+        if (!out[need]) throw new Error(`pack: --${need} is missing`);
+    return out;
+}
+
+const TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream',
+    '.webmanifest': 'application/manifest+json',
+    '.png': 'image/png',
+    '.jpg': 'image/jpeg',
+};
+// Already compressed formats are sent as they are.
+const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.webmanifest']);
+
+const hashOf = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 12);
+
+// Writes `bytes` to `file` unless it already holds them (keeps the time stamps of unchanged files).
+function writeIfChanged(file, bytes) {
+    try {
+        if (fs.readFileSync(file).equals(Buffer.from(bytes))) return false;
+    } catch (e) {
+        // missing: written below
+    }
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    const temp = `${file}.tmp-${process.pid}`;
+    fs.writeFileSync(temp, bytes);
+    fs.renameSync(temp, file);
+    return true;
+}
+
+function main() {
+    const o = args(process.argv.slice(2));
+    const dir = path.resolve(o.dir);
+    const previous = (() => {
+        try {
+            return JSON.parse(fs.readFileSync(path.join(dir, 'site.json'), 'utf8'));
+        } catch (e) {
+            return { files: {} };
+        }
+    })();
+
+    // The page's pictures, painted by the game's art (page_art).
+    const art = fs.readdirSync(o.art).filter((f) => /\.(png|jpg)$/.test(f)).sort();
+    for (const f of art) {
+        const target = /^icon-/.test(f) ? `icons/${f}` : `art/${f}`;
+        writeIfChanged(path.join(dir, target), fs.readFileSync(path.join(o.art, f)));
+    }
+    const pictures = art.map((f) => (/^icon-/.test(f) ? `icons/${f}` : `art/${f}`));
+
+    // Versioned files: the program and its data, the pictures.
+    const versioned = [`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`, ...pictures];
+    const files = {};
+    for (const name of versioned) {
+        const bytes = fs.readFileSync(path.join(dir, name));
+        files[name] = { hash: hashOf(bytes), size: bytes.length, versioned: true };
+    }
+    const url = (name) => `${name}?v=${files[name].hash}`;
+
+    const icon = (name, size, purpose) => ({ src: url(`icons/${name}`), sizes: `${size}x${size}`, type: 'image/png', purpose });
+    const manifest = JSON.stringify({
+        name: o.title,
+        short_name: o.title,
+        description: 'A vertical space shooter played with one finger.',
+        id: './',
+        start_url: './',
+        scope: './',
+        display: 'fullscreen',
+        orientation: 'portrait',
+        background_color: o.theme,
+        theme_color: o.theme,
+        icons: [
+            icon('icon-192.png', 192, 'any'),
+            icon('icon-512.png', 512, 'any'),
+            icon('icon-maskable-512.png', 512, 'maskable'),
+        ],
+    }, null, 2) + '\n';
+
+    // The version of the whole site: every versioned file, the page and the worker's code.
+    const shell = fs.readFileSync(o.shell, 'utf8');
+    const swSource = fs.readFileSync(o.sw, 'utf8');
+    const version = hashOf(Object.values(files).map((f) => f.hash).join() + shell + swSource + manifest);
+
+    // The page: {{<file>}} is the versioned address of <file>; {{ASTROWING_SITE}} what the loader needs.
+    const site = {
+        version,
+        files: Object.fromEntries([`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`].map((n) => [n, { url: url(n), size: files[n].size }])),
+    };
+    let page = shell.replace(/\{\{ASTROWING_SITE\}\}/g, JSON.stringify(site));
+    page = page.replace(/\{\{([A-Za-z0-9_./-]+)\}\}/g, (whole, name) => {
+        if (!files[name]) throw new Error(`pack: the page names ${name}, which is not a versioned file`);
+        return url(name);
+    });
+
+    // The worker keeps the page and every file it needs to start, under this version.
+    const precache = ['./', url(`${o.name}.js`), url(`${o.name}.wasm`), url(`${o.name}.data`), 'manifest.webmanifest',
+        ...pictures.filter((p) => p.startsWith('art/')).map(url)];
+    const sw = swSource.replace(/\{\{VERSION\}\}/g, version).replace(/\{\{PRECACHE\}\}/g, JSON.stringify(precache));
+
+    writeIfChanged(path.join(dir, 'index.html'), page);
+    writeIfChanged(path.join(dir, 'manifest.webmanifest'), manifest);
+    writeIfChanged(path.join(dir, 'sw.js'), sw);
+    for (const name of ['index.html', 'manifest.webmanifest', 'sw.js']) {
+        const bytes = fs.readFileSync(path.join(dir, name));
+        files[name] = { hash: hashOf(bytes), size: bytes.length, versioned: false };
+    }
+
+    // Compressed copies, made again only for changed bytes.
+    let compressed = 0;
+    for (const [name, f] of Object.entries(files)) {
+        f.type = TYPES[path.extname(name)] || 'application/octet-stream';
+        if (!COMPRESS.has(path.extname(name))) continue;
+        const file = path.join(dir, name);
+        const old = previous.files[name];
+        const have = (ext) => fs.existsSync(`${file}${ext}`);
+        if (old && old.hash === f.hash && old.br && old.gzip && have('.br') && have('.gz')) {
+            f.br = old.br;
+            f.gzip = old.gzip;
+            continue;
+        }
+        const bytes = fs.readFileSync(file);
+        const br = zlib.brotliCompressSync(bytes, {
+            params: {
+                [zlib.constants.BROTLI_PARAM_QUALITY]: 11,
+                [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
+                [zlib.constants.BROTLI_PARAM_MODE]: f.type.startsWith('text') ? zlib.constants.BROTLI_MODE_TEXT
+                    : zlib.constants.BROTLI_MODE_GENERIC,
+            },
+        });
+        const gz = zlib.gzipSync(bytes, { level: 9 });
+        fs.writeFileSync(`${file}.br`, br);
+        fs.writeFileSync(`${file}.gz`, gz);
+        f.br = br.length;
+        f.gzip = gz.length;
+        ++compressed;
+    }
+    writeIfChanged(path.join(dir, 'site.json'), JSON.stringify({ version, files }, null, 1) + '\n');
+
+    // What a first visit downloads: everything but the icons (asked for when the page is installed).
+    const total = Object.entries(files).filter(([n]) => !n.startsWith('icons/')).reduce((s, [, f]) => s + (f.br || f.size), 0);
+    console.log(`pack: site ${version}: ${Object.keys(files).length} files, ${compressed} compressed again, ` +
+        `${(total / 1024).toFixed(0)} KiB to start (brotli)`);
+}
+
+try {
+    main();
+} catch (e) {
+    console.error(e.message || e);
+    process.exit(1);
+}
