@@ -537,15 +537,20 @@ Image droneShot() {
 }
 
 Image homingShot() {
-    Canvas cv(.34f, .54f);
-    Mask trail = cv.polygon({{-.045f, -.02f}, {.045f, -.02f}, {0, -.24f}});
-    cv.fill(trail,
-            cv.linear({0, -.02f}, {0, -.24f}, {{0, withAlpha(kViolet, .9f)}, {1, withAlpha(kViolet, 0)}}));
-    auto head = mirrored({{0, .2}, {.08, .02}, {.055, -.08}, {0, -.04}});
+    Canvas cv(.42f, .68f);
+    // A violet dart with a hot white nose, trailing a tapering flame of magenta light.
+    Mask trail = cv.polygon({{-.065f, -.03f}, {.065f, -.03f}, {0, -.32f}});
+    cv.halo(trail, .05f, withAlpha(kViolet, .6f));
+    cv.fill(
+        trail,
+        cv.linear({0, -.03f}, {0, -.32f},
+                  {{0, withAlpha(kIce, .95f)}, {.3f, withAlpha(kViolet, .9f)}, {1, withAlpha(kMagenta, 0)}}));
+    auto head = mirrored({{0, .26f}, {.1f, .03f}, {.07f, -.09f}, {0, -.05f}});
     Mask body = cv.polygon(head);
-    cv.halo(body, .07f, kViolet);
-    cv.fill(body, cv.linear({0, .2f}, {0, -.08f}, {{0, kWhite}, {.5f, hexRgb(0xd9b8ff)}, {1, kViolet}}));
-    cv.fill(cv.outline(head, .016f), kViolet);
+    cv.halo(body, .09f, kViolet, 1.2f);
+    cv.fill(body, cv.linear({0, .26f}, {0, -.09f}, {{0, kWhite}, {.45f, hexRgb(0xd9b8ff)}, {1, kViolet}}));
+    cv.fill(cv.outline(head, .018f), withAlpha(kViolet, .9f));
+    cv.fill(cv.ellipse({0, .1f}, {.028f, .08f}), withAlpha(kWhite, .95f));
     return cv.image;
 }
 

@@ -42,7 +42,7 @@ platform::Image followDrone();                     // 0.45 units across
 platform::Image playerBullet();                  // 0.12 x 0.5 units, vertical
 std::vector<platform::Image> playerBulletHit();  // 4 frames, 0.45 units across
 platform::Image droneShot();                     // 0.12 x 0.3 units
-platform::Image homingShot();                    // 0.2 x 0.4 units, nose up
+platform::Image homingShot();                    // 0.2 x 0.55 units with its flame, nose up
 platform::Image enemyShot();                     // 0.18 x 0.42 units, head down
 std::vector<platform::Image> enemyShotHit();     // 4 frames, 0.45 units across
 
