@@ -1260,6 +1260,20 @@ Image watchAdButton() {
 
 // ---- Everything, by name -----------------------------------------------------------------------------
 
+Image appIcon(int size, float shipShare) {
+    size = std::max(1, size);
+    Image out = starfield(Backdrop::Menu).scaled(size, size);
+    Image ship = playerShip();
+    // A soft light behind the ship, so that it stands out on a launcher of any colour.
+    ship.glow(ship.width() * .08f, hexRgb(0x38f4ff, 150), 1.2f);
+    int side = std::max(1, int(size * shipShare + .5f));
+    float k = float(side) / float(std::max(ship.width(), ship.height()));
+    Image s =
+        ship.scaled(std::max(1, int(ship.width() * k + .5f)), std::max(1, int(ship.height() * k + .5f)));
+    out.draw(s, (size - s.width()) / 2, (size - s.height()) / 2);
+    return out;
+}
+
 Image quarterTurn(const Image& img, bool clockwise) {
     Image out(img.height(), img.width());
     for (int y = 0; y < img.height(); ++y)

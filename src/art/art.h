@@ -103,6 +103,13 @@ platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a cross
 platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
 platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
 
+// ---- The game's icon -----------------------------------------------------------------------------
+
+// The app icon: the player's ship, lit from behind, on the menu's starfield, `size` pixels square,
+// the ship taking `shipShare` of the side (about .78 for a launcher; .5 keeps it inside the circle a
+// launcher may cut from a maskable icon). Used for the desktop's icons and the phone page's.
+platform::Image appIcon(int size, float shipShare = .78f);
+
 // The picture turned a quarter (clockwise or not), for objects that are spawned turned by 90
 // degrees: a shot spawned at +90 degrees is drawn from a picture whose nose points right.
 platform::Image quarterTurn(const platform::Image& img, bool clockwise);

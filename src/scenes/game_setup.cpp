@@ -23,6 +23,7 @@
 #include "state/game_manager.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
+#include "ui/pause.h"
 #include "ui/ui_manager.h"
 
 namespace aw {
@@ -247,6 +248,7 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     }
     addReportFields(engine);
     addCombatReportFields(engine);
+    connectPauseToAdverts();
     if (autoplay) startPilot(engine);
     if (replay) {
         platform::GameObject& o = engine.createObject("Replay");

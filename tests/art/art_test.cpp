@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/paint.h"
@@ -141,6 +142,43 @@ TEST_F(ArtSprites, TilesMeetWithoutSeams) {
         EXPECT_LE(stepX(n - 1, 0), meanX * 3 + 256) << name;
         EXPECT_LE(stepY(n - 1, 0), meanY * 3 + 256) << name;
     }
+}
+
+// ---- The app icon -------------------------------------------------------------------------------
+
+// The icon at every size the desktop installs is square, opaque (a launcher shows it on any
+// colour), and has the ship standing out at its centre: the ship's hull is far brighter than the
+// starfield at the corners.
+TEST(AppIcon, SquareOpaqueWithTheShipAtTheCentre) {
+    auto brightness = [](Rgba c) { return int(c.r) + int(c.g) + int(c.b); };
+    for (int size : {48, 64, 128, 256, 512}) {
+        Image icon = aw::art::appIcon(size);
+        ASSERT_EQ(icon.width(), size);
+        ASSERT_EQ(icon.height(), size);
+        bool opaque = true;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) opaque = opaque && icon.pixel(x, y).a == 255;
+        EXPECT_TRUE(opaque) << size;
+        int corners = 0;
+        for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+            corners = std::max(corners, brightness(icon.pixel(x, y)));
+        int centre = 0;
+        for (int y = size * 2 / 5; y < size * 3 / 5; ++y)
+            for (int x = size * 2 / 5; x < size * 3 / 5; ++x)
+                centre = std::max(centre, brightness(icon.pixel(x, y)));
+        EXPECT_GT(centre, corners + 200) << size;
+    }
+    // Half the side keeps the ship and its light inside the circle (80 % of the side) a launcher
+    // may cut from a maskable icon: outside it, the icon is the bare starfield.
+    const int n = 256;
+    Image maskable = aw::art::appIcon(n, .5f);
+    Image sky = aw::art::starfield(aw::art::Backdrop::Menu).scaled(n, n);
+    int differing = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (std::hypot(x + .5f - n / 2.f, y + .5f - n / 2.f) > n * .4f)
+                differing += maskable.pixel(x, y) == sky.pixel(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "scenes/templates.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/pause.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,7 @@ class GameTest : public EngineTest {
         Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore =
             Status::drones = Status::dronesF = 0;
         Status::x = Status::y = 0.f;
+        aw::Stillmark::status = false;  // the paused status outlives scenes, and so each test
         aw::makeTemplates({});
         aw::registerScenes(engine);
     }
