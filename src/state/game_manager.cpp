@@ -188,6 +188,7 @@ void GameManager::WriteSave() {
     // Written beside the old file and renamed over it only when complete, so a failed or
     // interrupted save leaves the previous one whole.
     platform::files::writeAtomic(Status::saveFile(), std::string(bytes.begin(), bytes.end()));
+    ++savesWritten_;
 }
 
 void GameManager::Load() {
