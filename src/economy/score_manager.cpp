@@ -78,8 +78,11 @@ void ScoreManager::SetHighScore() {
 }
 
 void ScoreManager::SetHighScoreAds(int valor) {
-    Status::highscore = addPoints(Status::highscore, valor);
-    GameManager::instance->Save();
+    // Pending until a save holds them: a failed save keeps them for the next one.
+    GameManager::unsavedPoints = addPoints(GameManager::unsavedPoints, valor);
+    GameManager& gm = *GameManager::instance;
+    gm.PickStatus(status::kHighscore);  // the balance as saved, which the reward raises
+    gm.Save();
 }
 
 void ScoreManager::TiraHighScore(int valor) {

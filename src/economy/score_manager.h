@@ -32,7 +32,8 @@ class ScoreManager : public platform::Behaviour {
     void UpdateScore();
     // Banks the run's score and saves.
     void SetHighScore();
-    // An advert's reward, straight into the balance, saved.
+    // An advert's reward, straight into the balance, saved; kept pending for the next save when
+    // this save fails.
     void SetHighScoreAds(int valor);
     // An upgrade's cost, taken from the balance, saved.
     void TiraHighScore(int valor);

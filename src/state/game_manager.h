@@ -27,6 +27,9 @@ class GameManager : public platform::Behaviour {
     };
 
     static inline platform::Ref<GameManager> instance;
+    // Points granted whose save failed (an advert's reward): every save adds them to the balance
+    // it writes and clears them once written, so a failed save loses none.
+    static inline int32_t unsavedPoints = 0;
 
     // Run flags and the difficulty counter.
     bool jaCarregado = false;  // this run's ship was created by a successful load
