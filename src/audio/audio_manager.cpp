@@ -107,7 +107,11 @@ void AudioManager::SonsFXToca(int index) {
 
 void AudioManager::FXLaser(int index) {
     if (stored().getInt(setting::kFX) != 1) return;
-    sonsFX->clip = effects.at(static_cast<size_t>(index));
+    const auto& clip = effects.at(static_cast<size_t>(index));
+    // The beam asks for its hum every frame: a hum already sounding goes on (starting it anew
+    // each frame would be heard as a buzz).
+    if (sonsFX->clip == clip && sonsFX->isPlaying()) return;
+    sonsFX->clip = clip;
     sonsFX->play();
     ++laserPlays_;
 }

@@ -34,7 +34,8 @@ class AudioManager : public platform::Behaviour {
 
     // Plays effect `index` once, over whatever the effects source plays.
     void SonsFXToca(int index);
-    // Makes effect `index` the effects source's own clip and starts it (the laser's hum).
+    // Makes effect `index` the effects source's own clip and starts it (the laser's hum),
+    // unless it is that clip and already sounding.
     void FXLaser(int index);
     // A track index drawn uniformly from the list.
     int GetRandom();

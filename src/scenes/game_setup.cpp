@@ -13,6 +13,7 @@
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "player/laser.h"
 #include "player/pilot.h"
 #include "player/track_player.h"
 #include "scenes/demo.h"
@@ -139,6 +140,7 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("highscore", [](json& j) { j = Status::highscore; });
     e.addReportField(
         "laser", [](json& j) { j = UIManager::instance ? json(UIManager::instance->laser) : json(nullptr); });
+    e.addReportField("laser_hits", [](json& j) { j = Laser::hits; });
     // The game scene's bars, while it is shown.
     auto imageIn = [&e](const char* n) -> platform::UiImage* {
         platform::GameObject* o = e.activeScene() == scene::kGame ? e.find(n) : nullptr;

@@ -234,6 +234,7 @@ constexpr const char* kLeftBullet = "LeftBullet";          // the main gun's lef
 constexpr const char* kRightBullet = "RightBullet";        // the main gun's right muzzle
 constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
 constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
+constexpr const char* kLaser = "Laser";                    // the laser beam's origin, at the ship's nose
 }  // namespace point
 
 // The kinds of exchange of the damage routine (Naves::TiraHp).
@@ -263,6 +264,7 @@ constexpr const char* kFade = "Fade";                      // trigger and state 
 constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
 constexpr const char* kShowSettings = "ShowSettings";      // state of "SettingsBar": slide in
 constexpr const char* kHealPulse = "Pulse";                // state of the heal effect
+constexpr const char* kBeamHum = "Hum";                    // state of the laser's pieces: alive
 }  // namespace anim
 
 // Stored-settings keys (stored: players' settings.json files hold them).

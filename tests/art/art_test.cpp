@@ -67,8 +67,9 @@ TEST_F(ArtSprites, EveryImageHasPaintedAndClearPixelsAndBackgroundsAreOpaque) {
 
 TEST_F(ArtSprites, AnimationsHaveTheirFrames) {
     const std::pair<const char*, size_t> counts[] = {
-        {"engineFlameIdle", 3}, {"engineFlameMoving", 3}, {"playerBulletHit", 4}, {"enemyShotHit", 4},
-        {"explosion", 8},       {"enemyShip", 3},         {"asteroid", 2},
+        {"engineFlameIdle", 3}, {"engineFlameMoving", 3}, {"playerBulletHit", 4},
+        {"enemyShotHit", 4},    {"explosion", 8},         {"enemyShip", 3},
+        {"asteroid", 2},        {"laserStart", 3},        {"laserEnd", 3},
     };
     for (auto [name, n] : counts) EXPECT_EQ(frames(name).size(), n) << name;
     // Frames of one animation differ from each other.
@@ -107,16 +108,20 @@ TEST_F(ArtSprites, TilesMeetWithoutSeams) {
     auto diff = [](Rgba a, Rgba b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
     };
-    // The laser pieces: each shared edge row matches the middle piece's far row.
-    const Image &start = frames("laserStart")[0], &middle = frames("laserMiddle")[0],
-                &end = frames("laserEnd")[0];
-    ASSERT_EQ(start.width(), middle.width());
-    ASSERT_EQ(end.width(), middle.width());
-    for (int x = 0; x < middle.width(); ++x) {
+    // The laser: the middle piece, which draws the whole beam, tiles with itself; the flare and
+    // the splash at its two ends fade out before their pictures' edges.
+    const Image& middle = frames("laserMiddle")[0];
+    for (int x = 0; x < middle.width(); ++x)
         EXPECT_LE(diff(middle.pixel(x, 0), middle.pixel(x, middle.height() - 1)), 12) << x;
-        EXPECT_LE(diff(start.pixel(x, 0), middle.pixel(x, middle.height() - 1)), 12) << x;
-        EXPECT_LE(diff(end.pixel(x, end.height() - 1), middle.pixel(x, 0)), 12) << x;
-    }
+    for (const char* name : {"laserStart", "laserEnd"})
+        for (const Image& f : frames(name)) {
+            int edge = 0;
+            for (int x = 0; x < f.width(); ++x)
+                edge = std::max({edge, int(f.pixel(x, 0).a), int(f.pixel(x, f.height() - 1).a)});
+            for (int y = 0; y < f.height(); ++y)
+                edge = std::max({edge, int(f.pixel(0, y).a), int(f.pixel(f.width() - 1, y).a)});
+            EXPECT_LE(edge, 16) << name;
+        }
     // The backgrounds: the step across a wrapped edge is like an average step inside the tile.
     for (const char* name : {"starfieldMenu", "starfieldGame"}) {
         const Image& t = frames(name)[0];

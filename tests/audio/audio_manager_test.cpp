@@ -96,6 +96,11 @@ TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
     am().FXLaser(effect::kLaser);
     EXPECT_TRUE(am().sonsFX->isPlaying());
     EXPECT_EQ(am().laserPlays(), 1u);
+    am().FXLaser(effect::kLaser);  // already humming: it goes on
+    EXPECT_EQ(am().laserPlays(), 1u);
+    am().sonsFX->stop();
+    am().FXLaser(effect::kLaser);
+    EXPECT_EQ(am().laserPlays(), 2u);
     EXPECT_THROW(am().SonsFXToca(effect::kCount), std::out_of_range);  // a caller's fault
 
     platform::Settings::get().setInt(setting::kFX, 0);

@@ -219,6 +219,19 @@ TEST_F(PhysicsTest, IgnoreRaycastLayerIsSkippedByDefault) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit.object->name(), "Ship");
     EXPECT_FALSE(Physics2D::raycast({0.f, -1.f}, {0.f, 1.f}, 14.f, 1u << 8));
+
+    // A world that keeps layer 9 out of rays cast without a mask: the ray runs on to what lies
+    // behind; a mask still names the layers it sees.
+    GameObject& behind = place("Behind", {0.f, 8.f});
+    box(behind, {1.f, 1.f});
+    Physics2D::setDefaultRaycastLayers(kDefaultRaycastLayers & ~(1u << 9));
+    EXPECT_EQ(world.defaultRaycastLayers(), kDefaultRaycastLayers & ~(1u << 9));
+    hit = Physics2D::raycast({0.f, -1.f}, {0.f, 1.f}, 14.f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.object.get(), &behind);
+    hit = world.raycast({0.f, -1.f}, {0.f, 1.f}, 14.f, 1u << 9);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.object.get(), &enemy);
 }
 
 TEST_F(PhysicsTest, MovePositionArrivesInTheNextStepAndTheTransformFollows) {
