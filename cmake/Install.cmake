@@ -61,7 +61,6 @@ set(CPACK_PACKAGE_DESCRIPTION "A single-player vertical space shooter made for p
  special and banked points buy upgrades in the shop. On a desktop the mouse is the finger.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${ASTROWING_HOMEPAGE}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY astrowing)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 find_program(ASTROWING_DPKG_DEB dpkg-deb)
 find_program(ASTROWING_DPKG_SHLIBDEPS dpkg-shlibdeps)

@@ -36,7 +36,10 @@ const std::vector<std::shared_ptr<platform::AudioClip>>& AudioManager::gameEffec
 }
 
 void AudioManager::awake() {
-    claimSingleInstance(*this, instance);
+    if (!claimSingleInstance(*this, instance)) return;
+    // The effects source outlives the scenes: a looping effect must not sound on into the next.
+    platform::engine().onSceneLoaded(
+        *this, [self = platform::Ref<AudioManager>(this)](int, int) { self->StopLoopingEffect(); });
 }
 
 void AudioManager::start() {
@@ -114,6 +117,10 @@ void AudioManager::FXLaser(int index) {
     sonsFX->clip = clip;
     sonsFX->play();
     ++laserPlays_;
+}
+
+void AudioManager::StopLoopingEffect() {
+    if (sonsFX->isPlaying()) sonsFX->stop();
 }
 
 }  // namespace aw

@@ -37,6 +37,9 @@ class AudioManager : public platform::Behaviour {
     // Makes effect `index` the effects source's own clip and starts it (the laser's hum),
     // unless it is that clip and already sounding.
     void FXLaser(int index);
+    // Stops the effects source's own clip (the looping laser hum) if it sounds; one-shots play on
+    // to their end.
+    void StopLoopingEffect();
     // A track index drawn uniformly from the list.
     int GetRandom();
     // The music slider's value to the music source, and stored.

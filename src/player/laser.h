@@ -34,8 +34,8 @@ class Laser : public platform::Behaviour {
     // beam's own, and those of the player's shots and escorts, so that the first hit of the
     // beam's ray is what stands in front of the ship.
     static uint32_t rayLayers();
-    // Ray casts that hit something while the beam was on, over the whole process (the run
-    // report's "laser_hits").
+    // Ray casts that hit something while the beam was on, over the whole program run (the run
+    // report's "laser_hits"); a new run starts it again.
     static inline uint64_t hits = 0;
 
   private:

@@ -246,6 +246,9 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         engine.registerScene(scene::kMenu, {"demo", buildDemoScene});
         return;
     }
+    // The report tells of this run alone, whatever ran before it in the same process.
+    CombatTally::reset();
+    Laser::hits = 0;
     addReportFields(engine);
     addCombatReportFields(engine);
     connectPauseToAdverts();

@@ -112,6 +112,21 @@ TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
     EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kEffectsSource), 0);
 }
 
+// The effects source lives on across scenes; the looping hum stays behind, a one-shot plays out.
+TEST_F(AudioManagerTest, ASceneChangeStopsTheLoopingEffectButNotAOneShot) {
+    enterGame();
+    am().FXLaser(effect::kLaser);
+    am().SonsFXToca(effect::kExplosion);
+    engine.loadScene(scene::kMenu);
+    frame();
+    EXPECT_EQ(engine.activeScene(), scene::kMenu);
+    EXPECT_FALSE(am().sonsFX->isPlaying());
+    int oneShots = 0;
+    for (const auto& v : platform::AudioDevice::get().voices())
+        oneShots += v.oneShot && v.clip == "explosion";
+    EXPECT_EQ(oneShots, 1);
+}
+
 TEST_F(AudioManagerTest, TheSlidersSetAndRememberTheVolumes) {
     menu();
     openSettings();

@@ -7,6 +7,8 @@
 #include "combat/combat_fixture.h"
 #include "player/mechanics.h"
 #include "scenes/combat_templates.h"
+#include "state/cenas_manager.h"
+#include "state/game_manager.h"
 #include "ui/ui_manager.h"
 
 using namespace aw;
@@ -204,6 +206,59 @@ TEST_F(LaserTest, TheChargedSpecialFiresTheBeamForFiveSeconds) {
     EXPECT_GT(Laser::hits, hitsBefore + 200);
     seconds(1.0);
     EXPECT_GT(shotSounds(), shots);  // and fires again
+}
+
+}  // namespace
+
+namespace {
+
+// However the laser period ends, the hum ends with the beam, in that frame; and a period cut
+// short does not end a later one.
+enum class Cut { Death, LastDeath, SceneChange };
+
+class LaserCutTest : public LaserTest, public ::testing::WithParamInterface<Cut> {};
+
+TEST_P(LaserCutTest, TheHumStopsTheFrameTheLaserEnds) {
+    for (int i = 0; i < 20; ++i) UIManager::instance->BarMana(1.f);
+    UIManager::instance->Special();
+    frames(10);
+    ASSERT_TRUE(audio().sonsFX->isPlaying());
+    switch (GetParam()) {
+        case Cut::Death:  // revived by the extra life
+            GameManager::instance->Dead();
+            break;
+        case Cut::LastDeath:  // on to the game-over screen
+            GameManager::instance->vidaExtra = true;
+            GameManager::instance->Dead();
+            break;
+        case Cut::SceneChange:
+            passScene(scene::kMenu);
+            break;
+    }
+    frame();
+    EXPECT_FALSE(UIManager::instance->laser);
+    EXPECT_FALSE(audio().sonsFX->isPlaying());
+    frames(10);
+    EXPECT_FALSE(audio().sonsFX->isPlaying());
+    EXPECT_EQ(audio().laserPlays(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, LaserCutTest, ::testing::Values(Cut::Death, Cut::LastDeath, Cut::SceneChange));
+
+TEST_F(LaserTest, APeriodCutShortByADeathDoesNotEndTheNextOne) {
+    for (int i = 0; i < 20; ++i) UIManager::instance->BarMana(1.f);
+    UIManager::instance->Special();
+    seconds(1.0);
+    GameManager::instance->Dead();  // revived
+    seconds(1.0);
+    for (int i = 0; i < 20; ++i) UIManager::instance->BarMana(1.f);
+    UIManager::instance->Special();
+    seconds(3.5);  // past the first period's five seconds
+    EXPECT_TRUE(UIManager::instance->laser);
+    EXPECT_TRUE(audio().sonsFX->isPlaying());
+    seconds(1.6);
+    EXPECT_FALSE(UIManager::instance->laser);
+    EXPECT_FALSE(audio().sonsFX->isPlaying());
 }
 
 }  // namespace
