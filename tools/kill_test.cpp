@@ -320,8 +320,9 @@ int main(int argc, char** argv) {
     }
     bool ownDir = dir.empty();
     if (ownDir) {
-        char pattern[] = "/tmp/astrowing-kill-XXXXXX";
-        if (!::mkdtemp(pattern)) return 1;
+        std::string pattern =
+            (fs::temp_directory_path() / "astrowing-kill-XXXXXX").string();  // honours TMPDIR
+        if (!::mkdtemp(pattern.data())) return 1;
         dir = pattern;
     }
     fs::create_directories(dir);
