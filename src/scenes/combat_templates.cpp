@@ -232,12 +232,6 @@ const std::vector<Vec2> kCrabHull{{0.f, -0.42f},  {0.5f, -0.2f},  {0.52f, 0.2f},
 const std::vector<Vec2> kSaucerHull{{-0.25f, -0.42f}, {0.25f, -0.42f}, {0.5f, -0.15f}, {0.5f, 0.2f},
                                     {0.25f, 0.42f},   {-0.25f, 0.42f}, {-0.5f, 0.2f},  {-0.5f, -0.15f}};
 
-std::vector<Vec2> scaledHull(const std::vector<Vec2>& hull, float s) {
-    std::vector<Vec2> out;
-    for (Vec2 p : hull) out.push_back(p * s);
-    return out;
-}
-
 Template makeEnemy(const std::string& templateName, int variant, const std::vector<Vec2>& hull, bool shoots,
                    float scale = 1.f) {
     ObjectDef e(templateName);

@@ -271,8 +271,9 @@ ObjectDef upgradeRow(const char* rowName, const char* title, const char* icon, c
     row.child(kit::image(std::string(rowName) + "Icon", icon, {0.f, 0.5f}, {58.f, 0.f}, {64.f, 64.f}));
     ObjectDef name = kit::text(std::string(rowName) + "Title", title, {0.f, 0.5f}, {190.f, 38.f},
                                {150.f, 34.f}, 24.f, kTitle);
-    ObjectDef level = kit::text(levelText, "Current: 1", {0.f, 0.5f}, {190.f, 2.f}, {150.f, 30.f}, 21.f);
-    ObjectDef cost = kit::text(costText, "Cost: 30", {0.f, 0.5f}, {190.f, -30.f}, {150.f, 30.f}, 21.f,
+    ObjectDef level =
+        kit::text(levelText, shop::levelText(1), {0.f, 0.5f}, {190.f, 2.f}, {150.f, 30.f}, 21.f);
+    ObjectDef cost = kit::text(costText, shop::costText(1), {0.f, 0.5f}, {190.f, -30.f}, {150.f, 30.f}, 21.f,
                                {1.f, 0.85f, 0.3f, 1.f});
     for (ObjectDef* t : {&name, &level, &cost})
         t->with([](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; });
@@ -306,7 +307,8 @@ void buildShopScene(platform::Engine& e) {
                            name::kDanoCost, name::kUpgradeDano, 0.26f));
     ui.child(std::move(panel));
     ObjectDef ads =
-        kit::button(name::kAds, "watchAdButton", "WATCH AD  +4 POINTS", kBottom, {0.f, 176.f}, {380.f, 72.f});
+        kit::button(name::kAds, "watchAdButton", shop::advertRewardText(AdsManager::kShopFinished), kBottom,
+                    {0.f, 176.f}, {380.f, 72.f});
     // The label leaves room for the play mark at the button's left end.
     ads.children[0].with([](GameObject& o) {
         o.require<platform::UiRect>().at({26.f, 0.f});

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "platform/input/input.h"
@@ -420,6 +421,26 @@ TEST(TexturesPainter, PaintsAgainForANewPixelScaleKeepingTheWorldSize) {
         EXPECT_EQ(sp.pixelWidth, s.pixels) << s.scale;
         EXPECT_NEAR(sp.size.x, 1.f, 1e-6f) << s.scale;
     }
+    Textures::setPainter(40.f, nullptr);
+    Textures::setPixelScale(1.f);
+}
+
+TEST(TexturesPainter, APaintingThatFailsIsTriedAgainAtTheNextRequest) {
+    std::atomic<int> paintings{0};
+    auto paint = [&paintings](float density) {
+        if (++paintings == 1) throw std::runtime_error("out of memory");
+        int side = static_cast<int>(std::lround(density));
+        return Textures::Painting{{"test-retried", Image(side, side, Rgba{9, 9, 9, 255})}};
+    };
+    Textures::add("test-retried", Image(40, 40), 40.f);
+    Textures::setPainter(40.f, paint);
+    Textures::setPixelScale(2.f);
+    Textures::finishPainting();
+    EXPECT_EQ(Textures::sprite("test-retried").pixelWidth, 40);  // the old pictures stand
+    Textures::setPixelScale(2.f);  // the same scale again: painted again, this time whole
+    Textures::finishPainting();
+    EXPECT_EQ(paintings, 2);
+    EXPECT_EQ(Textures::sprite("test-retried").pixelWidth, 80);
     Textures::setPainter(40.f, nullptr);
     Textures::setPixelScale(1.f);
 }
