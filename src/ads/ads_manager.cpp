@@ -95,10 +95,11 @@ void AdsManager::show(const std::string& placement, void (AdsManager::*onResult)
     platform::Ref<AdsManager> self(this);
     try {
         platform::Adverts::get().show(placement, [self, onResult](AdResult r) {
+            // The time comes back first, even when the manager is gone by now.
+            restoreTime();
             AdsManager& m = *self;
             ++m.results_[static_cast<int>(r)];
             m.showPending_ = false;
-            m.restoreTime();
             (m.*onResult)(r);
         });
     } catch (...) {

@@ -99,6 +99,7 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
         throw std::runtime_error("music track \"" + tracks_[i].name +
                                  "\" could not be made: " + failures_[i]);
     if (clips_[i]) return clips_[i];
+    startWorker();  // from the first request on, the tracks are made in the background
     if (!threaded_) {
         // No worker: the first request only marks the track, a later one makes it.
         if (wanted_ != index && !wait) {

@@ -13,6 +13,7 @@
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "player/laser.h"
 #include "player/pilot.h"
 #include "player/track_player.h"
 #include "scenes/demo.h"
@@ -22,6 +23,7 @@
 #include "state/game_manager.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
+#include "ui/pause.h"
 #include "ui/ui_manager.h"
 
 namespace aw {
@@ -138,6 +140,7 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("highscore", [](json& j) { j = Status::highscore; });
     e.addReportField(
         "laser", [](json& j) { j = UIManager::instance ? json(UIManager::instance->laser) : json(nullptr); });
+    e.addReportField("laser_hits", [](json& j) { j = Laser::hits; });
     // The game scene's bars, while it is shown.
     auto imageIn = [&e](const char* n) -> platform::UiImage* {
         platform::GameObject* o = e.activeScene() == scene::kGame ? e.find(n) : nullptr;
@@ -243,8 +246,12 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         engine.registerScene(scene::kMenu, {"demo", buildDemoScene});
         return;
     }
+    // The report tells of this run alone, whatever ran before it in the same process.
+    CombatTally::reset();
+    Laser::hits = 0;
     addReportFields(engine);
     addCombatReportFields(engine);
+    connectPauseToAdverts();
     if (autoplay) startPilot(engine);
     if (replay) {
         platform::GameObject& o = engine.createObject("Replay");

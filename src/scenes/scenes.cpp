@@ -16,6 +16,8 @@
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
 #include "ui/achievs.h"
+#include "ui/pause.h"
+#include "ui/screens.h"
 #include "ui/settings_bar.h"
 
 namespace aw {
@@ -97,16 +99,75 @@ platform::ObjectDef camera(const char* name) {
 }
 
 // The residents, a camera and the star backdrop: what every screen around play starts with.
-void placeScreenBasics(platform::Engine& e, const char* backdrop) {
+GameObject& placeScreenBasics(platform::Engine& e, const char* backdrop) {
     placeResidents(e);
     e.place(camera(name::kMainCamera));
-    e.place(kit::backdrop("Background", backdrop));
+    return e.place(kit::backdrop("Background", backdrop));
+}
+
+// Binds a click of the button `name` under `root` to `action` of the behaviour `target`.
+template <class T>
+void onClick(GameObject& root, const char* name, T& target, void (T::*action)()) {
+    GameObject* button = root.findChild(name);
+    if (!button) throw platform::MissingReferenceError(std::string("no button \"") + name + "\"");
+    button->require<platform::UiButton>().addClickListener(
+        [ref = platform::Ref<T>(target), action] { ((*ref).*action)(); });
+}
+
+// Where the application cannot close itself (a page in a browser), quitting stops the game
+// behind this card; a tap anywhere on it brings the menu back.
+ObjectDef quitCard() {
+    ObjectDef card =
+        kit::image(name::kQuitCard, "", kCentre, {}, {450.f, 800.f}, {0.01f, 0.01f, 0.05f, 0.94f});
+    card.with([](GameObject& o) {
+        o.require<platform::UiRect>().stretch();
+        o.add<platform::UiButton>().pressedTint = {1.f, 1.f, 1.f, 1.f};
+    });
+    card.inactive();
+    ObjectDef box = kit::image("QuitCardBox", "dialogPanel", kCentre, {}, {380.f, 300.f});
+    box.with([](GameObject& o) { o.require<platform::UiImage>().raycastTarget = false; });
+    box.child(kit::text("QuitCardTitle", "SEE YOU SOON", kCentre, {0.f, 90.f}, {340.f, 50.f}, 34.f,
+                        {0.55f, 0.9f, 1.f, 1.f})
+                  .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
+    box.child(kit::text("QuitCardBody",
+                        "The game has stopped to save your battery. Close this tab when you are done.",
+                        kCentre, {0.f, 10.f}, {320.f, 96.f}, 21.f)
+                  .with([](GameObject& o) { o.require<platform::UiText>().wrap = true; }));
+    box.child(kit::text("QuitCardHint", "TAP TO GO BACK TO THE MENU", kCentre, {0.f, -96.f}, {340.f, 36.f},
+                        20.f, {1.f, 0.85f, 0.3f, 1.f}));
+    card.child(std::move(box));
+    return card;
+}
+
+// The pause menu: while paused, its panel dims the game and offers resume and quit.
+ObjectDef pauseMenu() {
+    ObjectDef menu(name::kPauseMenu);
+    menu.with([](GameObject& o) { o.add<platform::UiRect>().stretch(); });
+    ObjectDef panel =
+        kit::image(name::kPauseMenuPanel, "", kCentre, {}, {450.f, 800.f}, {0.f, 0.f, 0.03f, 0.72f});
+    panel.with([](GameObject& o) { o.require<platform::UiRect>().stretch(); });
+    ObjectDef box = kit::image("PauseBox", "dialogPanel", kCentre, {0.f, 20.f}, {360.f, 330.f});
+    box.child(
+        kit::text("PauseTitle", "PAUSED", kCentre, {0.f, 110.f}, {320.f, 60.f}, 44.f, {0.55f, 0.9f, 1.f, 1.f})
+            .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
+    box.child(
+        kit::button(name::kResumeButton, "buttonBackground", "RESUME", kCentre, {0.f, 10.f}, {290.f, 76.f}));
+    box.child(kit::button(name::kQuitButton, "buttonBackground", "QUIT TO MENU", kCentre, {0.f, -90.f},
+                          {290.f, 76.f}));
+    panel.child(std::move(box));
+    menu.child(std::move(panel));
+    menu.with([](GameObject& o) {
+        auto& pause = o.add<PauseMenuExample>();
+        onClick(o, name::kResumeButton, pause, &PauseMenuExample::ResumeGame);
+        onClick(o, name::kQuitButton, pause, &PauseMenuExample::QuitGame);
+    });
+    return menu;
 }
 
 }  // namespace
 
 void buildMenuScene(platform::Engine& e) {
-    placeScreenBasics(e, "starfieldMenu");
+    GameObject& background = placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("MenuCanvas");
     ui.child(
         kit::text("Title", "ASTROWING", kTop, {0.f, -150.f}, {420.f, 80.f}, 56.f, {0.55f, 0.9f, 1.f, 1.f}));
@@ -119,12 +180,23 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
     ui.child(settingsBar());
-    e.place(ui);
+    ui.child(quitCard());
+    GameObject& root = e.place(ui);
+    auto& login = root.add<Login>();
+    login.quad = background.require<platform::BackgroundQuad>();
+    login.quitCard = root.findChild(name::kQuitCard);
+    onClick(root, name::kStart, login, &Login::Jogar);
+    onClick(root, name::kShop, login, &Login::Loja);
+    onClick(root, name::kAchievs, login, &Login::Conquistas);
+    onClick(root, name::kExit, login, &Login::Sair);
+    onClick(root, name::kQuitCard, login, &Login::DismissQuitCard);
 }
 
 void buildGameScene(platform::Engine& e) {
     placeResidents(e);
-    e.place(kit::backdrop("Background", "starfieldGame"));
+    e.place(kit::backdrop("Background", "starfieldGame").with([](GameObject& o) {
+        o.add<Main>().quad = o.require<platform::BackgroundQuad>();
+    }));
     GameObject& knob = e.place(kit::sprite(name::kJoystickKnob, "joystickKnob", {0.f, 0.f, 0.f}, 31));
     GameObject& base = e.place(kit::sprite(name::kJoystickBase, "joystickBase", {0.f, 0.f, 0.f}, 30));
     GameObject& cam = e.place(camera(name::kMainCamera));
@@ -135,8 +207,17 @@ void buildGameScene(platform::Engine& e) {
     ObjectDef ui = kit::canvas("GameCanvas");
     ui.child(
         kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
+    // The pause switch: its picture shows whether the game runs or is paused.
     ui.child(
-        kit::button(name::kStillmarkButton, "pauseButtonPlaying", "", kTopLeft, {40.f, -40.f}, {56.f, 56.f}));
+        kit::button(name::kStillmarkButton, picture::kPausePlaying, "", kTopLeft, {44.f, -44.f}, {60.f, 60.f})
+            .with([](GameObject& o) {
+                auto& pause = o.add<Stillmark>();
+                pause.useEvent = true;
+                pause.pausedSprite = picture::kPausePaused;
+                pause.playingSprite = picture::kPausePlaying;
+                o.require<platform::UiButton>().addClickListener(
+                    [ref = platform::Ref<Stillmark>(pause)] { ref->TogglePause(); });
+            }));
     // The hit-point bar shows only for a while after each change (and while paused).
     ObjectDef hpFrame = hidden(kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f}));
     hpFrame.child(hidden(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f})));
@@ -150,6 +231,7 @@ void buildGameScene(platform::Engine& e) {
     // by name and hides it as the scene starts.
     ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f}));
     ui.child(bonusOfferDialog());
+    ui.child(pauseMenu());
     e.place(ui);
     e.place(enemySpawnerObject());
     e.place(consumableSpawnerObject());
@@ -163,14 +245,17 @@ void buildGameOverScene(platform::Engine& e) {
                        {1.f, 0.35f, 0.35f, 1.f}));
     ui.child(kit::text(name::kScore, "0", kCentre, {0.f, 90.f}, {300.f, 60.f}, 40.f, {1.f, 0.9f, 0.4f, 1.f}));
     ui.child(menuButton(name::kContinue, "CONTINUE", -40.f));
-    ui.child(menuButton(name::kMenuButton, "MENU", -130.f));
+    ui.child(kit::text("ContinueHint", "Watch an ad to fly on", kCentre, {0.f, -94.f}, {300.f, 28.f}, 18.f,
+                       {0.75f, 0.8f, 0.95f, 1.f}));
+    ui.child(menuButton(name::kMenuButton, "MENU", -160.f));
+    ui.child(kit::text("ReturnCountdown", "", kBottom, {0.f, 120.f}, {360.f, 30.f}, 20.f,
+                       {0.75f, 0.8f, 0.95f, 1.f}));
+    GameObject& root = e.place(ui);
+    auto& screen = root.add<GameOver>();
+    screen.countdown = root.findChild("ReturnCountdown")->require<platform::UiText>();
     // The continue: a rewarded advert that, watched to the end, takes the run back to play.
-    ui.with([](GameObject& root) {
-        root.findChild(name::kContinue)->require<platform::UiButton>().addClickListener([] {
-            AdsManager::instance->AdsBtn();
-        });
-    });
-    e.place(ui);
+    onClick(root, name::kContinue, screen, &GameOver::Continue);
+    onClick(root, name::kMenuButton, screen, &GameOver::Login);
     e.place(achievementNoticeCanvas());
 }
 
@@ -186,8 +271,9 @@ ObjectDef upgradeRow(const char* rowName, const char* title, const char* icon, c
     row.child(kit::image(std::string(rowName) + "Icon", icon, {0.f, 0.5f}, {58.f, 0.f}, {64.f, 64.f}));
     ObjectDef name = kit::text(std::string(rowName) + "Title", title, {0.f, 0.5f}, {190.f, 38.f},
                                {150.f, 34.f}, 24.f, kTitle);
-    ObjectDef level = kit::text(levelText, "Current: 1", {0.f, 0.5f}, {190.f, 2.f}, {150.f, 30.f}, 21.f);
-    ObjectDef cost = kit::text(costText, "Cost: 30", {0.f, 0.5f}, {190.f, -30.f}, {150.f, 30.f}, 21.f,
+    ObjectDef level =
+        kit::text(levelText, shop::levelText(1), {0.f, 0.5f}, {190.f, 2.f}, {150.f, 30.f}, 21.f);
+    ObjectDef cost = kit::text(costText, shop::costText(1), {0.f, 0.5f}, {190.f, -30.f}, {150.f, 30.f}, 21.f,
                                {1.f, 0.85f, 0.3f, 1.f});
     for (ObjectDef* t : {&name, &level, &cost})
         t->with([](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; });
@@ -221,7 +307,8 @@ void buildShopScene(platform::Engine& e) {
                            name::kDanoCost, name::kUpgradeDano, 0.26f));
     ui.child(std::move(panel));
     ObjectDef ads =
-        kit::button(name::kAds, "watchAdButton", "WATCH AD  +4 POINTS", kBottom, {0.f, 176.f}, {380.f, 72.f});
+        kit::button(name::kAds, "watchAdButton", shop::advertRewardText(AdsManager::kShopFinished), kBottom,
+                    {0.f, 176.f}, {380.f, 72.f});
     // The label leaves room for the play mark at the button's left end.
     ads.children[0].with([](GameObject& o) {
         o.require<platform::UiRect>().at({26.f, 0.f});

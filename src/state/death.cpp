@@ -25,7 +25,7 @@ void GameManager::Dead() {
         platform::engine().guard(this, "PickStatus", [&] { status.currentHp = PickStatus(status::kHp); });
         UIManager::instance->BarHp(status.currentHp);
     }
-    if (UIManager::instance->laser) UIManager::instance->laser = false;
+    UIManager::instance->EndLaser();
 }
 
 }  // namespace aw

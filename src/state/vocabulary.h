@@ -37,7 +37,7 @@
 //   valor        value (points)           free
 //   Loja         shop                     free (LojaManager)
 //   Preco        price (hpPrecoText)      free
-//   Sair         leave                    free (the shop's way back)
+//   Sair         leave                    free (the shop's way back; the menu's quit)
 //   Cd, CdNao    cooldown routines        free
 //   jaVisto      already watched          free (the run's continue was used)
 //   jaSim, jaNao already yes, already no  free (the offer's guards)
@@ -49,6 +49,8 @@
 //   nivelT...    level of (a record)      stored (as AchievementLevel<id>)
 //   Completo     complete                 shown (the list's state text of a complete record)
 //   Voltar       go back                  free (the achievements screen)
+//   Jogar        play                     free (the menu's start routine)
+//   Conquistas   achievements             free (the menu's way to them)
 // The save file's member names (saveHp, saveDano, ...) are stored; they live with the save
 // file's format in state/save_file.cpp.
 
@@ -101,6 +103,8 @@ constexpr const char* kSpecial = "Special";
 constexpr const char* kStillmarkButton = "stillmarkButton";
 constexpr const char* kPauseMenuPanel = "PauseMenuPanel";
 constexpr const char* kResumeButton = "ResumeButton";
+constexpr const char* kPauseMenu = "PauseMenu";    // holds the pause panel and its behaviour
+constexpr const char* kQuitButton = "QuitButton";  // quit to the menu, on the pause panel
 constexpr const char* kAlert = "Alert";  // game: the bonus-advert offer; shop: too few points
 constexpr const char* kSim = "Sim";
 constexpr const char* kNao = "Nao";
@@ -116,6 +120,7 @@ constexpr const char* kSom = "Som";
 constexpr const char* kFX = "FX";
 constexpr const char* kSliderSom = "SliderSom";
 constexpr const char* kSliderFX = "SliderFX";
+constexpr const char* kQuitCard = "QuitCard";  // shown instead of closing where the app cannot close
 // score texts
 constexpr const char* kHighScore = "HighScore";  // menu, shop
 constexpr const char* kScore = "Score";          // game, game-over
@@ -229,6 +234,7 @@ constexpr const char* kLeftBullet = "LeftBullet";          // the main gun's lef
 constexpr const char* kRightBullet = "RightBullet";        // the main gun's right muzzle
 constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
 constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
+constexpr const char* kLaser = "Laser";                    // the laser beam's origin, at the ship's nose
 }  // namespace point
 
 // The kinds of exchange of the damage routine (Naves::TiraHp).
@@ -258,6 +264,7 @@ constexpr const char* kFade = "Fade";                      // trigger and state 
 constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
 constexpr const char* kShowSettings = "ShowSettings";      // state of "SettingsBar": slide in
 constexpr const char* kHealPulse = "Pulse";                // state of the heal effect
+constexpr const char* kBeamHum = "Hum";                    // state of the laser's pieces: alive
 }  // namespace anim
 
 // Stored-settings keys (stored: players' settings.json files hold them).
@@ -309,6 +316,8 @@ constexpr const char* kSoundOn = "soundOn";
 constexpr const char* kSoundOff = "soundOff";
 constexpr const char* kFxOn = "fxOn";
 constexpr const char* kFxOff = "fxOff";
+constexpr const char* kPausePlaying = "pauseButtonPlaying";  // the pause switch while running
+constexpr const char* kPausePaused = "pauseButtonPaused";    // ... while paused
 }  // namespace picture
 
 // Advert placements (looked up by the advert service).

@@ -7,6 +7,7 @@
 #include "platform/core/animation.h"
 #include "platform/io/settings.h"
 #include "state/game_manager.h"
+#include "state/scene_objects.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
 
@@ -18,20 +19,14 @@ using platform::Ref;
 
 namespace {
 
-GameObject& required(const char* name) {
-    GameObject* o = platform::engine().find(name);
-    if (!o) throw MissingReferenceError(std::string("no object \"") + name + "\" in this scene");
-    return *o;
-}
-
 platform::UiImage& imageOf(const char* name) {
-    return required(name).require<platform::UiImage>();
+    return sceneObject(name).require<platform::UiImage>();
 }
 
 // Binds a click of the button `name` to `action` of the live manager and returns the button.
 template <class F>
 platform::UiButton& bindButton(const char* name, UIManager& manager, F action) {
-    auto& button = required(name).require<platform::UiButton>();
+    auto& button = sceneObject(name).require<platform::UiButton>();
     button.addClickListener([self = Ref<UIManager>(manager), action] { ((*self).*action)(); });
     return button;
 }
@@ -44,7 +39,9 @@ void showSwitch(const Ref<platform::UiButton>& button, bool on, const std::strin
 }  // namespace
 
 void UIManager::awake() {
-    claimSingleInstance(*this, instance);
+    if (!claimSingleInstance(*this, instance)) return;
+    // A laser period belongs to the scene it was fired in.
+    platform::engine().onSceneLoaded(*this, [self = Ref<UIManager>(this)](int, int) { self->EndLaser(); });
 }
 
 void UIManager::start() {
@@ -65,8 +62,8 @@ void UIManager::update() {
 
 void UIManager::bindMenu() {
     if (!g) {
-        GameObject& settingsButton = required(name::kSettings);
-        GameObject& bar = required(name::kSettingsBar);
+        GameObject& settingsButton = sceneObject(name::kSettings);
+        GameObject& bar = sceneObject(name::kSettingsBar);
         settingsButton.require<platform::UiButton>().addClickListener(
             [self = Ref<UIManager>(this)] { self->OpenSettings(); });
         g = bar;
@@ -82,7 +79,7 @@ void UIManager::bindMenu() {
 
 void UIManager::bindGame() {
     if (!special) {
-        GameObject& s = required(name::kSpecial);
+        GameObject& s = sceneObject(name::kSpecial);
         bindButton(name::kSpecial, *this, &UIManager::Special);
         special = s;
         s.setActive(false);
@@ -134,14 +131,22 @@ void UIManager::BarMana(float mana) {
 
 void UIManager::Special() {
     laser = true;
+    ++laserPeriod_;
     special->setActive(false);
     platform::engine().startRoutine(*this, CdLaser(), "CdLaser");
 }
 
 platform::Routine UIManager::CdLaser() {
+    const uint64_t period = laserPeriod_;
     co_await platform::waitSeconds(5.0);
+    if (period == laserPeriod_) EndLaser();
+}
+
+void UIManager::EndLaser() {
+    if (!laser) return;
     laser = false;
-    AudioManager::instance->sonsFX->stop();
+    ++laserPeriod_;
+    AudioManager::instance->sonsFX->stop();  // the laser's hum is the source's own clip
 }
 
 void UIManager::OpenSettings() {

@@ -11,6 +11,7 @@
 #include "state/vocabulary.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/pause.h"
 
 class GameTest : public EngineTest {
   protected:
@@ -23,6 +24,8 @@ class GameTest : public EngineTest {
         Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore =
             Status::drones = Status::dronesF = 0;
         Status::x = Status::y = 0.f;
+        aw::GameManager::unsavedPoints = 0;
+        aw::Stillmark::status = false;  // the paused status outlives scenes, and so each test
         aw::makeTemplates({});
         aw::registerScenes(engine);
     }

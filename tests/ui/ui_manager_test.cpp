@@ -37,6 +37,7 @@ class UiManagerTest : public GameTest {
 TEST_F(UiManagerTest, TheHitPointBarShowsForThreeSecondsAfterAChange) {
     enterGame();
     Status::hp = 20;
+    seconds(3.1);  // the bar shown as the scene started has gone
     EXPECT_FALSE(hpShown());
     ui().BarHp(15);
     EXPECT_TRUE(hpShown());

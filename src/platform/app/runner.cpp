@@ -543,6 +543,9 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.renderer.setDrawEveryFrame(!options_.headless);
     s.watchFirstFrame();
     s.engine.seed(seed);
+#ifdef __EMSCRIPTEN__
+    s.engine.setCanQuit(false);  // a page cannot close itself
+#endif
     try {
         setupGame(s.engine);
     } catch (const std::exception& e) {

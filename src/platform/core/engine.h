@@ -170,6 +170,10 @@ class Engine {
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Whether the application can end itself. A page in a browser cannot close: there the
+    // game shows what quitting means instead of calling quit().
+    bool canQuit() const { return canQuit_; }
+    void setCanQuit(bool on) { canQuit_ = on; }
 
     // ---- the run report -----------------------------------------------------------------
     // Services and the game add their own fields to the JSON report written at exit.
@@ -271,6 +275,7 @@ class Engine {
     std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> reportFields_;
     const char* phase_ = "idle";
     bool quitRequested_ = false;
+    bool canQuit_ = true;
 };
 
 inline Engine& engine() {

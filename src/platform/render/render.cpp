@@ -331,7 +331,10 @@ void takePainting(PainterState& p) {
     try {
         pictures = p.pending.get();
     } catch (const std::exception& e) {
+        // The pictures stay as they were painted, for the scale they were painted for: the next
+        // change of scale paints them again.
         logOnce(std::string("painting the pictures again: ") + e.what());
+        return;
     }
     float density = p.baseDensity * p.pendingScale;
     for (auto& [key, image] : pictures) Textures::add(key, std::move(image), density);

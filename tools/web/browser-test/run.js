@@ -6,7 +6,7 @@
 //
 // Each test gets its own server on 127.0.0.1 (a free port, so its own origin and storage).
 // Environment: ASTROWING_CHROMIUM (the browser; default: chromium on PATH), ASTROWING_SHOTS
-// (where test-drag.png goes; default BUILD_DIR). Prints one line a test and
+// (where test-drag.png and test-quit-card.png go; default BUILD_DIR). Prints one line a test and
 // "N passed, N failed"; exits 1 on any failure.
 'use strict';
 const fs = require('fs');
@@ -413,10 +413,58 @@ test('the game\'s error lines reach the page', async (g) => {
         return Module.ccall('astrowing_store_setting', 'number', ['string', 'number', 'number'], ['Som', 0, 0]);
     });
     check(stored === 0, 'storing a setting in a read-only folder should fail');
+    // The change stays pending: the game's settings writer tries it again each second, and as
+    // each try fails the same way, the store's line is the only one.
+    await sleep(2500);
     const errors = await g.page.evaluate(() => astrowingPage.errors.slice());
-    check(errors.length >= 1 && /^error: page: cannot store the setting Som/.test(errors[0]),
-        `the page should hold the game's error line: ${JSON.stringify(errors)}`);
+    check(errors.length === 1 && /^error: page: cannot store the setting Som: .*Permission denied/.test(errors[0]),
+        `the page should hold the game's error line, once: ${JSON.stringify(errors)}`);
     check(g.problems.some((p) => p.includes('cannot store the setting Som')), 'the error line should reach the console');
+    // With the folder writable again, the next try stores the change.
+    await g.page.evaluate(() => Module.FS.chmod('/data', 0o755));
+    const written = await g.page.waitForFunction(() => {
+        try {
+            return JSON.parse(Module.FS.readFile('/data/settings.json', { encoding: 'utf8' })).Som === 0;
+        } catch (e) {
+            return false;
+        }
+    }, null, { timeout: 10000 }).catch(() => null);
+    check(written, 'the pending setting should be stored once the folder is writable');
+});
+
+// A tap of one finger on an interface button, given by its centre in interface units from the
+// screen's centre (y up), as the scenes place them.
+async function tapButton(g, fromCentre) {
+    const at = await g.pageOf({ x: fromCentre.x / PIXELS_PER_UNIT, y: fromCentre.y / PIXELS_PER_UNIT });
+    await g.touch('touchStart', at);
+    await sleep(60);
+    await g.touch('touchEnd');
+}
+const PLAY = { x: 0, y: 80 }, EXIT = { x: 0, y: -190 };
+
+test('a touch on PLAY in the menu starts the game scene', async (g) => {
+    await g.open('?seed=5');
+    let r = await g.report();
+    check(r.scene === 0, `expected the menu (0), got ${r.scene}`);
+    await tapButton(g, PLAY);
+    r = await g.reportWhen((rep) => rep.scene === 1 && rep.ship !== null, 'the game scene and its ship', null, 8000);
+    check(r.scene_loads.join() === '0,1', `scene loads: ${r.scene_loads}`);
+    await g.expectNoProblems();
+});
+
+test('EXIT on a page stops the game behind a card, and a tap on it brings the menu back', async (g) => {
+    await g.open('?seed=5');
+    await tapButton(g, EXIT);
+    let r = await g.reportWhen((rep) => rep.time_scale === 0, 'the game to stop');
+    check(!r.page.suspended && r.scene === 0, `the page should still run the menu: ${JSON.stringify(r.page)}`);
+    await sleep(300);
+    await g.page.screenshot({ path: path.join(SHOTS, 'test-quit-card.png') });
+    const still = await g.report();
+    check(still.game_time === r.game_time, `game time ran behind the card: ${r.game_time} -> ${still.game_time}`);
+    await tapButton(g, PLAY);  // anywhere on the card
+    r = await g.reportWhen((rep) => rep.scene_loads.length === 2 && rep.time_scale === 1, 'the menu again');
+    check(r.scene_loads.join() === '0,0', `a tap on the card should bring back the menu only: ${r.scene_loads}`);
+    await g.expectNoProblems();
 });
 
 test('a game that cannot start shows why on the page', async (g) => {
