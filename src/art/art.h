@@ -1,5 +1,7 @@
 #pragma once
-// The game's sprites, painted by code at start-up. Every function returns freshly drawn pixels; the
+// The game's sprites, painted by code: when the game is built, into the atlas the program carries
+// (tools/paint_atlas.cpp); at start-up only in the browser build, and again for a screen of a new
+// pixel scale. Every function returns freshly drawn pixels; the
 // same call always gives the same image. Ships point up the screen, enemy ships and their shots point
 // down. Each image is pixelDensity() pixels per world unit, and most carry a small transparent margin
 // for their halo, so an image is slightly larger than the object's world size given beside it.

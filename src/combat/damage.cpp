@@ -26,8 +26,6 @@ void playEffect(int index) {
     AudioManager::instance->SonsFXToca(index);
 }
 
-constexpr int kAchievementEnemies = 3;
-constexpr int kAchievementScore = 0;
 constexpr float kEnemyProgress = 0.02f;
 constexpr float kScoreProgress = 0.2f;
 
@@ -151,10 +149,10 @@ void Naves::kill(EnemyStatus& e, const std::string& id) {
     if (id != exchange::kColisao && !bonus) {
         ++CombatTally::kills;
         auto& achievements = *AchievementsControl::Instance;
-        achievements.AddProgressAchievementByID(kAchievementEnemies, kEnemyProgress);
+        achievements.AddProgressAchievementByID(achievement_id::kEnemy, kEnemyProgress);
         ScoreManager::instance->SetScore(e.valor);
         ui().BarMana(1.f);
-        achievements.AddProgressAchievementByID(kAchievementScore,
+        achievements.AddProgressAchievementByID(achievement_id::kScore,
                                                 static_cast<float>(e.valor) * kScoreProgress);
     }
 }

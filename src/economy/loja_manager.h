@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "state/game_manager.h"
+#include "state/vocabulary.h"
 
 namespace aw {
 
@@ -16,7 +17,7 @@ class LojaManager : public platform::Behaviour {
     // The next level of either upgrade costs the current level times this.
     static constexpr int kCostPerLevel = shop::kCostPerLevel;
     // Each level bought feeds the upgrades achievement; two levels make one of its steps.
-    static constexpr int kUpgradesAchievement = 4;
+    static constexpr int kUpgradesAchievement = achievement_id::kStatus;
     static constexpr float kProgressPerLevel = 0.5050505f;
     // The circles turn at this many degrees a second (damage clockwise, hit points counter-clockwise).
     static constexpr float kCircleDegreesPerSecond = 10.f;

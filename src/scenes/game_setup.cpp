@@ -225,7 +225,7 @@ void addGameOptions(platform::Runner& runner) {
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
-    openStoredSettings(platform::files::path("settings.json"));
+    openStoredSettings(platform::files::path(file::kSettings));
     // The reset, and the save of a start in another scene than the menu (for tests and debugging),
     // are made before the first scene loads, so that a failure stops the start with its reason.
     const bool saveFirst = !showDemo && (gameOptions.resetSave || options.scene > 0);

@@ -18,7 +18,7 @@ namespace aw {
 using Status = GameManager::Status;
 
 std::string GameManager::Status::saveFile() {
-    return platform::files::path("save.dat");
+    return platform::files::path(file::kSave);
 }
 
 namespace {
