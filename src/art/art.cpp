@@ -1079,16 +1079,27 @@ Image fxOff() {
     return cv.image;
 }
 
+// A rounded plate with a glowing edge (the buttons, the dialog): the edge's halo, the plate in a
+// gradient from its top to its bottom, then `inside` (a sheen, an inner line), then the edge.
+struct GlowingPlate {
+    float edgeWidth, haloWidth;
+    Rgba halo, top, bottom, edge;
+};
+template <class Inside>
+void glowingPlate(Canvas& cv, Box box, float topY, float bottomY, const GlowingPlate& p, Inside inside) {
+    Mask edge = Mask::roundRectOutline(box, px(.3f), px(p.edgeWidth));
+    cv.halo(edge, p.haloWidth, p.halo);
+    cv.fill(Mask::roundRect(box, px(.3f)), cv.linear({0, topY}, {0, bottomY}, {{0, p.top}, {1, p.bottom}}));
+    inside();
+    cv.fill(edge, p.edge);
+}
+
 Image buttonBackground() {
     Canvas cv(3.7f, 1.f);
-    Box box = cv.box(-1.8f, -.45f, 1.8f, .45f);
-    Mask edge = Mask::roundRectOutline(box, px(.3f), px(.04f));
-    cv.halo(edge, .07f, withAlpha(kCyan, .6f));
-    cv.fill(Mask::roundRect(box, px(.3f)),
-            cv.linear({0, .45f}, {0, -.45f},
-                      {{0, withAlpha(hexRgb(0x243470), .95f)}, {1, withAlpha(hexRgb(0x0c1230), .95f)}}));
-    cv.fill(cv.roundRect(-1.6f, .24f, 1.6f, .3f, .03f), withAlpha(kWhite, .14f));
-    cv.fill(edge, kCyan);
+    glowingPlate(cv, cv.box(-1.8f, -.45f, 1.8f, .45f), .45f, -.45f,
+                 {.04f, .07f, withAlpha(kCyan, .6f), withAlpha(hexRgb(0x243470), .95f),
+                  withAlpha(hexRgb(0x0c1230), .95f), kCyan},
+                 [&] { cv.fill(cv.roundRect(-1.6f, .24f, 1.6f, .3f, .03f), withAlpha(kWhite, .14f)); });
     return cv.image;
 }
 
@@ -1186,15 +1197,13 @@ Image shopCircle() {
 
 Image dialogPanel() {
     Canvas cv(7.1f, 4.6f);
-    Box outer = cv.box(-3.5f, -2.25f, 3.5f, 2.25f);
-    Mask edge = Mask::roundRectOutline(outer, px(.3f), px(.045f));
-    cv.halo(edge, .06f, withAlpha(kCyan, .6f));
-    cv.fill(Mask::roundRect(outer, px(.3f)),
-            cv.linear({0, 2.25f}, {0, -2.25f},
-                      {{0, withAlpha(hexRgb(0x18224a), .96f)}, {1, withAlpha(hexRgb(0x080c20), .96f)}}));
-    cv.fill(Mask::roundRectOutline(cv.box(-3.38f, -2.13f, 3.38f, 2.13f), px(.2f), px(.015f)),
-            withAlpha(kCyan, .25f));
-    cv.fill(edge, kCyan);
+    glowingPlate(cv, cv.box(-3.5f, -2.25f, 3.5f, 2.25f), 2.25f, -2.25f,
+                 {.045f, .06f, withAlpha(kCyan, .6f), withAlpha(hexRgb(0x18224a), .96f),
+                  withAlpha(hexRgb(0x080c20), .96f), kCyan},
+                 [&] {
+                     cv.fill(Mask::roundRectOutline(cv.box(-3.38f, -2.13f, 3.38f, 2.13f), px(.2f), px(.015f)),
+                             withAlpha(kCyan, .25f));
+                 });
     for (float s : {-1.f, 1.f}) cv.fill(cv.line({s * 1.2f, 2.25f}, {s * .4f, 2.25f}, .07f), kIce);
     return cv.image;
 }
@@ -1243,14 +1252,10 @@ Image buyButton() {
 
 Image watchAdButton() {
     Canvas cv(5.1f, 1.1f);
-    Box box = cv.box(-2.5f, -.45f, 2.5f, .45f);
-    Mask edge = Mask::roundRectOutline(box, px(.3f), px(.04f));
-    cv.halo(edge, .08f, withAlpha(kViolet, .8f));
-    cv.fill(Mask::roundRect(box, px(.3f)),
-            cv.linear({0, .45f}, {0, -.45f},
-                      {{0, withAlpha(hexRgb(0x5a2aa8), .96f)}, {1, withAlpha(hexRgb(0x1d0b45), .96f)}}));
-    cv.fill(cv.roundRect(-2.3f, .24f, 2.3f, .3f, .03f), withAlpha(kWhite, .16f));
-    cv.fill(edge, hexRgb(0xd2a8ff));
+    glowingPlate(cv, cv.box(-2.5f, -.45f, 2.5f, .45f), .45f, -.45f,
+                 {.04f, .08f, withAlpha(kViolet, .8f), withAlpha(hexRgb(0x5a2aa8), .96f),
+                  withAlpha(hexRgb(0x1d0b45), .96f), hexRgb(0xd2a8ff)},
+                 [&] { cv.fill(cv.roundRect(-2.3f, .24f, 2.3f, .3f, .03f), withAlpha(kWhite, .16f)); });
     // The play mark at the left end.
     Mask disc = cv.circle({-2.05f, 0}, .27f);
     cv.fill(disc, withAlpha(kWhite, .92f));
