@@ -29,11 +29,7 @@ void AchievementsList::InitList(const platform::Template& rowTemplate) {
 }
 
 void AchievementsList::fill(platform::GameObject& row, const Achievement& achievement) {
-    auto child = [&row](const std::string& name) -> platform::GameObject& {
-        platform::GameObject* c = row.findChild(name);
-        if (!c) throw platform::MissingReferenceError("an achievement row has no child \"" + name + "\"");
-        return *c;
-    };
+    auto child = [&row](const std::string& name) -> platform::GameObject& { return row.requireChild(name); };
     OutputInfo(achievement, child(prefabAchievementHeader).require<platform::UiText>(),
                child(prefabAchievementState).require<platform::UiText>(),
                child(prefabAchievementIcon).require<platform::UiImage>());

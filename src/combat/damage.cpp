@@ -10,6 +10,7 @@
 #include "player/mechanics.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/alert.h"
 #include "ui/ui_manager.h"
 
 namespace aw {
@@ -30,9 +31,7 @@ constexpr float kEnemyProgress = 0.02f;
 constexpr float kScoreProgress = 0.2f;
 
 StatusP& shipStatus() {
-    GameObject* ship = engine().findWithTag(tag::kShip);
-    if (!ship) throw platform::MissingReferenceError("no object tagged \"Ship\"");
-    return ship->require<StatusP>();
+    return engine().requireWithTag(tag::kShip).require<StatusP>();
 }
 
 bool gone(const GameObject& o) {
@@ -41,9 +40,7 @@ bool gone(const GameObject& o) {
 }  // namespace
 
 Naves& shipNaves() {
-    GameObject* ship = engine().findWithTag(tag::kShip);
-    if (!ship) throw platform::MissingReferenceError("no object tagged \"Ship\"");
-    return ship->require<Naves>();
+    return engine().requireWithTag(tag::kShip).require<Naves>();
 }
 
 // ---- player shots --------------------------------------------------------------------------
@@ -142,9 +139,7 @@ void Naves::kill(EnemyStatus& e, const std::string& id) {
     bool bonus = target.compareTag(tag::kBonus);
     if (bonus) {
         if (Ref<GameObject> companion = target.require<Particle>().owner) engine().destroy(*companion);
-        GameObject* alert = engine().find(name::kAlert);
-        if (!alert) throw platform::MissingReferenceError("no \"Alert\" object");
-        alert->require<platform::Animator>().play(anim::kDialog);
+        playAlert(anim::kDialog);
     }
     if (id != exchange::kColisao && !bonus) {
         ++CombatTally::kills;

@@ -6,6 +6,7 @@
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/alert.h"
 
 namespace aw {
 
@@ -17,13 +18,6 @@ constexpr platform::Color kTooDear{1.f, 0.42f, 0.45f, 1.f};
 
 void turn(const char* circle, float degrees) {
     if (platform::GameObject* o = platform::engine().find(circle)) o->transform().rotate(degrees);
-}
-
-// The dialog's animation controller; a missing dialog is an error of this step.
-void playAlert(const char* state) {
-    platform::GameObject* alert = platform::engine().find(name::kAlert);
-    if (!alert) throw platform::MissingReferenceError("no active \"Alert\" dialog in the scene");
-    alert->require<platform::Animator>().play(state);
 }
 
 }  // namespace

@@ -23,11 +23,7 @@ int32_t addPoints(int64_t a, int64_t b) {
 
 // The text of the scene object `name`, cached in `cached` until it goes with its scene.
 platform::UiText& sceneText(platform::Ref<platform::UiText>& cached, const char* name) {
-    if (!cached) {
-        platform::GameObject* o = platform::engine().find(name);
-        if (!o) throw platform::MissingReferenceError(std::string("no text \"") + name + "\" in this scene");
-        cached = o->require<platform::UiText>();
-    }
+    if (!cached) cached = platform::engine().require(name).require<platform::UiText>();
     return *cached;
 }
 

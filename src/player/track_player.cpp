@@ -44,9 +44,7 @@ void TrackPlayer::lateUpdate() {
     for (auto [drone, marker] : escorts) {
         platform::GameObject* d = engine().find(drone);
         if (!d) continue;
-        platform::GameObject* m = engine().find(marker);
-        if (!m) throw platform::MissingReferenceError(std::string("no marker \"") + marker + "\"");
-        d->transform().setPosition(m->transform().position());
+        d->transform().setPosition(engine().require(marker).transform().position());
     }
     if (platform::GameObject* heal = engine().find(spawned::kHealPlayer))
         heal->transform().setPosition({x, y, p.z});

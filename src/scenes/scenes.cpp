@@ -108,9 +108,7 @@ GameObject& placeScreenBasics(platform::Engine& e, const char* backdrop) {
 // Binds a click of the button `name` under `root` to `action` of the behaviour `target`.
 template <class T>
 void onClick(GameObject& root, const char* name, T& target, void (T::*action)()) {
-    GameObject* button = root.findChild(name);
-    if (!button) throw platform::MissingReferenceError(std::string("no button \"") + name + "\"");
-    button->require<platform::UiButton>().addClickListener(
+    root.requireChild(name).require<platform::UiButton>().addClickListener(
         [ref = platform::Ref<T>(target), action] { ((*ref).*action)(); });
 }
 
@@ -252,7 +250,7 @@ void buildGameOverScene(platform::Engine& e) {
                        {0.75f, 0.8f, 0.95f, 1.f}));
     GameObject& root = e.place(ui);
     auto& screen = root.add<GameOver>();
-    screen.countdown = root.findChild("ReturnCountdown")->require<platform::UiText>();
+    screen.countdown = root.requireChild("ReturnCountdown").require<platform::UiText>();
     // The continue: a rewarded advert that, watched to the end, takes the run back to play.
     onClick(root, name::kContinue, screen, &GameOver::Continue);
     onClick(root, name::kMenuButton, screen, &GameOver::Login);
@@ -325,14 +323,14 @@ void buildShopScene(platform::Engine& e) {
     // The shop's behaviour sits on the page's canvas and drives its buttons.
     ui.with([](GameObject& root) {
         auto& loja = root.add<LojaManager>();
-        auto textOf = [&root](const char* n) { return root.findChild(n)->get<platform::UiText>(); };
+        auto textOf = [&root](const char* n) { return root.requireChild(n).get<platform::UiText>(); };
         loja.hpText = textOf(name::kHpLevel);
         loja.hpPrecoText = textOf(name::kHpCost);
         loja.danoText = textOf(name::kDanoLevel);
         loja.danoPrecoText = textOf(name::kDanoCost);
         platform::Ref<LojaManager> shop(loja);
         auto onClick = [&root](const char* n, std::function<void()> f) {
-            root.findChild(n)->require<platform::UiButton>().addClickListener(std::move(f));
+            root.requireChild(n).require<platform::UiButton>().addClickListener(std::move(f));
         };
         onClick(name::kUpgradeHp, [shop] { shop->Upgrade(status::kHp); });
         onClick(name::kUpgradeDano, [shop] { shop->Upgrade(status::kDano); });
