@@ -15,8 +15,8 @@ std::map<std::string, int>& frameCounts() {
 }
 
 // The texture key of a set's frame: the set's name for a single frame, else name0, name1, ...
-std::string frameKey(const art::SpriteSet& set, size_t frame) {
-    return set.frames.size() == 1 ? std::string(set.name) : set.name + std::to_string(frame);
+std::string frameKey(const char* set, size_t frames, size_t frame) {
+    return frames == 1 ? std::string(set) : set + std::to_string(frame);
 }
 
 // The world's sprites painted again at `density`, for a window of another pixel scale (on a worker
@@ -26,7 +26,7 @@ platform::Textures::Painting paintWorld(float density) {
     for (auto& set : art::catalogue(density))
         if (set.pixelsPerUnit == density)
             for (size_t i = 0; i < set.frames.size(); ++i)
-                out.emplace_back(frameKey(set, i), std::move(set.frames[i]));
+                out.emplace_back(frameKey(set.name, set.frames.size(), i), std::move(set.frames[i]));
     return out;
 }
 }  // namespace
@@ -35,15 +35,26 @@ void registerSprites() {
     static bool done = false;
     if (done && platform::Textures::has("playerShip")) return;
     // The world's sprites at the size the camera draws them on a window of pixel scale 1: from the
-    // atlas painted when the game was built, or painted now where there is none.
-    std::optional<art::Atlas> atlas = art::unpackAtlas(art::embeddedAtlas());
-    if (atlas && atlas->worldPixelsPerUnit != art::kScreenPixelsPerUnit) atlas.reset();
-    std::vector<art::SpriteSet> sets =
-        atlas ? std::move(atlas->sets) : art::catalogue(art::kScreenPixelsPerUnit);
-    for (auto& set : sets) {
-        for (size_t i = 0; i < set.frames.size(); ++i)
-            platform::Textures::add(frameKey(set, i), std::move(set.frames[i]), set.pixelsPerUnit);
-        frameCounts()[set.name] = static_cast<int>(set.frames.size());
+    // atlas painted when the game was built (its pixels are copied in when first drawn), or
+    // painted now where there is none.
+    std::optional<art::AtlasView> atlas = art::viewAtlas(art::embeddedAtlas());
+    if (atlas && atlas->worldPixelsPerUnit == art::kScreenPixelsPerUnit) {
+        for (const art::SetView& set : atlas->sets) {
+            for (size_t i = 0; i < set.frames.size(); ++i) {
+                const art::FrameView& f = set.frames[i];
+                platform::Textures::addBorrowed(frameKey(set.name, set.frames.size(), i), f.width, f.height,
+                                                reinterpret_cast<const platform::Rgba*>(f.pixels),
+                                                set.pixelsPerUnit);
+            }
+            frameCounts()[set.name] = static_cast<int>(set.frames.size());
+        }
+    } else {
+        for (auto& set : art::catalogue(art::kScreenPixelsPerUnit)) {
+            for (size_t i = 0; i < set.frames.size(); ++i)
+                platform::Textures::add(frameKey(set.name, set.frames.size(), i), std::move(set.frames[i]),
+                                        set.pixelsPerUnit);
+            frameCounts()[set.name] = static_cast<int>(set.frames.size());
+        }
     }
     // A window of another pixel scale (a high-density screen, a larger window) gets them painted
     // again at the size it draws them.

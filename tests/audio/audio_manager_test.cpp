@@ -235,6 +235,14 @@ TEST(MusicTracksTest, TracksAreMadeInTheBackgroundAndTheOneAskedForComesFirst) {
     list.push_back({"broken", []() -> platform::Pcm { throw std::runtime_error("no notes"); }});
     MusicTracks tracks(std::move(list));
     EXPECT_EQ(tracks.get(1), nullptr);  // not made yet: nobody waits for it
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The browser build has no threads: nothing is made in the background, and the next
+    // request makes the one asked for on this thread, before the others.
+    release = true;
+    EXPECT_FALSE(asked.load());
+    EXPECT_EQ(tracks.get(1)->name, "asked");
+    EXPECT_FALSE(tracks.ready(0));
+#else
     // The one asked for is being made, on another thread, before the others.
     ASSERT_TRUE(becomes([&] { return asked.load(); }));
     EXPECT_FALSE(tracks.ready(0));
@@ -243,6 +251,7 @@ TEST(MusicTracksTest, TracksAreMadeInTheBackgroundAndTheOneAskedForComesFirst) {
     EXPECT_TRUE(becomes([&] { return tracks.ready(1) && tracks.ready(0); }));
     EXPECT_EQ(tracks.get(1)->name, "asked");
     EXPECT_EQ(tracks.get(0)->name, "other");
+#endif
     EXPECT_THROW(tracks.get(2, true), std::runtime_error);
     EXPECT_THROW(tracks.get(3), std::out_of_range);
 }

@@ -449,4 +449,22 @@ TEST_F(DrawTest, AHeadlessFrameHasAPixelScaleOfOne) {
     EXPECT_EQ(renderer.pixelScale(), 1.f);
 }
 
+TEST_F(DrawTest, ABorrowedPictureIsCopiedInWhenFirstUsedAndDrawsLikeAnyOther) {
+    // 2 x 1 pixels at 1 pixel a unit; the caller's pixels change before first use and that is
+    // what is drawn: nothing was copied at registration.
+    static Rgba pixels[2] = {kBlue, kBlue};
+    Sprite s = Textures::addBorrowed("test-borrowed", 2, 1, pixels, 1.f);
+    EXPECT_EQ(s.pixelWidth, 2);
+    EXPECT_NEAR(s.size.x, 2.f, 1e-6f);
+    pixels[0] = pixels[1] = kGreen;
+    GameObject& o = engine.createObject("borrowed");
+    o.transform().setLocalScale({20.f, 20.f, 1.f});
+    o.add<SpriteRenderer>(Textures::sprite("test-borrowed"));
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kGreen);
+    ASSERT_NE(Textures::image("test-borrowed"), nullptr);
+    EXPECT_EQ(Textures::image("test-borrowed")->pixel(1, 0), kGreen);
+    EXPECT_THROW(Textures::addBorrowed("test-borrowed", 0, 1, pixels, 1.f), std::invalid_argument);
+}
+
 }  // namespace
