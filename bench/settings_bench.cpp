@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench_folder.h"
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
@@ -16,8 +17,7 @@ namespace {
 
 platform::Settings& openStore() {
     platform::log::setEcho(false);
-    auto dir = std::filesystem::temp_directory_path() / "astrowing-bench-settings";
-    std::filesystem::create_directories(dir);
+    auto dir = benchFolder("settings");
     platform::files::setDataDir(dir.string());
     auto& s = platform::Settings::get();
     s.open((dir / "settings.json").string());

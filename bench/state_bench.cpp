@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bench_folder.h"
 #include "platform/core/engine.h"
 #include "platform/io/files.h"
 #include "platform/io/log.h"
@@ -13,13 +14,16 @@ namespace {
 
 void BM_PickStatus(benchmark::State& state) {
     platform::log::setEcho(false);
-    auto dir = std::filesystem::temp_directory_path() / "astrowing-bench-pickstatus";
-    std::filesystem::create_directories(dir);
+    auto dir = benchFolder("pickstatus");
     platform::files::setDataDir(dir.string());
     platform::Engine engine;
     auto& gm = engine.createObject("GameManager").add<aw::GameManager>();
-    aw::GameManager::Status::hp = 3;
-    aw::GameManager::Status::highscore = 1234;
+    // A whole record, as the game keeps it: Save() refuses one that the next start would refuse.
+    using Status = aw::GameManager::Status;
+    Status::hp = 3;
+    Status::dano = 2;
+    Status::extraLife = Status::bonusScore = Status::drones = Status::dronesF = 1;
+    Status::highscore = 1234;
     gm.Save();
     int64_t sum = 0;
     for (auto _ : state) {

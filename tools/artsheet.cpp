@@ -53,6 +53,11 @@ Image tiled2x2(const Image& tile) {
     return out;
 }
 
+// The picture stretched by (sx, sy), as a scale on its object draws it.
+Image widened(const Image& img, float sx, float sy) {
+    return img.scaled(int(float(img.width()) * sx + .5f), int(float(img.height()) * sy + .5f));
+}
+
 // Draws `sprite` centred on the world point (x, y) of the mock-up screen, scaled to its ppu.
 void place(Image& screen, const Image& sprite, float x, float y, float opacity = 1.f) {
     float k = kMockPpu / aw::art::kPixelsPerUnit;
@@ -82,11 +87,12 @@ Image mockup(const std::vector<aw::art::SpriteSet>& all) {
     for (int y = 0; y < kMockH; y += bgs.height())
         for (int x = 0; x < kMockW; x += bgs.width()) screen.draw(bgs, x, y);
 
-    // Laser from the ship up to the top of the screen.
-    const float shipY = -6.4f;
-    place(screen, find("laserStart")[0], 3.2f, -4.8f);
-    for (float y = -4.0f; y < 8.6f; y += 1.f) place(screen, find("laserMiddle")[0], 3.2f, y);
-    place(screen, find("laserEnd")[0], 3.2f, 8.9f);
+    // A laser of full reach from a ship's nose: the middle's picture repeated up the beam, the flare
+    // and the splash over its two ends, widened as the beam draws them.
+    const float shipY = -6.4f, nose = shipY + .5f;
+    for (float y = nose + .5f; y < nose + 14.f; y += 1.f) place(screen, find("laserMiddle")[0], 3.2f, y);
+    place(screen, widened(find("laserStart")[0], 1.5f, 1.5f), 3.2f, nose);
+    place(screen, widened(find("laserEnd")[0], 1.5f, 2.f), 3.2f, nose + 14.f);
 
     placeTop(screen, find("engineFlameMoving")[0], 0.f, shipY - .47f);
     place(screen, find("playerShip")[0], 0.f, shipY);
@@ -181,7 +187,8 @@ int main(int argc, char** argv) {
         }
         put(s.name, imgs);
     }
-    // The laser pieces stacked edge to edge at their own size, as the beam is built: joins must not show.
+    // The beam as it is drawn: the middle's picture repeated, the flare and the splash widened over its
+    // two ends. The joins between the repeats must not show.
     auto framesOf = [&](const char* name) -> const Image& {
         for (const auto& s : all)
             if (std::string(s.name) == name) return s.frames[0];
@@ -189,11 +196,13 @@ int main(int argc, char** argv) {
     };
     const Image &start = framesOf("laserStart"), &middle = framesOf("laserMiddle"),
                 &end = framesOf("laserEnd");
-    Image beam(start.width(), start.height() + middle.height() * 2 + end.height());
-    beam.draw(end, 0, 0);
-    beam.draw(middle, 0, end.height());
-    beam.draw(middle, 0, end.height() + middle.height());
-    beam.draw(start, 0, end.height() + middle.height() * 2);
+    const Image flare = widened(start, 1.5f, 1.5f), splash = widened(end, 1.5f, 2.f);
+    const int top = splash.height() / 2, bottom = top + middle.height() * 3;
+    Image beam(flare.width(), bottom + flare.height() / 2);
+    for (int k = 0; k < 3; ++k)
+        beam.draw(middle, (beam.width() - middle.width()) / 2, top + k * middle.height());
+    beam.draw(splash, (beam.width() - splash.width()) / 2, 0);
+    beam.draw(flare, (beam.width() - flare.width()) / 2, bottom - flare.height() / 2);
     put("laser assembled", {&beam});
     Image mock = mockup(all);
     put("phone mock-up (half of 1080x1920)", {&mock});

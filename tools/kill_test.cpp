@@ -62,7 +62,7 @@ bool same(const SavedStatus& a, const SavedStatus& b) {
 
 std::optional<SavedStatus> readSave(const std::string& dir, std::string& why) {
     try {
-        std::string bytes = platform::files::read(dir + "/save.dat");
+        std::string bytes = platform::files::read(dir + "/" + aw::file::kSave);
         return aw::readSave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     } catch (const std::exception& e) {
         why = e.what();
@@ -72,7 +72,7 @@ std::optional<SavedStatus> readSave(const std::string& dir, std::string& why) {
 
 std::optional<platform::Settings::Values> readSettings(const std::string& dir, std::string& why) {
     try {
-        auto parsed = platform::Settings::parse(platform::files::read(dir + "/settings.json"),
+        auto parsed = platform::Settings::parse(platform::files::read(dir + "/" + aw::file::kSettings),
                                                 aw::storedSettingRules());
         if (!parsed.replaced.empty()) {
             why = parsed.replaced.front();
@@ -92,7 +92,7 @@ std::optional<platform::Settings::Values> readSettings(const std::string& dir, s
 int runSaver(const std::string& dir, long first) {
     platform::log::setEcho(false);
     platform::files::setDataDir(dir);
-    aw::openStoredSettings(platform::files::path("settings.json"));
+    aw::openStoredSettings(platform::files::path(aw::file::kSettings));
     platform::Engine engine;  // no scene: the save holds no ship position
     using Status = aw::GameManager::Status;
     for (long i = first;; ++i) {
@@ -172,8 +172,8 @@ struct Tally {
 
 void writeSeed(const std::string& dir, const SavedStatus& s, const platform::Settings::Values& settings) {
     auto bytes = aw::encodeSave(s);
-    platform::files::writeAtomic(dir + "/save.dat", std::string(bytes.begin(), bytes.end()));
-    platform::files::writeAtomic(dir + "/settings.json", platform::Settings::serialize(settings));
+    platform::files::writeAtomic(dir + "/" + aw::file::kSave, std::string(bytes.begin(), bytes.end()));
+    platform::files::writeAtomic(dir + "/" + aw::file::kSettings, platform::Settings::serialize(settings));
 }
 
 // Kills the saver while it saves in a loop.
@@ -320,8 +320,9 @@ int main(int argc, char** argv) {
     }
     bool ownDir = dir.empty();
     if (ownDir) {
-        char pattern[] = "/tmp/astrowing-kill-XXXXXX";
-        if (!::mkdtemp(pattern)) return 1;
+        std::string pattern =
+            (fs::temp_directory_path() / "astrowing-kill-XXXXXX").string();  // honours TMPDIR
+        if (!::mkdtemp(pattern.data())) return 1;
         dir = pattern;
     }
     fs::create_directories(dir);

@@ -2,7 +2,9 @@
 // ARGS...]. Each program is started RUNS times, the programs taking turns (so that a busy machine
 // weighs on all of them alike); a program tells its first frame by writing a byte to the pipe
 // whose descriptor is in ASTROWING_FIRST_FRAME_FD. Prints the median and the quartiles of each
-// program, and each program's median against the first's.
+// program, and each program's median against the first's. An argument FRESH_DIR stands for a
+// new empty folder for each run (made before the clock starts, removed after the run), so that
+// every start of the game is a first start.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Milliseconds from fork to the first byte on the pipe; a negative number when the program failed.
-double timeOne(const std::vector<std::string>& command) {
+double timeOne(std::vector<std::string> command) {
+    std::vector<std::string> fresh;
+    for (std::string& a : command)
+        if (a == "FRESH_DIR") {
+            std::string pattern = (std::filesystem::temp_directory_path() / "astrowing-start-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) return -1.0;
+            fresh.push_back(a = pattern);
+        }
+    struct Remove {
+        const std::vector<std::string>& dirs;
+        ~Remove() {
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    } remove{fresh};
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1.0;
     auto start = Clock::now();

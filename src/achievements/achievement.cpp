@@ -53,17 +53,17 @@ void ProgressAchievement::Reset() {
 
 uint8_t* ProgressAchievement::levelField(int forId) {
     switch (forId) {
-        case 0:
+        case achievement_id::kScore:
             return &nivelTScore;
-        case 1:
+        case achievement_id::kTempoT:
             return &nivelTTempoT;
-        case 2:
+        case achievement_id::kTempoJ:
             return &nivelTTempoJ;
-        case 3:
+        case achievement_id::kEnemy:
             return &nivelTEnemy;
-        case 4:
+        case achievement_id::kStatus:
             return &nivelTStatus;
-        case 5:
+        case achievement_id::kPlatina:
             return &nivelTPlatina;
         default:
             return nullptr;
@@ -76,7 +76,7 @@ int ProgressAchievement::level() const {
 }
 
 void ProgressAchievement::ResetMin(int forId) {
-    if (forId != 0 && forId != 2) return;
+    if (forId != achievement_id::kScore && forId != achievement_id::kTempoJ) return;
     switch (*levelField(forId)) {
         case 0:
             progress = 0;
@@ -94,7 +94,7 @@ void ProgressAchievement::ResetMin(int forId) {
 }
 
 uint8_t ProgressAchievement::Check(int forId) {
-    if (forId == 5) {
+    if (forId == achievement_id::kPlatina) {
         if (progress != 15) return 0;
         isUnlocked = true;
         nivelTPlatina = 1;
@@ -115,7 +115,7 @@ uint8_t ProgressAchievement::Check(int forId) {
     if (next == 0) return 0;
     *field = next;
     Store();
-    AchievementsControl::Instance->AddProgressAchievementByID(5, 1.0f);
+    AchievementsControl::Instance->AddProgressAchievementByID(achievement_id::kPlatina, 1.0f);
     if (next == 3) {
         isUnlocked = true;
         progress = MaxProgress;

@@ -17,7 +17,7 @@ const Accumulator* accumulatorOf(int id) {
         {setting::kScore, 2.0f}, {setting::kTempoT, 1.0f}, {setting::kTempoJ, 1.0f},
         {setting::kEnemy, 1.0f}, {setting::kStatus, 1.0f},
     };
-    return id >= 0 && id < 5 ? &table[id] : nullptr;
+    return id >= achievement_id::kScore && id <= achievement_id::kLastProgress ? &table[id] : nullptr;
 }
 
 void AchievementsControl::awake() {
@@ -61,7 +61,7 @@ void AchievementsControl::fixedUpdate() {
         ResetProgress(0);
         ResetProgress(2);
     }
-    if (engine().time().atWholeSecond()) AddProgressAchievementByID(1, 0.0028f);
+    if (engine().time().atWholeSecond()) AddProgressAchievementByID(achievement_id::kTempoT, 0.0028f);
 }
 
 void AchievementsControl::Output(const platform::Ref<platform::UiText>& header,
@@ -102,7 +102,7 @@ void AchievementsControl::AddProgressAchievement(ProgressAchievement& achievemen
             achievement.AddProgress(1);
             s.setFloat(acc->key, 0.f);  // an overshoot above the threshold is dropped
         }
-    } else if (id == 5) {
+    } else if (id == achievement_id::kPlatina) {
         achievement.AddProgress(1);
     }
     const bool listShown = engine().activeScene() == scene::kAchievements;

@@ -6,6 +6,7 @@
 #include "achievements/achievement.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
+#include "state/vocabulary.h"
 
 namespace aw {
 
@@ -39,7 +40,7 @@ class AchievementsControl : public platform::Behaviour, public IObservable {
     std::vector<platform::Ref<platform::Component>> observers;
     std::vector<std::shared_ptr<Achievement>> achievements;  // position i holds record i
     platform::Template prefabAchievement;                    // the notice template (scene data)
-    std::string resourcesFolderPathWithAchievements = "Achievements";
+    std::string resourcesFolderPathWithAchievements = resource::kAchievements;
     bool resetAllProgressAchievementsInStart = false;    // scene data
     platform::Ref<platform::UiText> achievement_header;  // the notice's title ("name")
     platform::Ref<platform::UiImage> achievement_icon;   // the notice's icon ("icon")

@@ -2,6 +2,7 @@
 
 #include "achievements/achievement_element.h"
 #include "platform/render/color.h"
+#include "state/vocabulary.h"
 
 namespace aw {
 
@@ -28,11 +29,7 @@ void AchievementsList::InitList(const platform::Template& rowTemplate) {
 }
 
 void AchievementsList::fill(platform::GameObject& row, const Achievement& achievement) {
-    auto child = [&row](const std::string& name) -> platform::GameObject& {
-        platform::GameObject* c = row.findChild(name);
-        if (!c) throw platform::MissingReferenceError("an achievement row has no child \"" + name + "\"");
-        return *c;
-    };
+    auto child = [&row](const std::string& name) -> platform::GameObject& { return row.requireChild(name); };
     OutputInfo(achievement, child(prefabAchievementHeader).require<platform::UiText>(),
                child(prefabAchievementState).require<platform::UiText>(),
                child(prefabAchievementIcon).require<platform::UiImage>());
@@ -47,12 +44,12 @@ void AchievementsList::OutputInfo(const Achievement& achievement, platform::UiTe
     const auto* p = dynamic_cast<const ProgressAchievement*>(&achievement);
     if (!p) return;
     const int id = p->GetID();
-    if (id >= 0 && id <= 4) {
+    if (id >= achievement_id::kScore && id <= achievement_id::kLastProgress) {
         const int level = p->level();
         icon.sprite = level == 0 ? p->icon_lock : p->GetUnlockedIcon(level < 3 ? level : 3);
         state.text = level >= 3 ? "Completo"
                                 : std::to_string(p->progress) + "/" + std::to_string(p->MaxProgress) + "%";
-    } else if (id == 5) {
+    } else if (id == achievement_id::kPlatina) {
         if (p->nivelTPlatina != 0) {
             state.text = "Completo";
             icon.sprite = p->platina;

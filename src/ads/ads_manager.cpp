@@ -8,6 +8,7 @@
 #include "state/game_manager.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
+#include "ui/alert.h"
 #include "ui/ui_manager.h"
 
 namespace aw {
@@ -95,10 +96,11 @@ void AdsManager::show(const std::string& placement, void (AdsManager::*onResult)
     platform::Ref<AdsManager> self(this);
     try {
         platform::Adverts::get().show(placement, [self, onResult](AdResult r) {
+            // The time comes back first, even when the manager is gone by now.
+            restoreTime();
             AdsManager& m = *self;
             ++m.results_[static_cast<int>(r)];
             m.showPending_ = false;
-            m.restoreTime();
             (m.*onResult)(r);
         });
     } catch (...) {
@@ -130,9 +132,7 @@ void AdsManager::CloseAdsBonus() {
     if (jaNao) return;
     jaNao = true;
     offerOpen_ = false;
-    platform::GameObject* alert = platform::engine().find(name::kAlert);
-    if (!alert) throw platform::MissingReferenceError("no active \"Alert\" dialog in the scene");
-    alert->require<platform::Animator>().play(anim::kDialogClose);
+    playAlert(anim::kDialogClose);
     platform::engine().startRoutine(*this, CdNao(), "CdNao");
 }
 

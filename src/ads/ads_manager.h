@@ -71,7 +71,7 @@ class AdsManager : public platform::Behaviour {
   private:
     // Shows an advert with game time stopped; `onResult` runs once the time is given back.
     void show(const std::string& placement, void (AdsManager::*onResult)(platform::AdResult));
-    void restoreTime();
+    static void restoreTime();
     void watchOffer();
 
     bool showPending_ = false;

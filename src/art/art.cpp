@@ -1,6 +1,7 @@
 #include "art/art.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -427,10 +428,24 @@ Paint laserProfile(const Canvas& cv) {
                       {.95f, withAlpha(kViolet, 0)}});
 }
 
-// Beam from `bottom` to `top` (units) across the whole width of the canvas.
-void laserBeam(Canvas& cv, float bottom, float top) {
-    float h = kLaserWidth * .5f;
-    cv.fill(cv.roundRect(-h, bottom, h, top, 0.f), laserProfile(cv));
+// A soft round glow of light at `c`: white centre through ice and cyan to a violet edge.
+void laserGlow(Canvas& cv, Vec2 c, Vec2 radii, float strength = 1.f) {
+    Mask m = cv.ellipse(c, radii);
+    cv.halo(m, std::min(radii.x, radii.y) * .8f, withAlpha(kViolet, .55f * strength));
+    cv.fill(m, cv.radial(c, std::max(radii.x, radii.y),
+                         {{0, kWhite},
+                          {.25f, withAlpha(kIce, strength)},
+                          {.55f, withAlpha(kCyan, .75f * strength)},
+                          {1, withAlpha(kBlue, 0)}}));
+}
+
+// Thin rays of light from `c` at the given angles (radians) and lengths.
+void laserSparks(Canvas& cv, Vec2 c, std::initializer_list<std::pair<float, float>> rays) {
+    for (auto [a, len] : rays) {
+        Vec2 tip = c + polar(len, a);
+        cv.fill(cv.line(c, tip, .03f),
+                cv.linear(c, tip, {{0, withAlpha(kIce, .95f)}, {1, withAlpha(kCyan, 0)}}));
+    }
 }
 
 }  // namespace
@@ -522,15 +537,20 @@ Image droneShot() {
 }
 
 Image homingShot() {
-    Canvas cv(.34f, .54f);
-    Mask trail = cv.polygon({{-.045f, -.02f}, {.045f, -.02f}, {0, -.24f}});
-    cv.fill(trail,
-            cv.linear({0, -.02f}, {0, -.24f}, {{0, withAlpha(kViolet, .9f)}, {1, withAlpha(kViolet, 0)}}));
-    auto head = mirrored({{0, .2}, {.08, .02}, {.055, -.08}, {0, -.04}});
+    Canvas cv(.42f, .68f);
+    // A violet dart with a hot white nose, trailing a tapering flame of magenta light.
+    Mask trail = cv.polygon({{-.065f, -.03f}, {.065f, -.03f}, {0, -.32f}});
+    cv.halo(trail, .05f, withAlpha(kViolet, .6f));
+    cv.fill(
+        trail,
+        cv.linear({0, -.03f}, {0, -.32f},
+                  {{0, withAlpha(kIce, .95f)}, {.3f, withAlpha(kViolet, .9f)}, {1, withAlpha(kMagenta, 0)}}));
+    auto head = mirrored({{0, .26f}, {.1f, .03f}, {.07f, -.09f}, {0, -.05f}});
     Mask body = cv.polygon(head);
-    cv.halo(body, .07f, kViolet);
-    cv.fill(body, cv.linear({0, .2f}, {0, -.08f}, {{0, kWhite}, {.5f, hexRgb(0xd9b8ff)}, {1, kViolet}}));
-    cv.fill(cv.outline(head, .016f), kViolet);
+    cv.halo(body, .09f, kViolet, 1.2f);
+    cv.fill(body, cv.linear({0, .26f}, {0, -.09f}, {{0, kWhite}, {.45f, hexRgb(0xd9b8ff)}, {1, kViolet}}));
+    cv.fill(cv.outline(head, .018f), withAlpha(kViolet, .9f));
+    cv.fill(cv.ellipse({0, .1f}, {.028f, .08f}), withAlpha(kWhite, .95f));
     return cv.image;
 }
 
@@ -818,21 +838,32 @@ std::vector<Image> explosion() {
 
 // ---- Laser beam -------------------------------------------------------------------------------------
 
-Image laserStart() {
-    Canvas cv(kLaserWidth, .8f);
-    laserBeam(cv, -.2f, .4f);
-    Mask flare = cv.circle({0, -.2f}, .2f);
-    cv.fill(flare,
-            cv.radial({0, -.2f}, .2f,
-                      {{0, kWhite}, {.35f, kIce}, {.6f, withAlpha(kCyan, .7f)}, {1, withAlpha(kViolet, 0)}}));
-    cv.fill(cv.ellipse({0, -.2f}, {.38f, .03f}),
-            cv.radial({0, -.2f}, .38f, {{0, kWhite}, {1, withAlpha(kCyan, 0)}}));
-    return cv.image;
+// Three frames each for the flare and the splash, played in turn: the light flickers.
+constexpr int kLaserFrames = 3;
+// The start and end pieces are drawn 1.5 times as wide as painted, the end also twice as tall:
+// round shapes are painted flattened to show round.
+constexpr float kLaserEndFlat = 1.5f / 2.f;
+
+std::vector<Image> laserStart() {
+    std::vector<Image> frames;
+    for (int f = 0; f < kLaserFrames; ++f) {
+        const float k = std::array{1.f, .86f, .94f}[f];
+        Canvas cv(kLaserWidth, .8f);
+        // A glow flattened against the ship's nose, a streak across it and a turning spark.
+        laserGlow(cv, {0, 0}, {.22f * k, .17f * k});
+        cv.fill(cv.ellipse({0, 0}, {.36f * k, .022f}),
+                cv.radial({0, 0}, .36f * k,
+                          {{0, kWhite}, {.5f, withAlpha(kIce, .8f)}, {1, withAlpha(kCyan, 0)}}));
+        const float turn = float(f) * kPi / 6.f;
+        cv.fill(cv.polygon(starPath({0, 0}, 4, .15f * k, .028f, turn)), withAlpha(kWhite, .9f));
+        frames.push_back(std::move(cv.image));
+    }
+    return frames;
 }
 
 Image laserMiddle() {
     Canvas cv(kLaserWidth, 1.f);
-    laserBeam(cv, -.5f, .5f);
+    cv.fill(cv.roundRect(-kLaserWidth * .5f, -.5f, kLaserWidth * .5f, .5f, 0.f), laserProfile(cv));
     // Two faint bands of energy per tile: their period divides the tile, so tiles meet seamlessly.
     for (int y = 0; y < cv.image.height(); ++y) {
         float k = .5f - .5f * std::cos(float(y) / float(cv.image.height()) * 4.f * kPi);
@@ -844,16 +875,26 @@ Image laserMiddle() {
     return cv.image;
 }
 
-Image laserEnd() {
-    Canvas cv(kLaserWidth, .8f);
-    // The beam comes in at the bottom edge, ends in a rounded tip, and fades out towards it.
-    Mask beam = cv.roundRect(-.4f, -.45f, .4f, 0.f, 0.f);
-    beam.unite(cv.ellipse({0, 0}, {.4f, .3f}));
-    cv.fill(beam, laserProfile(cv));
-    cv.fill(beam, cv.linear({0, -.1f}, {0, .3f}, {{0, kClear}, {1, kWhite}}), Blend::Erase);
-    Mask spark = cv.polygon(starPath({0, -.02f}, 4, .13f, .025f));
-    cv.fill(spark, withAlpha(kIce, .85f));
-    return cv.image;
+std::vector<Image> laserEnd() {
+    std::vector<Image> frames;
+    for (int f = 0; f < kLaserFrames; ++f) {
+        const float k = std::array{1.f, .9f, .82f}[f];
+        Canvas cv(kLaserWidth, .8f);
+        // The splash of light on what the beam hits, and sparks thrown back from it.
+        laserGlow(cv, {0, 0}, {.27f * k, .27f * k * kLaserEndFlat}, .95f);
+        const float t = float(f) * .35f;
+        laserSparks(cv, {0, 0},
+                    {{kPi * .5f, .3f * k * kLaserEndFlat},
+                     {kPi * (.22f + t * .1f), .27f * k},
+                     {kPi * (.78f - t * .1f), .27f * k},
+                     {kPi * (.08f + t * .05f), .22f},
+                     {kPi * (.92f - t * .05f), .22f},
+                     {kPi * (.36f - t * .12f), .2f * kLaserEndFlat},
+                     {kPi * (.64f + t * .12f), .2f * kLaserEndFlat}});
+        cv.fill(cv.ellipse({0, 0}, {.08f, .08f * kLaserEndFlat}), kWhite);
+        frames.push_back(std::move(cv.image));
+    }
+    return frames;
 }
 
 // ---- Joystick ---------------------------------------------------------------------------------------
@@ -1038,16 +1079,27 @@ Image fxOff() {
     return cv.image;
 }
 
+// A rounded plate with a glowing edge (the buttons, the dialog): the edge's halo, the plate in a
+// gradient from its top to its bottom, then `inside` (a sheen, an inner line), then the edge.
+struct GlowingPlate {
+    float edgeWidth, haloWidth;
+    Rgba halo, top, bottom, edge;
+};
+template <class Inside>
+void glowingPlate(Canvas& cv, Box box, float topY, float bottomY, const GlowingPlate& p, Inside inside) {
+    Mask edge = Mask::roundRectOutline(box, px(.3f), px(p.edgeWidth));
+    cv.halo(edge, p.haloWidth, p.halo);
+    cv.fill(Mask::roundRect(box, px(.3f)), cv.linear({0, topY}, {0, bottomY}, {{0, p.top}, {1, p.bottom}}));
+    inside();
+    cv.fill(edge, p.edge);
+}
+
 Image buttonBackground() {
     Canvas cv(3.7f, 1.f);
-    Box box = cv.box(-1.8f, -.45f, 1.8f, .45f);
-    Mask edge = Mask::roundRectOutline(box, px(.3f), px(.04f));
-    cv.halo(edge, .07f, withAlpha(kCyan, .6f));
-    cv.fill(Mask::roundRect(box, px(.3f)),
-            cv.linear({0, .45f}, {0, -.45f},
-                      {{0, withAlpha(hexRgb(0x243470), .95f)}, {1, withAlpha(hexRgb(0x0c1230), .95f)}}));
-    cv.fill(cv.roundRect(-1.6f, .24f, 1.6f, .3f, .03f), withAlpha(kWhite, .14f));
-    cv.fill(edge, kCyan);
+    glowingPlate(cv, cv.box(-1.8f, -.45f, 1.8f, .45f), .45f, -.45f,
+                 {.04f, .07f, withAlpha(kCyan, .6f), withAlpha(hexRgb(0x243470), .95f),
+                  withAlpha(hexRgb(0x0c1230), .95f), kCyan},
+                 [&] { cv.fill(cv.roundRect(-1.6f, .24f, 1.6f, .3f, .03f), withAlpha(kWhite, .14f)); });
     return cv.image;
 }
 
@@ -1145,15 +1197,13 @@ Image shopCircle() {
 
 Image dialogPanel() {
     Canvas cv(7.1f, 4.6f);
-    Box outer = cv.box(-3.5f, -2.25f, 3.5f, 2.25f);
-    Mask edge = Mask::roundRectOutline(outer, px(.3f), px(.045f));
-    cv.halo(edge, .06f, withAlpha(kCyan, .6f));
-    cv.fill(Mask::roundRect(outer, px(.3f)),
-            cv.linear({0, 2.25f}, {0, -2.25f},
-                      {{0, withAlpha(hexRgb(0x18224a), .96f)}, {1, withAlpha(hexRgb(0x080c20), .96f)}}));
-    cv.fill(Mask::roundRectOutline(cv.box(-3.38f, -2.13f, 3.38f, 2.13f), px(.2f), px(.015f)),
-            withAlpha(kCyan, .25f));
-    cv.fill(edge, kCyan);
+    glowingPlate(cv, cv.box(-3.5f, -2.25f, 3.5f, 2.25f), 2.25f, -2.25f,
+                 {.045f, .06f, withAlpha(kCyan, .6f), withAlpha(hexRgb(0x18224a), .96f),
+                  withAlpha(hexRgb(0x080c20), .96f), kCyan},
+                 [&] {
+                     cv.fill(Mask::roundRectOutline(cv.box(-3.38f, -2.13f, 3.38f, 2.13f), px(.2f), px(.015f)),
+                             withAlpha(kCyan, .25f));
+                 });
     for (float s : {-1.f, 1.f}) cv.fill(cv.line({s * 1.2f, 2.25f}, {s * .4f, 2.25f}, .07f), kIce);
     return cv.image;
 }
@@ -1202,14 +1252,10 @@ Image buyButton() {
 
 Image watchAdButton() {
     Canvas cv(5.1f, 1.1f);
-    Box box = cv.box(-2.5f, -.45f, 2.5f, .45f);
-    Mask edge = Mask::roundRectOutline(box, px(.3f), px(.04f));
-    cv.halo(edge, .08f, withAlpha(kViolet, .8f));
-    cv.fill(Mask::roundRect(box, px(.3f)),
-            cv.linear({0, .45f}, {0, -.45f},
-                      {{0, withAlpha(hexRgb(0x5a2aa8), .96f)}, {1, withAlpha(hexRgb(0x1d0b45), .96f)}}));
-    cv.fill(cv.roundRect(-2.3f, .24f, 2.3f, .3f, .03f), withAlpha(kWhite, .16f));
-    cv.fill(edge, hexRgb(0xd2a8ff));
+    glowingPlate(cv, cv.box(-2.5f, -.45f, 2.5f, .45f), .45f, -.45f,
+                 {.04f, .08f, withAlpha(kViolet, .8f), withAlpha(hexRgb(0x5a2aa8), .96f),
+                  withAlpha(hexRgb(0x1d0b45), .96f), hexRgb(0xd2a8ff)},
+                 [&] { cv.fill(cv.roundRect(-2.3f, .24f, 2.3f, .3f, .03f), withAlpha(kWhite, .16f)); });
     // The play mark at the left end.
     Mask disc = cv.circle({-2.05f, 0}, .27f);
     cv.fill(disc, withAlpha(kWhite, .92f));
@@ -1218,6 +1264,20 @@ Image watchAdButton() {
 }
 
 // ---- Everything, by name -----------------------------------------------------------------------------
+
+Image appIcon(int size, float shipShare) {
+    size = std::max(1, size);
+    Image out = starfield(Backdrop::Menu).scaled(size, size);
+    Image ship = playerShip();
+    // A soft light behind the ship, so that it stands out on a launcher of any colour.
+    ship.glow(ship.width() * .08f, hexRgb(0x38f4ff, 150), 1.2f);
+    int side = std::max(1, int(size * shipShare + .5f));
+    float k = float(side) / float(std::max(ship.width(), ship.height()));
+    Image s =
+        ship.scaled(std::max(1, int(ship.width() * k + .5f)), std::max(1, int(ship.height() * k + .5f)));
+    out.draw(s, (size - s.width()) / 2, (size - s.height()) / 2);
+    return out;
+}
 
 Image quarterTurn(const Image& img, bool clockwise) {
     Image out(img.height(), img.width());
@@ -1290,9 +1350,9 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit, const std::function<b
     one("healPickup", [] { return healPickup(); });
     one("healEffect", [] { return healEffect(); });
     many("explosion", [] { return explosion(); });
-    one("laserStart", [] { return laserStart(); });
+    many("laserStart", [] { return laserStart(); });
     one("laserMiddle", [] { return laserMiddle(); });
-    one("laserEnd", [] { return laserEnd(); });
+    many("laserEnd", [] { return laserEnd(); });
     one("joystickBase", [] { return joystickBase(); });
     one("joystickKnob", [] { return joystickKnob(); });
     // The interface from here on.

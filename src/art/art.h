@@ -1,5 +1,7 @@
 #pragma once
-// The game's sprites, painted by code at start-up. Every function returns freshly drawn pixels; the
+// The game's sprites, painted by code: when the game is built, into the atlas the program carries
+// (tools/paint_atlas.cpp); at start-up only in the browser build, and again for a screen of a new
+// pixel scale. Every function returns freshly drawn pixels; the
 // same call always gives the same image. Ships point up the screen, enemy ships and their shots point
 // down. Each image is pixelDensity() pixels per world unit, and most carry a small transparent margin
 // for their halo, so an image is slightly larger than the object's world size given beside it.
@@ -43,7 +45,7 @@ platform::Image followDrone();                     // 0.45 units across
 platform::Image playerBullet();                  // 0.12 x 0.5 units, vertical
 std::vector<platform::Image> playerBulletHit();  // 4 frames, 0.45 units across
 platform::Image droneShot();                     // 0.12 x 0.3 units
-platform::Image homingShot();                    // 0.2 x 0.4 units, nose up
+platform::Image homingShot();                    // 0.2 x 0.55 units with its flame, nose up
 platform::Image enemyShot();                     // 0.18 x 0.42 units, head down
 std::vector<platform::Image> enemyShotHit();     // 4 frames, 0.45 units across
 
@@ -61,9 +63,11 @@ std::vector<platform::Image> explosion();  // 8 frames, 1.5 units across
 
 // ---- Laser beam (fired up from the ship) -----------------------------------------------------------
 
-platform::Image laserStart();   // 0.8 x 0.8 units: muzzle flare, beam leaves through the top edge
-platform::Image laserMiddle();  // 0.8 x 1.0 units: tiles vertically with itself and meets both ends
-platform::Image laserEnd();     // 0.8 x 0.8 units: beam enters at the bottom edge and fades out
+// The middle piece draws the whole beam; the start and end pieces are drawn 1.5 times as wide as
+// painted (the end also twice as tall) and are light only.
+std::vector<platform::Image> laserStart();  // 3 frames, 0.8 x 0.8 units: the muzzle flare, at the centre
+platform::Image laserMiddle();              // 0.8 x 1.0 units: the beam; tiles vertically with itself
+std::vector<platform::Image> laserEnd();    // 3 frames, 0.8 x 0.8 units: the splash where the beam hits
 
 // ---- Touch joystick ------------------------------------------------------------------------------
 
@@ -101,6 +105,13 @@ platform::Image upgradeHp();      // shop: the hit-point upgrade, a heart with a
 platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a crosshair, 1.0 units
 platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
 platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
+
+// ---- The game's icon -----------------------------------------------------------------------------
+
+// The app icon: the player's ship, lit from behind, on the menu's starfield, `size` pixels square,
+// the ship taking `shipShare` of the side (about .78 for a launcher; .5 keeps it inside the circle a
+// launcher may cut from a maskable icon). Used for the desktop's icons and the phone page's.
+platform::Image appIcon(int size, float shipShare = .78f);
 
 // The picture turned a quarter (clockwise or not), for objects that are spawned turned by 90
 // degrees: a shot spawned at +90 degrees is drawn from a picture whose nose points right.

@@ -72,12 +72,12 @@ std::vector<uint8_t> packAtlas(const std::vector<SpriteSet>& sets, float worldPi
     return out;
 }
 
-std::optional<Atlas> unpackAtlas(std::span<const uint8_t> block) {
+std::optional<AtlasView> viewAtlas(std::span<const uint8_t> block) {
     Reader in{block};
     const uint8_t* magic = in.take(sizeof kMagic);
     if (!magic || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return std::nullopt;
     uint32_t count = in.u32();
-    Atlas atlas;
+    AtlasView atlas;
     atlas.worldPixelsPerUnit = in.f32();
     if (!in.ok || count > 4096 || !(atlas.worldPixelsPerUnit > 0.f)) return std::nullopt;
     for (uint32_t s = 0; s < count && in.ok; ++s) {
@@ -85,7 +85,8 @@ std::optional<Atlas> unpackAtlas(std::span<const uint8_t> block) {
         const uint8_t* name = in.take(length + 1);
         if (!name || name[length] != 0) return std::nullopt;
         while (in.ok && in.at % 4 != 0) in.take(1);
-        SpriteSet set{reinterpret_cast<const char*>(name), {}};
+        SetView set;
+        set.name = reinterpret_cast<const char*>(name);
         set.pixelsPerUnit = in.f32();
         set.opaque = in.u32() != 0;
         uint32_t frames = in.u32();
@@ -95,13 +96,28 @@ std::optional<Atlas> unpackAtlas(std::span<const uint8_t> block) {
             if (!in.ok || w == 0 || h == 0 || w > kLongestSide || h > kLongestSide) return std::nullopt;
             const uint8_t* px = in.take(size_t(w) * size_t(h) * 4);
             if (!px) return std::nullopt;
-            platform::Image image(static_cast<int>(w), static_cast<int>(h));
-            std::memcpy(image.data(), px, size_t(w) * size_t(h) * 4);
-            set.frames.push_back(std::move(image));
+            set.frames.push_back({static_cast<int>(w), static_cast<int>(h), px});
         }
         atlas.sets.push_back(std::move(set));
     }
     if (!in.ok || in.at != block.size()) return std::nullopt;
+    return atlas;
+}
+
+std::optional<Atlas> unpackAtlas(std::span<const uint8_t> block) {
+    std::optional<AtlasView> view = viewAtlas(block);
+    if (!view) return std::nullopt;
+    Atlas atlas;
+    atlas.worldPixelsPerUnit = view->worldPixelsPerUnit;
+    for (const SetView& v : view->sets) {
+        SpriteSet set{v.name, {}, v.opaque, v.pixelsPerUnit};
+        for (const FrameView& f : v.frames) {
+            platform::Image image(f.width, f.height);
+            std::memcpy(image.data(), f.pixels, size_t(f.width) * size_t(f.height) * 4);
+            set.frames.push_back(std::move(image));
+        }
+        atlas.sets.push_back(std::move(set));
+    }
     return atlas;
 }
 

@@ -27,6 +27,24 @@ struct Atlas {
 // names of the sets returned.
 std::optional<Atlas> unpackAtlas(std::span<const uint8_t> block);
 
+// The frames as they lie in a block, without copying their pixels: the views point into the block.
+struct FrameView {
+    int width = 0, height = 0;
+    const uint8_t* pixels = nullptr;  // RGBA rows, the top row first
+};
+struct SetView {
+    const char* name = "";
+    float pixelsPerUnit = 0.f;
+    bool opaque = false;
+    std::vector<FrameView> frames;
+};
+struct AtlasView {
+    float worldPixelsPerUnit = 0.f;
+    std::vector<SetView> sets;
+};
+// Nothing when the block is damaged or truncated.
+std::optional<AtlasView> viewAtlas(std::span<const uint8_t> block);
+
 // The block built into the program (empty where the build has none, as the browser build).
 std::span<const uint8_t> embeddedAtlas();
 

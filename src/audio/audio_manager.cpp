@@ -36,7 +36,10 @@ const std::vector<std::shared_ptr<platform::AudioClip>>& AudioManager::gameEffec
 }
 
 void AudioManager::awake() {
-    claimSingleInstance(*this, instance);
+    if (!claimSingleInstance(*this, instance)) return;
+    // The effects source outlives the scenes: a looping effect must not sound on into the next.
+    platform::engine().onSceneLoaded(
+        *this, [self = platform::Ref<AudioManager>(this)](int, int) { self->StopLoopingEffect(); });
 }
 
 void AudioManager::start() {
@@ -109,9 +112,17 @@ void AudioManager::SonsFXToca(int index) {
 
 void AudioManager::FXLaser(int index) {
     if (stored().getInt(setting::kFX) != 1) return;
-    sonsFX->clip = effects.at(static_cast<size_t>(index));
+    const auto& clip = effects.at(static_cast<size_t>(index));
+    // The beam asks for its hum every frame: a hum already sounding goes on (starting it anew
+    // each frame would be heard as a buzz).
+    if (sonsFX->clip == clip && sonsFX->isPlaying()) return;
+    sonsFX->clip = clip;
     sonsFX->play();
     ++laserPlays_;
+}
+
+void AudioManager::StopLoopingEffect() {
+    if (sonsFX->isPlaying()) sonsFX->stop();
 }
 
 }  // namespace aw

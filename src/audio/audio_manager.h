@@ -34,8 +34,12 @@ class AudioManager : public platform::Behaviour {
 
     // Plays effect `index` once, over whatever the effects source plays.
     void SonsFXToca(int index);
-    // Makes effect `index` the effects source's own clip and starts it (the laser's hum).
+    // Makes effect `index` the effects source's own clip and starts it (the laser's hum),
+    // unless it is that clip and already sounding.
     void FXLaser(int index);
+    // Stops the effects source's own clip (the looping laser hum) if it sounds; one-shots play on
+    // to their end.
+    void StopLoopingEffect();
     // A track index drawn uniformly from the list.
     int GetRandom();
     // The music slider's value to the music source, and stored.

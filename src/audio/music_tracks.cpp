@@ -130,6 +130,7 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
         throw std::runtime_error("music track \"" + tracks_[i].name +
                                  "\" could not be made: " + failures_[i]);
     if (clips_[i]) return clips_[i];
+    startWorker();  // from the first request on, the tracks are made in the background
     if (!threaded_) {
         lock.unlock();
         if (wait) {

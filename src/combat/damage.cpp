@@ -10,6 +10,7 @@
 #include "player/mechanics.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/alert.h"
 #include "ui/ui_manager.h"
 
 namespace aw {
@@ -26,15 +27,11 @@ void playEffect(int index) {
     AudioManager::instance->SonsFXToca(index);
 }
 
-constexpr int kAchievementEnemies = 3;
-constexpr int kAchievementScore = 0;
 constexpr float kEnemyProgress = 0.02f;
 constexpr float kScoreProgress = 0.2f;
 
 StatusP& shipStatus() {
-    GameObject* ship = engine().findWithTag(tag::kShip);
-    if (!ship) throw platform::MissingReferenceError("no object tagged \"Ship\"");
-    return ship->require<StatusP>();
+    return engine().requireWithTag(tag::kShip).require<StatusP>();
 }
 
 bool gone(const GameObject& o) {
@@ -43,9 +40,7 @@ bool gone(const GameObject& o) {
 }  // namespace
 
 Naves& shipNaves() {
-    GameObject* ship = engine().findWithTag(tag::kShip);
-    if (!ship) throw platform::MissingReferenceError("no object tagged \"Ship\"");
-    return ship->require<Naves>();
+    return engine().requireWithTag(tag::kShip).require<Naves>();
 }
 
 // ---- player shots --------------------------------------------------------------------------
@@ -144,17 +139,15 @@ void Naves::kill(EnemyStatus& e, const std::string& id) {
     bool bonus = target.compareTag(tag::kBonus);
     if (bonus) {
         if (Ref<GameObject> companion = target.require<Particle>().owner) engine().destroy(*companion);
-        GameObject* alert = engine().find(name::kAlert);
-        if (!alert) throw platform::MissingReferenceError("no \"Alert\" object");
-        alert->require<platform::Animator>().play(anim::kDialog);
+        playAlert(anim::kDialog);
     }
     if (id != exchange::kColisao && !bonus) {
         ++CombatTally::kills;
         auto& achievements = *AchievementsControl::Instance;
-        achievements.AddProgressAchievementByID(kAchievementEnemies, kEnemyProgress);
+        achievements.AddProgressAchievementByID(achievement_id::kEnemy, kEnemyProgress);
         ScoreManager::instance->SetScore(e.valor);
         ui().BarMana(1.f);
-        achievements.AddProgressAchievementByID(kAchievementScore,
+        achievements.AddProgressAchievementByID(achievement_id::kScore,
                                                 static_cast<float>(e.valor) * kScoreProgress);
     }
 }

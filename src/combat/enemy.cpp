@@ -42,16 +42,16 @@ void FireEnemy::Fire() {
 }
 
 void TrackEnemy::start() {
-    platform::GameObject* cam = engine().find(name::kMainCamera);
-    if (!cam) throw platform::MissingReferenceError("no \"Main Camera\" object");
-    MainCamera = &cam->require<platform::Camera>();
-    float w = static_cast<float>(platform::Screen::width());
-    float h = static_cast<float>(platform::Screen::height());
-    screenBounds = MainCamera->screenToWorld({w, h, MainCamera->transform().position().z}).xy();
+    screenBounds = viewCorner();
+    screenSize = {platform::Screen::width(), platform::Screen::height()};
     objectWidth = gameObject().require<platform::SpriteRenderer>().bounds().extents.x;
 }
 
 void TrackEnemy::update() {
+    // The view's edges move only with the screen's size (a window resized or turned).
+    const std::pair<int, int> size{platform::Screen::width(), platform::Screen::height()};
+    if (size == screenSize) return;
+    screenSize = size;
     screenBounds = viewCorner();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/template.h"
@@ -46,8 +47,8 @@ class TrackEnemy : public platform::Behaviour {
     void lateUpdate() override;
 
   private:
-    platform::Ref<platform::Camera> MainCamera;
     platform::Vec2 screenBounds{};
+    std::pair<int, int> screenSize{};  // the screen's size in pixels when screenBounds was taken
     float objectWidth = 0.f;
 };
 

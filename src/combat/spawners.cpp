@@ -12,14 +12,6 @@ using platform::engine;
 using platform::Vec2;
 using platform::Vec3;
 
-Vec2 viewCorner() {
-    platform::Camera* cam = platform::Camera::main();
-    if (!cam) throw platform::MissingReferenceError("no main camera");
-    float w = static_cast<float>(platform::Screen::width());
-    float h = static_cast<float>(platform::Screen::height());
-    return cam->screenToWorld({w, h, cam->transform().position().z}).xy();
-}
-
 void SpawnEnemy::start() {
     screenBounds = viewCorner();
     auto& rnd = engine().random();

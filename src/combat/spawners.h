@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/template.h"
+#include "state/view.h"
 
 namespace aw {
 
@@ -47,8 +48,5 @@ class SpawnConsumables : public platform::Behaviour {
     platform::Vec2 spawnPosition{};
     platform::Vec2 screenBounds{};
 };
-
-// World x and y of the top-right corner of the main camera's view.
-platform::Vec2 viewCorner();
 
 }  // namespace aw

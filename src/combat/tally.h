@@ -4,7 +4,8 @@
 namespace aw {
 
 // What the run's fighting came to, for the run report: kills by the player's fire, deaths of the
-// ship, and spawns by kind. Counted for the whole process (a soak run spans several scenes).
+// ship, and spawns by kind. Counted over the whole program run, across its scenes; a new run
+// starts them again.
 struct CombatTally {
     static inline int kills = 0;
     static inline int deaths = 0;

@@ -6,6 +6,7 @@
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/alert.h"
 
 namespace aw {
 
@@ -19,49 +20,46 @@ void turn(const char* circle, float degrees) {
     if (platform::GameObject* o = platform::engine().find(circle)) o->transform().rotate(degrees);
 }
 
-// The dialog's animation controller; a missing dialog is an error of this step.
-void playAlert(const char* state) {
-    platform::GameObject* alert = platform::engine().find(name::kAlert);
-    if (!alert) throw platform::MissingReferenceError("no active \"Alert\" dialog in the scene");
-    alert->require<platform::Animator>().play(state);
-}
-
 }  // namespace
 
 void LojaManager::update() {
     auto& e = platform::engine();
     if (!e.find(name::kPanel)) return;
-    GameManager& gm = *GameManager::instance;
-    int32_t hp = gm.PickStatus(status::kHp);
-    int32_t dano = gm.PickStatus(status::kDano);
-    hpText->text = "Current: " + std::to_string(hp);
-    danoText->text = "Current: " + std::to_string(dano);
-    hpPrecoText->text = "Cost: " + std::to_string(hp * kCostPerLevel);
-    danoPrecoText->text = "Cost: " + std::to_string(dano * kCostPerLevel);
-    // PickStatus has just reloaded the whole record, the balance with it.
-    int32_t balance = GameManager::Status::highscore;
-    hpPrecoText->color = balance >= hp * kCostPerLevel ? kAffordable : kTooDear;
-    danoPrecoText->color = balance >= dano * kCostPerLevel ? kAffordable : kTooDear;
     float step = kCircleDegreesPerSecond * e.time().deltaTime();
     turn(name::kDanoCirculo, -step);
     turn(name::kVidaCirculo, step);
+    if (!levelsWatch.changed()) return;
+    GameManager& gm = *GameManager::instance;
+    int32_t hp = gm.PickStatus(status::kHp);
+    int32_t dano = gm.PickStatus(status::kDano);
+    hpText->text = shop::levelText(hp);
+    danoText->text = shop::levelText(dano);
+    hpPrecoText->text = shop::costText(hp);
+    danoPrecoText->text = shop::costText(dano);
+    // PickStatus has just reloaded the whole record, the balance with it.
+    const int64_t balance = GameManager::Status::highscore;
+    hpPrecoText->color = balance >= shop::levelCost(hp) ? kAffordable : kTooDear;
+    danoPrecoText->color = balance >= shop::levelCost(dano) ? kAffordable : kTooDear;
 }
 
 void LojaManager::Upgrade(const std::string& id) {
     GameManager& gm = *GameManager::instance;
-    int32_t balance = gm.PickStatus(status::kHighscore);
-    int32_t cost;
+    const int64_t balance = gm.PickStatus(status::kHighscore);
+    int64_t cost;
     if (id == status::kHp)
-        cost = gm.PickStatus(status::kHp) * kCostPerLevel;
+        cost = shop::levelCost(gm.PickStatus(status::kHp));
     else if (id == status::kDano)
-        cost = gm.PickStatus(status::kDano) * kCostPerLevel;
+        cost = shop::levelCost(gm.PickStatus(status::kDano));
     else
         return;
     if (balance < cost) {
         if (!dialogOpen) platform::engine().startRoutine(*this, Cd(), "Cd");
         return;
     }
-    ScoreManager::instance->TiraHighScore(cost);
+    // The record was just reloaded: the lowered balance and the raised level go to the disk in
+    // one save. (A cost the balance covers is at most the 32-bit balance, so the level is below
+    // its end and the step up cannot overflow.)
+    ScoreManager::TakePoints(cost);
     if (id == status::kHp)
         ++GameManager::Status::hp;
     else

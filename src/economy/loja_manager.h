@@ -1,8 +1,11 @@
 #pragma once
 #include <string>
 
+#include "economy/shop_texts.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
+#include "state/game_manager.h"
+#include "state/vocabulary.h"
 
 namespace aw {
 
@@ -12,9 +15,9 @@ namespace aw {
 class LojaManager : public platform::Behaviour {
   public:
     // The next level of either upgrade costs the current level times this.
-    static constexpr int kCostPerLevel = 30;
+    static constexpr int kCostPerLevel = shop::kCostPerLevel;
     // Each level bought feeds the upgrades achievement; two levels make one of its steps.
-    static constexpr int kUpgradesAchievement = 4;
+    static constexpr int kUpgradesAchievement = achievement_id::kStatus;
     static constexpr float kProgressPerLevel = 0.5050505f;
     // The circles turn at this many degrees a second (damage clockwise, hit points counter-clockwise).
     static constexpr float kCircleDegreesPerSecond = 10.f;
@@ -26,10 +29,13 @@ class LojaManager : public platform::Behaviour {
     platform::Ref<platform::UiText> danoText;       // the current damage level
     platform::Ref<platform::UiText> danoPrecoText;  // the cost of the next damage level
     bool dialogOpen = false;                        // the too-few-points dialog routine runs
+    // The texts are refreshed from the save when the page is new or after a save.
+    GameManager::SaveWatch levelsWatch;
 
     void update() override;
 
-    // Buys one level of "hp" or "dano" when the balance covers it, else opens the dialog.
+    // Buys one level of "hp" or "dano" when the balance covers it, else opens the dialog. The
+    // lowered balance and the raised level are written in one save: either both are kept or neither.
     void Upgrade(const std::string& id);
     // Back to the menu.
     void Sair();

@@ -23,11 +23,7 @@ int32_t addPoints(int64_t a, int64_t b) {
 
 // The text of the scene object `name`, cached in `cached` until it goes with its scene.
 platform::UiText& sceneText(platform::Ref<platform::UiText>& cached, const char* name) {
-    if (!cached) {
-        platform::GameObject* o = platform::engine().find(name);
-        if (!o) throw platform::MissingReferenceError(std::string("no text \"") + name + "\" in this scene");
-        cached = o->require<platform::UiText>();
-    }
+    if (!cached) cached = platform::engine().require(name).require<platform::UiText>();
     return *cached;
 }
 
@@ -58,7 +54,10 @@ void ScoreManager::UpdateScore() {
     const int active = platform::engine().activeScene();
     if (active == scene::kAchievements) return;
     if (active == scene::kMenu || active == scene::kShop) {
+        const bool newScene = !highScoreText;
         platform::UiText& text = sceneText(highScoreText, name::kHighScore);
+        const bool saved = balanceWatch.changed();
+        if (!saved && !newScene) return;
         text.text = std::to_string(GameManager::instance->PickStatus(status::kHighscore));
         if (score >= 1) SetHighScore();
         return;
@@ -75,13 +74,20 @@ void ScoreManager::SetHighScore() {
 }
 
 void ScoreManager::SetHighScoreAds(int valor) {
-    Status::highscore = addPoints(Status::highscore, valor);
-    GameManager::instance->Save();
+    // Pending until a save holds them: a failed save keeps them for the next one.
+    GameManager::unsavedPoints = addPoints(GameManager::unsavedPoints, valor);
+    GameManager& gm = *GameManager::instance;
+    gm.PickStatus(status::kHighscore);  // the balance as saved, which the reward raises
+    gm.Save();
 }
 
 void ScoreManager::TiraHighScore(int valor) {
-    Status::highscore = addPoints(Status::highscore, -static_cast<int64_t>(valor));
+    TakePoints(valor);
     GameManager::instance->Save();
+}
+
+void ScoreManager::TakePoints(int64_t valor) {
+    Status::highscore = addPoints(Status::highscore, -valor);
 }
 
 }  // namespace aw

@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
+#include "state/game_manager.h"
 
 namespace aw {
 
@@ -18,19 +19,26 @@ class ScoreManager : public platform::Behaviour {
     platform::Ref<platform::UiText> ScoreText;      // "Score" of the game and the game over
     platform::Ref<platform::UiImage> ImgScore;      // kept for the scene data; unused
     float salveScore = 0.f;                         // the carried half point of the bonus
+    // The balance text is refreshed (and the run banked) when its scene is new or after a save.
+    GameManager::SaveWatch balanceWatch;
 
     void awake() override;
 
     // Adds `valor` with the x1.5 bonus; ignored in the shop scene.
     void SetScore(int valor);
-    // Refreshes the scene's score text; in the menu and the shop it also banks the run.
+    // Refreshes the scene's score text; in the menu and the shop it also banks the run. There the
+    // save file is read only when the scene is new or this program has saved since: a frame
+    // that changed nothing reads nothing (and an unreadable save is reported once, not every frame).
     void UpdateScore();
     // Banks the run's score and saves.
     void SetHighScore();
-    // An advert's reward, straight into the balance, saved.
+    // An advert's reward, straight into the balance, saved; kept pending for the next save when
+    // this save fails.
     void SetHighScoreAds(int valor);
     // An upgrade's cost, taken from the balance, saved.
     void TiraHighScore(int valor);
+    // The same, in the working copy only: the caller saves it together with what was bought.
+    static void TakePoints(int64_t valor);
 };
 
 }  // namespace aw

@@ -15,9 +15,7 @@ using platform::Vec3;
 
 namespace {
 void setIdle(bool idle) {
-    platform::GameObject* motor = engine().find(name::kMotor);
-    if (!motor) throw platform::MissingReferenceError("no \"Motor\" object to animate");
-    motor->require<platform::Animator>().setBool(anim::kIdle, idle);
+    engine().require(name::kMotor).require<platform::Animator>().setBool(anim::kIdle, idle);
 }
 }  // namespace
 
@@ -58,9 +56,8 @@ void Joystick::update() {
 
     if (input.pointerBegan() && engine().time().timeScale() == 1.f) {
         pointA = worldPoint(input.pointerPosition(), *CameraMain);
-        platform::GameObject* pause = engine().find(name::kStillmarkButton);
-        if (!pause) throw platform::MissingReferenceError("no \"stillmarkButton\" object");
-        Vec2 p = worldPoint(pause->transform().position().xy(), *CameraMain);
+        Vec2 p =
+            worldPoint(engine().require(name::kStillmarkButton).transform().position().xy(), *CameraMain);
         if (platform::GameObject* special = engine().find(name::kSpecial)) {
             Vec2 s = worldPoint(special->transform().position().xy(), *CameraMain);
             if (platform::distance(pointA, s) <= 7.0f) return;

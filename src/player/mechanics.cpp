@@ -15,9 +15,7 @@ using platform::Vec3;
 
 namespace {
 GameObject& named(const char* n) {
-    GameObject* o = engine().find(n);
-    if (!o) throw platform::MissingReferenceError(std::string("no \"") + n + "\" object");
-    return *o;
+    return engine().require(n);
 }
 Vec3 at(const char* n) {
     return named(n).transform().position();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -26,8 +27,10 @@ struct Seen {
 
 // The ship's hull, as a box the pilot keeps clear (a little wider than it is).
 constexpr Vec2 kHull{0.64f, 0.64f};
-// The ship's guns, as columns relative to its centre: the main gun and the side drones.
+// The ship's guns, as columns relative to its centre: the main gun and the side drones; while the
+// laser shows, its beam up the centre instead of the main gun.
 constexpr float kGunColumns[] = {-0.32f, 0.32f, -0.95f, 0.95f};
+constexpr float kBeamColumns[] = {0.f, -0.95f, 0.95f};
 constexpr float kShipSpeed = 8.f;
 constexpr float kLookAhead = 1.6f;  // seconds
 constexpr float kTimeStep = 0.02f;  // one physics step
@@ -126,6 +129,10 @@ float Pilot::choose(Vec2 ship) const {
     threats.insert(threats.end(), targets.begin(), targets.end());
     std::vector<Seen> pickups = look(view, tag::kConsumable, false);
 
+    // The beam, when it shows, is worth lining up: it burns through whatever stands in it.
+    const bool beam = engine().find(spawned::kLaser2) != nullptr;
+    const std::span<const float> columns = beam ? std::span<const float>(kBeamColumns) : kGunColumns;
+    const float columnWorth = beam ? 3.f : 1.f;
     float bestX = ship.x, bestCost = 1e30f;
     for (float c = -kEdge; c <= kEdge + 1e-3f; c += 0.1f) {
         float cost = 1.5f * std::fabs(c - ship.x);
@@ -145,9 +152,9 @@ float Pilot::choose(Vec2 ship) const {
             // Staying right under an enemy ship is where its shots fall.
             if (std::fabs(s.centre.x - c) < kHull.x) cost += 25.f;
             // A target in one of the gun columns: the lower (nearer) the better.
-            for (float col : kGunColumns)
+            for (float col : columns)
                 if (std::fabs(c + col - s.centre.x) < s.half.x * 0.8f) {
-                    cost -= 20.f + 2.f * (view.y + view.h - s.centre.y);
+                    cost -= (20.f + 2.f * (view.y + view.h - s.centre.y)) * (col == 0.f ? columnWorth : 1.f);
                     break;
                 }
         }

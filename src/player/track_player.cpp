@@ -1,5 +1,7 @@
 #include "player/track_player.h"
 
+#include "state/view.h"
+
 #include "platform/input/input.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
@@ -16,26 +18,15 @@ float clampTo(float v, float lo, float hi) {
 }
 }  // namespace
 
-Vec2 TrackPlayer::cornerThrough(const platform::Camera& camera) const {
-    float w = static_cast<float>(platform::Screen::width());
-    float h = static_cast<float>(platform::Screen::height());
-    return camera.screenToWorld({w, h, camera.transform().position().z}).xy();
-}
-
 void TrackPlayer::start() {
-    platform::GameObject* cam = engine().find(name::kMainCamera);
-    if (!cam) throw platform::MissingReferenceError("no \"Main Camera\" object");
-    MainCamera = cam->require<platform::Camera>();
-    screenBounds = cornerThrough(*MainCamera);
+    screenBounds = viewCorner();
     platform::Bounds b = gameObject().require<platform::SpriteRenderer>().bounds();
     objectWidth = b.extents.x;
     objectHeight = b.extents.y;
 }
 
 void TrackPlayer::update() {
-    platform::Camera* main = platform::Camera::main();
-    if (!main) throw platform::MissingReferenceError("no main camera");
-    screenBounds = cornerThrough(*main);
+    screenBounds = viewCorner();
 }
 
 void TrackPlayer::lateUpdate() {
@@ -53,9 +44,7 @@ void TrackPlayer::lateUpdate() {
     for (auto [drone, marker] : escorts) {
         platform::GameObject* d = engine().find(drone);
         if (!d) continue;
-        platform::GameObject* m = engine().find(marker);
-        if (!m) throw platform::MissingReferenceError(std::string("no marker \"") + marker + "\"");
-        d->transform().setPosition(m->transform().position());
+        d->transform().setPosition(engine().require(marker).transform().position());
     }
     if (platform::GameObject* heal = engine().find(spawned::kHealPlayer))
         heal->transform().setPosition({x, y, p.z});

@@ -18,9 +18,6 @@ class TrackPlayer : public platform::Behaviour {
     platform::Vec2 bounds() const { return screenBounds; }
 
   private:
-    platform::Vec2 cornerThrough(const platform::Camera& camera) const;
-
-    platform::Ref<platform::Camera> MainCamera;
     platform::Vec2 screenBounds{};
     float objectWidth = 0.f;
     float objectHeight = 0.f;

@@ -14,6 +14,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "player/mechanics.h"
+#include "player/shot_drone_follow.h"
 #include "scenes/scene_kit.h"
 #include "scenes/sprites.h"
 #include "state/vocabulary.h"
@@ -31,7 +32,8 @@ bool ready = false;
 
 // Drawing orders of the play field, back to front.
 constexpr int kOrderAsteroid = 4, kOrderEnemy = 5, kOrderPickup = 5, kOrderSparkle = 6, kOrderEnemyShot = 7,
-              kOrderPlayerShot = 8, kOrderEscort = 9, kOrderExplosion = 12;
+              kOrderPlayerShot = 8, kOrderEscort = 9, kOrderBeam = 11, kOrderBeamLight = 12,
+              kOrderExplosion = 13;
 
 std::function<void(GameObject&)> drawn(const std::string& key, int order) {
     return [key, order](GameObject& o) { o.add<platform::SpriteRenderer>(sprite(key)).sortingOrder = order; };
@@ -128,14 +130,84 @@ Template makeShotDrone() {
 
 Template makeShotDroneFollow() {
     ObjectDef s(templ::kShotDroneFollow);
-    s.onLayer(layer::kPlayerShots);
+    // Tagged as a player shot, so that the other player shots pass through it.
+    s.tagged(tag::kFirePlayer).onLayer(layer::kPlayerShots);
     s.with(drawn("homingShot", kOrderPlayerShot)).with([](GameObject& o) {
         // A homing shot with nothing to chase drifts up and out of the view.
         movingBody(o).setVelocity({0.f, 6.f});
         polygonCollider(o, boxPoints(0.18f, 0.36f), true);
+        o.add<ShotDroneFollow>();
         o.add<Damage>();
     });
     return platform::makeTemplate(std::move(s));
+}
+
+// ---- the laser beam ------------------------------------------------------------------------
+// Three pieces on the beam's layer, each a kinematic body carrying the player's shot contact
+// rule. Their trigger colliders start switched off: the beam switches them on when its ray
+// meets something. The hit boxes are narrower than the pictures, whose edges are glow.
+
+constexpr float kBeamHitWidth = 0.4f;  // the start and end pieces are widened by 1.5 on the ship
+
+// The light of a live piece: a quick shimmer of its brightness, the same on all three pieces so
+// that they meet unseen.
+platform::Color shimmer(float t) {
+    float k = 0.86f + 0.14f * std::sin(t * 5.f * 6.2831853f);
+    return {k, k, 1.f, 1.f};
+}
+constexpr float kShimmerLoop = 0.2f;  // one flicker of the shimmer; the animations loop on it
+
+Template beamEnd(const char* templateName, const char* frames) {
+    ObjectDef p(templateName);
+    p.onLayer(layer::kBeam);
+    p.with(drawn(frameKeys(frames)[0], kOrderBeamLight)).with([frames](GameObject& o) {
+        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
+        auto& c = o.add<platform::PolygonCollider2D>();
+        c.setPoints(boxPoints(kBeamHitWidth, o.require<platform::SpriteRenderer>().sprite.size.y));
+        c.setTrigger(true);
+        c.setEnabled(false);
+        o.add<Damage>();
+        o.add<platform::Animator>()
+            .addState(anim::kBeamHum, kShimmerLoop, true)
+            .track(platform::frameTrack(frameKeys(frames), 15.f, showFrame))
+            .track([](GameObject& self, float t) {
+                self.require<platform::SpriteRenderer>().color = shimmer(t);
+            });
+    });
+    return platform::makeTemplate(std::move(p));
+}
+
+// The middle piece is stretched to the gap between the others: its picture repeats along it
+// rather than stretching, and its bands of energy flow up the beam.
+Template beamMiddle() {
+    ObjectDef p(templ::kLaser2);
+    p.onLayer(layer::kBeam);
+    p.with([](GameObject& o) {
+        auto& quad = o.add<platform::BackgroundQuad>();
+        quad.texture = "laserMiddle";
+        quad.size = sprite("laserMiddle").size;
+        quad.sortingOrder = kOrderBeam;
+        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
+        auto& c = o.add<platform::BoxCollider2D>();
+        c.setSize({kBeamHitWidth * 1.5f, 1.f});
+        c.setTrigger(true);
+        c.setEnabled(false);
+        o.add<Damage>();
+        // Its picture covers the whole beam, from the origin (its parent) to the hit, twice its
+        // height above the origin: the flare and the splash are drawn over its two ends, so the
+        // beam shows no joints. Two tiles flow up in each flicker: ten units a second.
+        o.add<platform::Animator>()
+            .addState(anim::kBeamHum, kShimmerLoop, true)
+            .track([](GameObject& self, float t) {
+                auto& q = self.require<platform::BackgroundQuad>();
+                const platform::Transform& tr = self.transform();
+                q.size.y = 2.f * tr.localPosition().y / std::max(std::fabs(tr.localScale().y), 1e-3f);
+                q.tiling = {1.f, q.size.y * std::fabs(tr.lossyScale().y)};
+                q.textureOffset = {0.f, -t * 10.f};
+                q.color = shimmer(t);
+            });
+    });
+    return platform::makeTemplate(std::move(p));
 }
 
 // ---- the enemies' side -------------------------------------------------------------------
@@ -159,12 +231,6 @@ const std::vector<Vec2> kCrabHull{{0.f, -0.42f},  {0.5f, -0.2f},  {0.52f, 0.2f},
                                   {-0.2f, 0.42f}, {-0.52f, 0.2f}, {-0.5f, -0.2f}};
 const std::vector<Vec2> kSaucerHull{{-0.25f, -0.42f}, {0.25f, -0.42f}, {0.5f, -0.15f}, {0.5f, 0.2f},
                                     {0.25f, 0.42f},   {-0.25f, 0.42f}, {-0.5f, 0.2f},  {-0.5f, -0.15f}};
-
-std::vector<Vec2> scaledHull(const std::vector<Vec2>& hull, float s) {
-    std::vector<Vec2> out;
-    for (Vec2 p : hull) out.push_back(p * s);
-    return out;
-}
 
 Template makeEnemy(const std::string& templateName, int variant, const std::vector<Vec2>& hull, bool shoots,
                    float scale = 1.f) {
@@ -273,6 +339,9 @@ const CombatTemplates& makeCombatTemplates() {
     made.shotPlayer = makeShotPlayer();
     made.shotDrone = makeShotDrone();
     made.shotDroneFollow = makeShotDroneFollow();
+    made.laserStart = beamEnd(templ::kLaser1, "laserStart");
+    made.laserMiddle = beamMiddle();
+    made.laserEnd = beamEnd(templ::kLaser3, "laserEnd");
     made.shotEnemy = makeShotEnemy();
     made.enemies = {makeEnemy("EnemyDart", 0, kDartHull, true), makeEnemy("EnemyCrab", 1, kCrabHull, true),
                     makeEnemy("EnemySaucer", 2, kSaucerHull, false),

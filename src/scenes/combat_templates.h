@@ -11,6 +11,7 @@ struct CombatTemplates {
     platform::Template motor;  // the engine flame "Motor"
     platform::Template droneE, droneD, droneFollowE, droneFollowD;
     platform::Template shotPlayer, shotDrone, shotDroneFollow;
+    platform::Template laserStart, laserMiddle, laserEnd;  // the laser beam's pieces
     platform::Template shotEnemy;
     std::vector<platform::Template> enemies;    // the last is never drawn by the spawner
     std::vector<platform::Template> asteroids;  // the same

@@ -126,12 +126,12 @@ void buildDemoScene(platform::Engine& e) {
     ui.child(kit::text(name::demo::kVolumeText, "volume 75%", {0.5f, 0.f}, {0.f, 46.f}, {260.f, 30.f}, 20.f));
     e.place(ui);
 
-    auto& button = e.find(name::demo::kPlayButton)->require<platform::UiButton>();
+    auto& button = e.require(name::demo::kPlayButton).require<platform::UiButton>();
     platform::Ref<platform::AudioSource> src(source);
     button.addClickListener([src, shot] { src->playOneShot(shot); });
-    e.find(name::demo::kVolume)->require<platform::UiSlider>().addValueChangedListener([src](float v) {
+    e.require(name::demo::kVolume).require<platform::UiSlider>().addValueChangedListener([src](float v) {
         src->setVolume(v);
-        platform::engine().find(name::demo::kVolumeText)->require<platform::UiText>().text =
+        platform::engine().require(name::demo::kVolumeText).require<platform::UiText>().text =
             "volume " + std::to_string(static_cast<int>(v * 100.f + 0.5f)) + "%";
     });
     source.setVolume(0.75f);

@@ -13,6 +13,7 @@
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "player/laser.h"
 #include "player/pilot.h"
 #include "player/track_player.h"
 #include "scenes/demo.h"
@@ -139,6 +140,7 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("highscore", [](json& j) { j = Status::highscore; });
     e.addReportField(
         "laser", [](json& j) { j = UIManager::instance ? json(UIManager::instance->laser) : json(nullptr); });
+    e.addReportField("laser_hits", [](json& j) { j = Laser::hits; });
     // The game scene's bars, while it is shown.
     auto imageIn = [&e](const char* n) -> platform::UiImage* {
         platform::GameObject* o = e.activeScene() == scene::kGame ? e.find(n) : nullptr;
@@ -223,7 +225,7 @@ void addGameOptions(platform::Runner& runner) {
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
-    openStoredSettings(platform::files::path("settings.json"));
+    openStoredSettings(platform::files::path(file::kSettings));
     // The reset, and the save of a start in another scene than the menu (for tests and debugging),
     // are made before the first scene loads, so that a failure stops the start with its reason.
     const bool saveFirst = !showDemo && (gameOptions.resetSave || options.scene > 0);
@@ -244,6 +246,9 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
         engine.registerScene(scene::kMenu, {"demo", buildDemoScene});
         return;
     }
+    // The report tells of this run alone, whatever ran before it in the same process.
+    CombatTally::reset();
+    Laser::hits = 0;
     addReportFields(engine);
     addCombatReportFields(engine);
     connectPauseToAdverts();

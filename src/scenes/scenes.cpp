@@ -108,9 +108,7 @@ GameObject& placeScreenBasics(platform::Engine& e, const char* backdrop) {
 // Binds a click of the button `name` under `root` to `action` of the behaviour `target`.
 template <class T>
 void onClick(GameObject& root, const char* name, T& target, void (T::*action)()) {
-    GameObject* button = root.findChild(name);
-    if (!button) throw platform::MissingReferenceError(std::string("no button \"") + name + "\"");
-    button->require<platform::UiButton>().addClickListener(
+    root.requireChild(name).require<platform::UiButton>().addClickListener(
         [ref = platform::Ref<T>(target), action] { ((*ref).*action)(); });
 }
 
@@ -252,7 +250,7 @@ void buildGameOverScene(platform::Engine& e) {
                        {0.75f, 0.8f, 0.95f, 1.f}));
     GameObject& root = e.place(ui);
     auto& screen = root.add<GameOver>();
-    screen.countdown = root.findChild("ReturnCountdown")->require<platform::UiText>();
+    screen.countdown = root.requireChild("ReturnCountdown").require<platform::UiText>();
     // The continue: a rewarded advert that, watched to the end, takes the run back to play.
     onClick(root, name::kContinue, screen, &GameOver::Continue);
     onClick(root, name::kMenuButton, screen, &GameOver::Login);
@@ -271,8 +269,9 @@ ObjectDef upgradeRow(const char* rowName, const char* title, const char* icon, c
     row.child(kit::image(std::string(rowName) + "Icon", icon, {0.f, 0.5f}, {58.f, 0.f}, {64.f, 64.f}));
     ObjectDef name = kit::text(std::string(rowName) + "Title", title, {0.f, 0.5f}, {190.f, 38.f},
                                {150.f, 34.f}, 24.f, kTitle);
-    ObjectDef level = kit::text(levelText, "Current: 1", {0.f, 0.5f}, {190.f, 2.f}, {150.f, 30.f}, 21.f);
-    ObjectDef cost = kit::text(costText, "Cost: 30", {0.f, 0.5f}, {190.f, -30.f}, {150.f, 30.f}, 21.f,
+    ObjectDef level =
+        kit::text(levelText, shop::levelText(1), {0.f, 0.5f}, {190.f, 2.f}, {150.f, 30.f}, 21.f);
+    ObjectDef cost = kit::text(costText, shop::costText(1), {0.f, 0.5f}, {190.f, -30.f}, {150.f, 30.f}, 21.f,
                                {1.f, 0.85f, 0.3f, 1.f});
     for (ObjectDef* t : {&name, &level, &cost})
         t->with([](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; });
@@ -306,7 +305,8 @@ void buildShopScene(platform::Engine& e) {
                            name::kDanoCost, name::kUpgradeDano, 0.26f));
     ui.child(std::move(panel));
     ObjectDef ads =
-        kit::button(name::kAds, "watchAdButton", "WATCH AD  +4 POINTS", kBottom, {0.f, 176.f}, {380.f, 72.f});
+        kit::button(name::kAds, "watchAdButton", shop::advertRewardText(AdsManager::kShopFinished), kBottom,
+                    {0.f, 176.f}, {380.f, 72.f});
     // The label leaves room for the play mark at the button's left end.
     ads.children[0].with([](GameObject& o) {
         o.require<platform::UiRect>().at({26.f, 0.f});
@@ -323,14 +323,14 @@ void buildShopScene(platform::Engine& e) {
     // The shop's behaviour sits on the page's canvas and drives its buttons.
     ui.with([](GameObject& root) {
         auto& loja = root.add<LojaManager>();
-        auto textOf = [&root](const char* n) { return root.findChild(n)->get<platform::UiText>(); };
+        auto textOf = [&root](const char* n) { return root.requireChild(n).get<platform::UiText>(); };
         loja.hpText = textOf(name::kHpLevel);
         loja.hpPrecoText = textOf(name::kHpCost);
         loja.danoText = textOf(name::kDanoLevel);
         loja.danoPrecoText = textOf(name::kDanoCost);
         platform::Ref<LojaManager> shop(loja);
         auto onClick = [&root](const char* n, std::function<void()> f) {
-            root.findChild(n)->require<platform::UiButton>().addClickListener(std::move(f));
+            root.requireChild(n).require<platform::UiButton>().addClickListener(std::move(f));
         };
         onClick(name::kUpgradeHp, [shop] { shop->Upgrade(status::kHp); });
         onClick(name::kUpgradeDano, [shop] { shop->Upgrade(status::kDano); });

@@ -16,8 +16,8 @@ std::map<std::string, int>& frameCounts() {
 }
 
 // The texture key of a set's frame: the set's name for a single frame, else name0, name1, ...
-std::string frameKey(const art::SpriteSet& set, size_t frame) {
-    return set.frames.size() == 1 ? std::string(set.name) : set.name + std::to_string(frame);
+std::string frameKey(const char* set, size_t frames, size_t frame) {
+    return frames == 1 ? std::string(set) : set + std::to_string(frame);
 }
 
 // The names of the world's sets (those drawn at the camera's density), filled before any painting
@@ -33,7 +33,7 @@ platform::Textures::Painting paintWorld(float density) {
     platform::Textures::Painting out;
     for (auto& set : art::catalogue(density, [](const char* name) { return worldSets().count(name) > 0; }))
         for (size_t i = 0; i < set.frames.size(); ++i)
-            out.emplace_back(frameKey(set, i), std::move(set.frames[i]));
+            out.emplace_back(frameKey(set.name, set.frames.size(), i), std::move(set.frames[i]));
     return out;
 }
 }  // namespace
@@ -42,21 +42,30 @@ void registerSprites() {
     static bool done = false;
     if (done && platform::Textures::has("playerShip")) return;
     // The world's sprites at the size the camera draws them on a window of pixel scale 1: from the
-    // atlas painted when the game was built, and those it does not hold (all where there is none)
-    // painted now.
-    std::optional<art::Atlas> atlas = art::unpackAtlas(art::embeddedAtlas());
-    if (atlas && atlas->worldPixelsPerUnit != art::kScreenPixelsPerUnit) atlas.reset();
-    std::vector<art::SpriteSet> sets = atlas ? std::move(atlas->sets) : std::vector<art::SpriteSet>{};
+    // atlas painted when the game was built (its pixels are copied in when first drawn), and those
+    // it does not hold (all where there is none) painted now.
     std::set<std::string> carried;
-    for (const auto& set : sets) carried.insert(set.name);
+    std::optional<art::AtlasView> atlas = art::viewAtlas(art::embeddedAtlas());
+    if (atlas && atlas->worldPixelsPerUnit == art::kScreenPixelsPerUnit) {
+        for (const art::SetView& set : atlas->sets) {
+            for (size_t i = 0; i < set.frames.size(); ++i) {
+                const art::FrameView& f = set.frames[i];
+                platform::Textures::addBorrowed(frameKey(set.name, set.frames.size(), i), f.width, f.height,
+                                                reinterpret_cast<const platform::Rgba*>(f.pixels),
+                                                set.pixelsPerUnit);
+            }
+            frameCounts()[set.name] = static_cast<int>(set.frames.size());
+            if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
+            carried.insert(set.name);
+        }
+    }
     for (auto& set : art::catalogue(art::kScreenPixelsPerUnit,
-                                    [&](const char* name) { return carried.count(name) == 0; }))
-        sets.push_back(std::move(set));
-    for (auto& set : sets) {
-        if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
+                                    [&](const char* name) { return carried.count(name) == 0; })) {
         for (size_t i = 0; i < set.frames.size(); ++i)
-            platform::Textures::add(frameKey(set, i), std::move(set.frames[i]), set.pixelsPerUnit);
+            platform::Textures::add(frameKey(set.name, set.frames.size(), i), std::move(set.frames[i]),
+                                    set.pixelsPerUnit);
         frameCounts()[set.name] = static_cast<int>(set.frames.size());
+        if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
     }
     // A window of another pixel scale (a high-density screen, a larger window) gets them painted
     // again at the size it draws them.

@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "player/laser.h"
 #include "player/mechanics.h"
 #include "player/track_player.h"
 #include "scenes/achievement_data.h"
@@ -78,6 +79,13 @@ platform::Template makePlayerShip() {
     ship.child(ObjectDef(point::kRightBullet).at({0.37f, -0.15f, 0.f}));
     ship.child(ObjectDef(point::kMotorPoint).at({0.f, -0.68f, 0.f}));
     ship.child(ObjectDef(name::kMotorSpawn).at({0.f, -0.6f, 0.f}));
+    // The laser leaves from the nose, straight up the screen.
+    ship.child(ObjectDef(point::kLaser).at({0.f, 0.5f, 0.f}).with([c](GameObject& o) {
+        auto& laser = o.add<Laser>();
+        laser.laserStart = c.laserStart;
+        laser.laserMiddle = c.laserMiddle;
+        laser.laserEnd = c.laserEnd;
+    }));
     // Where the four drones fly beside the ship.
     ship.child(ObjectDef(name::kDroneE).at({-0.95f, -0.15f, 0.f}));
     ship.child(ObjectDef(name::kDroneD).at({0.95f, -0.15f, 0.f}));

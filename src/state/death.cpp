@@ -17,15 +17,13 @@ void GameManager::Dead() {
         passScene(scene::kGameOver);
     } else {
         vidaExtra = true;
-        platform::GameObject* ship = platform::engine().find(name::kPlayerShip);
-        if (!ship) throw platform::MissingReferenceError("no \"PlayerShip\" to revive");
-        auto& status = ship->require<StatusP>();
+        auto& status = platform::engine().require(name::kPlayerShip).require<StatusP>();
         // The stored full hit points, or the ship's own when the save cannot be read.
         status.currentHp = status.maxHp;
         platform::engine().guard(this, "PickStatus", [&] { status.currentHp = PickStatus(status::kHp); });
         UIManager::instance->BarHp(status.currentHp);
     }
-    if (UIManager::instance->laser) UIManager::instance->laser = false;
+    UIManager::instance->EndLaser();
 }
 
 }  // namespace aw

@@ -1,6 +1,8 @@
 #include "state/game_manager.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/io/files.h"
@@ -16,7 +18,7 @@ namespace aw {
 using Status = GameManager::Status;
 
 std::string GameManager::Status::saveFile() {
-    return platform::files::path("save.dat");
+    return platform::files::path(file::kSave);
 }
 
 namespace {
@@ -131,6 +133,7 @@ void GameManager::WriteNewSave(bool reset, bool withSettings) {
     if (withSettings) writeStoredSettingDefaults();
 
     Status::highscore = reset ? 10000 : 0;
+    unsavedPoints = 0;  // a new save begins again without them
     Status::extraLife = Status::bonusScore = Status::drones = Status::dronesF = 1;
     Status::hp = 1;
     Status::dano = 1;
@@ -161,7 +164,9 @@ void GameManager::WriteSave() {
     SavedStatus s;
     s.saveHp = Status::hp;
     s.saveDano = Status::dano;
-    s.saveHighscore = Status::highscore;
+    s.saveHighscore = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Status::highscore} + unsavedPoints,
+                                                               std::numeric_limits<int32_t>::min(),
+                                                               std::numeric_limits<int32_t>::max()));
     s.saveExtraLife = Status::extraLife == 1 ? 1 : 0;
     s.saveBonusScore = Status::bonusScore == 1 ? 1 : 0;
     s.saveDrones = Status::drones == 1 ? 1 : 0;
@@ -188,6 +193,9 @@ void GameManager::WriteSave() {
     // Written beside the old file and renamed over it only when complete, so a failed or
     // interrupted save leaves the previous one whole.
     platform::files::writeAtomic(Status::saveFile(), std::string(bytes.begin(), bytes.end()));
+    Status::highscore = s.saveHighscore;
+    unsavedPoints = 0;
+    ++savesWritten_;
 }
 
 void GameManager::Load() {

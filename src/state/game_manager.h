@@ -27,6 +27,9 @@ class GameManager : public platform::Behaviour {
     };
 
     static inline platform::Ref<GameManager> instance;
+    // Points granted whose save failed (an advert's reward): every save adds them to the balance
+    // it writes and clears them once written, so a failed save loses none.
+    static inline int32_t unsavedPoints = 0;
 
     // Run flags and the difficulty counter.
     bool jaCarregado = false;  // this run's ship was created by a successful load
@@ -60,10 +63,27 @@ class GameManager : public platform::Behaviour {
     static void WriteSave();
     void Load();
     int32_t PickStatus(const std::string& id);
+    // How many saves this program has written so far: texts that show the saved record need
+    // refreshing only when this has moved (or their scene is new).
+    static uint64_t savesWritten() { return savesWritten_; }
+
+    // Tells whether the save may have changed since it last said so: true at the first call
+    // and after every save this program writes.
+    struct SaveWatch {
+        uint64_t seen = UINT64_MAX;
+        bool changed() {
+            if (seen == savesWritten_) return false;
+            seen = savesWritten_;
+            return true;
+        }
+    };
 
     // The ship's hit points fell to zero: the run's extra life revives it in place with full
     // hit points, a later death loads the game-over scene. Saves first; clears the laser.
     void Dead();
+
+  private:
+    static inline uint64_t savesWritten_ = 0;
 };
 
 }  // namespace aw

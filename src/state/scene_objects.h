@@ -8,9 +8,7 @@ namespace aw {
 // The active scene object with this name; a scene without it is an error (the step that needs
 // it ends there).
 inline platform::GameObject& sceneObject(const char* name) {
-    platform::GameObject* o = platform::engine().find(name);
-    if (!o) throw platform::MissingReferenceError(std::string("no object \"") + name + "\" in this scene");
-    return *o;
+    return platform::engine().require(name);
 }
 
 }  // namespace aw

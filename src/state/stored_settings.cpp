@@ -35,10 +35,10 @@ std::string achievementSettingKey(const char* prefix, int id) {
 const std::vector<platform::SettingRule>& achievementSettingRules() {
     static const std::vector<platform::SettingRule> rules = [] {
         std::vector<platform::SettingRule> out;
-        for (int id = 0; id <= 5; ++id) {
+        for (int id = achievement_id::kScore; id <= achievement_id::kPlatina; ++id) {
             out.push_back({achievementSettingKey(setting::kAchievementProgress, id), false, 0, 255, 0});
-            out.push_back(
-                {achievementSettingKey(setting::kAchievementLevel, id), false, 0, id == 5 ? 1.0 : 3.0, 0});
+            out.push_back({achievementSettingKey(setting::kAchievementLevel, id), false, 0,
+                           id == achievement_id::kPlatina ? 1.0 : 3.0, 0});
             out.push_back({achievementSettingKey(setting::kAchievementUnlocked, id), false, 0, 1, 0});
         }
         return out;

@@ -105,7 +105,7 @@ constexpr const char* kPauseMenuPanel = "PauseMenuPanel";
 constexpr const char* kResumeButton = "ResumeButton";
 constexpr const char* kPauseMenu = "PauseMenu";    // holds the pause panel and its behaviour
 constexpr const char* kQuitButton = "QuitButton";  // quit to the menu, on the pause panel
-constexpr const char* kAlert = "Alert";  // game: the bonus-advert offer; shop: too few points
+constexpr const char* kAlert = "Alert";            // game: the bonus-advert offer; shop: too few points
 constexpr const char* kSim = "Sim";
 constexpr const char* kNao = "Nao";
 // menu scene
@@ -234,6 +234,7 @@ constexpr const char* kLeftBullet = "LeftBullet";          // the main gun's lef
 constexpr const char* kRightBullet = "RightBullet";        // the main gun's right muzzle
 constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
 constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
+constexpr const char* kLaser = "Laser";                    // the laser beam's origin, at the ship's nose
 }  // namespace point
 
 // The kinds of exchange of the damage routine (Naves::TiraHp).
@@ -263,6 +264,7 @@ constexpr const char* kFade = "Fade";                      // trigger and state 
 constexpr const char* kNoticeHidden = "Hidden";            // state of "Unlocked": not shown
 constexpr const char* kShowSettings = "ShowSettings";      // state of "SettingsBar": slide in
 constexpr const char* kHealPulse = "Pulse";                // state of the heal effect
+constexpr const char* kBeamHum = "Hum";                    // state of the laser's pieces: alive
 }  // namespace anim
 
 // Stored-settings keys (stored: players' settings.json files hold them).
@@ -331,6 +333,23 @@ namespace resource {
 constexpr const char* kExplosion = "Prefabs/Explosion";
 constexpr const char* kAchievements = "Achievements";
 }  // namespace resource
+
+// Files in the persistent data folder.
+namespace file {
+constexpr const char* kSave = "save.dat";           // the status record
+constexpr const char* kSettings = "settings.json";  // the stored settings
+}  // namespace file
+
+// Achievement ids: five progress records, and platinum, which the other five complete.
+namespace achievement_id {
+constexpr int kScore = 0;               // points earned
+constexpr int kTempoT = 1;              // total play time
+constexpr int kTempoJ = 2;              // play time of one run
+constexpr int kEnemy = 3;               // enemies destroyed
+constexpr int kStatus = 4;              // upgrades bought
+constexpr int kPlatina = 5;             // every other one at its last level
+constexpr int kLastProgress = kStatus;  // ids kScore..kLastProgress are the progress records
+}  // namespace achievement_id
 
 // Physics layers. The three game layers never collide with each other (8 with 9, 10 with 9,
 // 10 with 8); each still meets the default layer, where enemies and pickups live.

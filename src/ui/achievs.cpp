@@ -9,12 +9,8 @@ namespace aw {
 using platform::engine;
 
 void Achievs::start() {
-    platform::GameObject* holder = engine().find(name::kList);
-    if (!holder) throw platform::MissingReferenceError("the achievements screen has no \"LIST\"");
-    platform::GameObject* grid = engine().find(name::kListRect);
-    if (!grid) throw platform::MissingReferenceError("the achievements screen has no \"list\"");
-    auto& list = holder->require<AchievementsList>();
-    list.achievementsGrid = grid->require<platform::UiRect>();
+    auto& list = engine().require(name::kList).require<AchievementsList>();
+    list.achievementsGrid = engine().require(name::kListRect).require<platform::UiRect>();
     list.InitList(prefabAchievementElement);
 }
 

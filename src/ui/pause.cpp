@@ -72,9 +72,7 @@ void Stillmark::OnChange() {
     auto& e = engine();
     if (status) {
         pauseButton().interactable = false;
-        platform::GameObject* cam = e.findWithTag(tag::kMainCamera);
-        if (!cam) throw platform::MissingReferenceError("no camera tagged \"MainCamera\" in this scene");
-        auto& joystick = cam->require<Joystick>();
+        auto& joystick = e.requireWithTag(tag::kMainCamera).require<Joystick>();
         joystick.circle->require<platform::SpriteRenderer>().setEnabled(false);
         joystick.outerCircle->require<platform::SpriteRenderer>().setEnabled(false);
         e.time().setTimeScale(0.f);

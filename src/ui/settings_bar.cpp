@@ -6,9 +6,7 @@ namespace aw {
 
 void Settings::Alert(const std::string& msg) {
     if (msg != kSettingsEndMessage) return;
-    platform::GameObject* bar = platform::engine().find(name::kSettingsBar);
-    if (!bar) throw platform::MissingReferenceError("no settings bar to hide");
-    bar->setActive(false);
+    platform::engine().require(name::kSettingsBar).setActive(false);
 }
 
 void SettingsBar::onStateExit(platform::Animator& animator, const platform::StateInfo&) {

@@ -39,7 +39,9 @@ void showSwitch(const Ref<platform::UiButton>& button, bool on, const std::strin
 }  // namespace
 
 void UIManager::awake() {
-    claimSingleInstance(*this, instance);
+    if (!claimSingleInstance(*this, instance)) return;
+    // A laser period belongs to the scene it was fired in.
+    platform::engine().onSceneLoaded(*this, [self = Ref<UIManager>(this)](int, int) { self->EndLaser(); });
 }
 
 void UIManager::start() {
@@ -129,14 +131,22 @@ void UIManager::BarMana(float mana) {
 
 void UIManager::Special() {
     laser = true;
+    ++laserPeriod_;
     special->setActive(false);
     platform::engine().startRoutine(*this, CdLaser(), "CdLaser");
 }
 
 platform::Routine UIManager::CdLaser() {
+    const uint64_t period = laserPeriod_;
     co_await platform::waitSeconds(5.0);
+    if (period == laserPeriod_) EndLaser();
+}
+
+void UIManager::EndLaser() {
+    if (!laser) return;
     laser = false;
-    AudioManager::instance->sonsFX->stop();
+    ++laserPeriod_;
+    AudioManager::instance->sonsFX->stop();  // the laser's hum is the source's own clip
 }
 
 void UIManager::OpenSettings() {

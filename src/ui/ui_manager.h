@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -46,6 +47,9 @@ class UIManager : public platform::Behaviour {
     // The special button: starts the laser period.
     void Special();
     platform::Routine CdLaser();
+    // Ends the laser period now, whatever ends it (its five seconds, a death, a scene change):
+    // the flag clears and the laser's hum stops with the beam. A period already over: nothing.
+    void EndLaser();
     void OpenSettings();
     void LigaDesligaSom();
     void LigaDesligaFX();
@@ -56,6 +60,9 @@ class UIManager : public platform::Behaviour {
     void bindMenu();
     void bindGame();
     void showHpBar(bool shown);
+
+    // Counts laser periods, so that the timer of a period cut short ends no later one.
+    uint64_t laserPeriod_ = 0;
 };
 
 }  // namespace aw

@@ -79,8 +79,8 @@ TEST_F(AdsManagerTest, TheShopAdvertBanksItsRewardAtOnceAndGivesTheTimeBack) {
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
-TEST_F(AdsManagerTest, ARewardThatCannotBeSavedStillGivesTheTimeBack) {
-    enterWith(scene::kShop, 10);
+TEST_F(AdsManagerTest, ARewardThatCannotBeSavedIsKeptForTheNextSaveAndGivesTheTimeBack) {
+    enterWith(scene::kShop, 40);
     blockSaves(true);
     uint64_t before = engine.errorCount();
     tap(name::kAds);
@@ -88,11 +88,24 @@ TEST_F(AdsManagerTest, ARewardThatCannotBeSavedStillGivesTheTimeBack) {
     EXPECT_GT(engine.errorCount(), before);
     EXPECT_EQ(timeScale(), 1.f);
     EXPECT_FALSE(ads().showPending());
-    EXPECT_EQ(saved().saveHighscore, 10);
+    EXPECT_EQ(saved().saveHighscore, 40);
+    frames(3);  // the frames after it do not drop the reward
     blockSaves(false);
+    tap(name::kUpgradeHp);  // the next save: the buy, with the kept reward
+    EXPECT_EQ(saved().saveHighscore, 40 + 4 - 30);
+    EXPECT_EQ(saved().saveHp, 2);
+    frame();
+    EXPECT_EQ(engine.find(name::kHighScore)->require<platform::UiText>().text, "14");
+}
+
+TEST_F(AdsManagerTest, AResultAfterTheManagerIsGoneStillGivesTheTimeBack) {
+    enterWith(scene::kShop, 0);
     tap(name::kAds);
-    untilAdvertEnds();
-    EXPECT_EQ(saved().saveHighscore, 14);
+    ASSERT_TRUE(house->isOpen());
+    EXPECT_EQ(timeScale(), 0.f);
+    engine.destroy(ads().gameObject());
+    for (int i = 0; i < 600 && house->isOpen(); ++i) frame();
+    EXPECT_EQ(timeScale(), 1.f);
 }
 
 TEST_F(AdsManagerTest, RepeatedTapsBeforeTheAdvertCoversTheScreenShowItOnce) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/paint.h"
@@ -66,8 +68,9 @@ TEST_F(ArtSprites, EveryImageHasPaintedAndClearPixelsAndBackgroundsAreOpaque) {
 
 TEST_F(ArtSprites, AnimationsHaveTheirFrames) {
     const std::pair<const char*, size_t> counts[] = {
-        {"engineFlameIdle", 3}, {"engineFlameMoving", 3}, {"playerBulletHit", 4}, {"enemyShotHit", 4},
-        {"explosion", 8},       {"enemyShip", 3},         {"asteroid", 2},
+        {"engineFlameIdle", 3}, {"engineFlameMoving", 3}, {"playerBulletHit", 4},
+        {"enemyShotHit", 4},    {"explosion", 8},         {"enemyShip", 3},
+        {"asteroid", 2},        {"laserStart", 3},        {"laserEnd", 3},
     };
     for (auto [name, n] : counts) EXPECT_EQ(frames(name).size(), n) << name;
     // Frames of one animation differ from each other.
@@ -122,16 +125,20 @@ TEST_F(ArtSprites, TilesMeetWithoutSeams) {
     auto diff = [](Rgba a, Rgba b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
     };
-    // The laser pieces: each shared edge row matches the middle piece's far row.
-    const Image &start = frames("laserStart")[0], &middle = frames("laserMiddle")[0],
-                &end = frames("laserEnd")[0];
-    ASSERT_EQ(start.width(), middle.width());
-    ASSERT_EQ(end.width(), middle.width());
-    for (int x = 0; x < middle.width(); ++x) {
+    // The laser: the middle piece, which draws the whole beam, tiles with itself; the flare and
+    // the splash at its two ends fade out before their pictures' edges.
+    const Image& middle = frames("laserMiddle")[0];
+    for (int x = 0; x < middle.width(); ++x)
         EXPECT_LE(diff(middle.pixel(x, 0), middle.pixel(x, middle.height() - 1)), 12) << x;
-        EXPECT_LE(diff(start.pixel(x, 0), middle.pixel(x, middle.height() - 1)), 12) << x;
-        EXPECT_LE(diff(end.pixel(x, end.height() - 1), middle.pixel(x, 0)), 12) << x;
-    }
+    for (const char* name : {"laserStart", "laserEnd"})
+        for (const Image& f : frames(name)) {
+            int edge = 0;
+            for (int x = 0; x < f.width(); ++x)
+                edge = std::max({edge, int(f.pixel(x, 0).a), int(f.pixel(x, f.height() - 1).a)});
+            for (int y = 0; y < f.height(); ++y)
+                edge = std::max({edge, int(f.pixel(0, y).a), int(f.pixel(f.width() - 1, y).a)});
+            EXPECT_LE(edge, 16) << name;
+        }
     // The backgrounds: the step across a wrapped edge is like an average step inside the tile.
     for (const char* name : {"starfieldMenu", "starfieldGame"}) {
         const Image& t = frames(name)[0];
@@ -152,6 +159,43 @@ TEST_F(ArtSprites, TilesMeetWithoutSeams) {
         EXPECT_LE(stepX(n - 1, 0), meanX * 3 + 256) << name;
         EXPECT_LE(stepY(n - 1, 0), meanY * 3 + 256) << name;
     }
+}
+
+// ---- The app icon -------------------------------------------------------------------------------
+
+// The icon at every size the desktop installs is square, opaque (a launcher shows it on any
+// colour), and has the ship standing out at its centre: the ship's hull is far brighter than the
+// starfield at the corners.
+TEST(AppIcon, SquareOpaqueWithTheShipAtTheCentre) {
+    auto brightness = [](Rgba c) { return int(c.r) + int(c.g) + int(c.b); };
+    for (int size : {48, 64, 128, 256, 512}) {
+        Image icon = aw::art::appIcon(size);
+        ASSERT_EQ(icon.width(), size);
+        ASSERT_EQ(icon.height(), size);
+        bool opaque = true;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) opaque = opaque && icon.pixel(x, y).a == 255;
+        EXPECT_TRUE(opaque) << size;
+        int corners = 0;
+        for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+            corners = std::max(corners, brightness(icon.pixel(x, y)));
+        int centre = 0;
+        for (int y = size * 2 / 5; y < size * 3 / 5; ++y)
+            for (int x = size * 2 / 5; x < size * 3 / 5; ++x)
+                centre = std::max(centre, brightness(icon.pixel(x, y)));
+        EXPECT_GT(centre, corners + 200) << size;
+    }
+    // Half the side keeps the ship and its light inside the circle (80 % of the side) a launcher
+    // may cut from a maskable icon: outside it, the icon is the bare starfield.
+    const int n = 256;
+    Image maskable = aw::art::appIcon(n, .5f);
+    Image sky = aw::art::starfield(aw::art::Backdrop::Menu).scaled(n, n);
+    int differing = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (std::hypot(x + .5f - n / 2.f, y + .5f - n / 2.f) > n * .4f)
+                differing += maskable.pixel(x, y) == sky.pixel(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

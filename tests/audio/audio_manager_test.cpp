@@ -96,6 +96,11 @@ TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
     am().FXLaser(effect::kLaser);
     EXPECT_TRUE(am().sonsFX->isPlaying());
     EXPECT_EQ(am().laserPlays(), 1u);
+    am().FXLaser(effect::kLaser);  // already humming: it goes on
+    EXPECT_EQ(am().laserPlays(), 1u);
+    am().sonsFX->stop();
+    am().FXLaser(effect::kLaser);
+    EXPECT_EQ(am().laserPlays(), 2u);
     EXPECT_THROW(am().SonsFXToca(effect::kCount), std::out_of_range);  // a caller's fault
 
     platform::Settings::get().setInt(setting::kFX, 0);
@@ -105,6 +110,21 @@ TEST_F(AudioManagerTest, EffectsPlayByIndexOnlyWithFXOn) {
     am().FXLaser(effect::kLaser);
     EXPECT_EQ(count(AudioEvent::Kind::OneShot, placed::kEffectsSource), 0);
     EXPECT_EQ(count(AudioEvent::Kind::Start, placed::kEffectsSource), 0);
+}
+
+// The effects source lives on across scenes; the looping hum stays behind, a one-shot plays out.
+TEST_F(AudioManagerTest, ASceneChangeStopsTheLoopingEffectButNotAOneShot) {
+    enterGame();
+    am().FXLaser(effect::kLaser);
+    am().SonsFXToca(effect::kExplosion);
+    engine.loadScene(scene::kMenu);
+    frame();
+    EXPECT_EQ(engine.activeScene(), scene::kMenu);
+    EXPECT_FALSE(am().sonsFX->isPlaying());
+    int oneShots = 0;
+    for (const auto& v : platform::AudioDevice::get().voices())
+        oneShots += v.oneShot && v.clip == "explosion";
+    EXPECT_EQ(oneShots, 1);
 }
 
 TEST_F(AudioManagerTest, TheSlidersSetAndRememberTheVolumes) {
@@ -195,20 +215,43 @@ TEST_F(RestartTest, AfterARestartWithMusicOffTheFirstClickTurnsItOn) {
     });
 }
 
+// Waits (at most ten seconds) for `done`, only looking: nothing here asks for a track.
+template <class F>
+bool becomes(F done) {
+    for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
 TEST(MusicTracksTest, TracksAreMadeInTheBackgroundAndTheOneAskedForComesFirst) {
     std::atomic<bool> release{false};
+    std::atomic<bool> asked{false};
     std::vector<MusicTracks::Track> list;
-    list.push_back({"held", [&] {
+    list.push_back({"other", [] { return tone(0.1); }});
+    list.push_back({"asked", [&] {
+                        asked = true;
                         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                         return tone(0.1);
                     }});
-    list.push_back({"quick", [] { return tone(0.1); }});
     list.push_back({"broken", []() -> platform::Pcm { throw std::runtime_error("no notes"); }});
     MusicTracks tracks(std::move(list));
-    EXPECT_EQ(tracks.get(0), nullptr);  // not made yet: nobody waits for it
+    EXPECT_EQ(tracks.get(1), nullptr);  // not made yet: nobody waits for it
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The browser build has no threads: nothing is made in the background, and the next
+    // request makes the one asked for on this thread, before the others.
     release = true;
-    EXPECT_EQ(tracks.get(1, true)->name, "quick");
-    EXPECT_EQ(tracks.get(0, true)->name, "held");
+    EXPECT_FALSE(asked.load());
+    EXPECT_EQ(tracks.get(1)->name, "asked");
+    EXPECT_FALSE(tracks.ready(0));
+#else
+    // The one asked for is being made, on another thread, before the others.
+    ASSERT_TRUE(becomes([&] { return asked.load(); }));
+    EXPECT_FALSE(tracks.ready(0));
+    release = true;
+    // Both become ready while this thread only looks.
+    EXPECT_TRUE(becomes([&] { return tracks.ready(1) && tracks.ready(0); }));
+    EXPECT_EQ(tracks.get(1)->name, "asked");
+    EXPECT_EQ(tracks.get(0)->name, "other");
+#endif
     EXPECT_THROW(tracks.get(2, true), std::runtime_error);
     EXPECT_THROW(tracks.get(3), std::out_of_range);
 }

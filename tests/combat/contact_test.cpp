@@ -57,7 +57,9 @@ TEST_F(ContactTest, ShotContactMatrix) {
             frames(1);
             shot.require<Damage>().onTriggerEnter(colliderOf(other));
             EXPECT_EQ(other.destroyRequested(), c.otherDestroyed);
-            if (auto* e = other.get<EnemyStatus>()) EXPECT_EQ(e->hp, c.damaged ? 2 : 3);
+            if (auto* e = other.get<EnemyStatus>()) {
+                EXPECT_EQ(e->hp, c.damaged ? 2 : 3);
+            }
             if (drone) {
                 // Drone shots and laser pieces end at once; the ship's bullets play their hit.
                 EXPECT_EQ(shot.destroyRequested(), c.shotEnds);

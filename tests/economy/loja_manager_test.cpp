@@ -2,6 +2,7 @@
 
 #include "achievements/achievement.h"
 #include "achievements/achievements_control.h"
+#include "platform/io/files.h"
 #include "support/shop_fixture.h"
 
 using namespace aw;
@@ -156,6 +157,48 @@ TEST_F(ShopTest, AnUnreadableSaveEndsTheStepAndNothingElse) {
     EXPECT_EQ(TempDir::read(Status::saveFile()), "not a save");
     tap(name::kBack);
     EXPECT_EQ(engine.activeScene(), scene::kMenu);
+}
+
+// Fails the `failing`-th write of the save file from now on (counting from 1).
+struct FailingSaveWrite {
+    explicit FailingSaveWrite(int failing) {
+        platform::files::setWriteCheck([failing, n = 0](const std::string& path) mutable {
+            if (path == Status::saveFile() && ++n == failing)
+                throw platform::files::FileError("the disk is full");
+        });
+    }
+    ~FailingSaveWrite() { platform::files::setWriteCheck(nullptr); }
+};
+
+TEST_F(ShopTest, ABuyIsSavedWholeOrNotAtAll) {
+    struct Case {
+        int failing;  // which write of the save fails
+        int32_t wantBalance, wantHp;
+    };
+    for (const Case& c : std::initializer_list<Case>{{1, 100, 1}, {2, 70, 2}}) {
+        enterWith(scene::kShop, 100, 1, 1);
+        const uint64_t errors = engine.errorCount();
+        {
+            FailingSaveWrite fault(c.failing);
+            tap(name::kUpgradeHp);
+        }
+        SavedStatus s = saved();
+        EXPECT_EQ(s.saveHighscore, c.wantBalance) << c.failing;
+        EXPECT_EQ(s.saveHp, c.wantHp) << c.failing;
+        EXPECT_EQ(engine.errorCount(), errors + (c.failing == 1 ? 1 : 0)) << c.failing;
+        EXPECT_EQ(textOf(name::kHpLevel), "Current: " + std::to_string(c.wantHp)) << c.failing;
+    }
+}
+
+TEST_F(ShopTest, AHugeLevelCostsWhatItSaysAndIsNotBought) {
+    enterWith(scene::kShop, 2147483647, 100000000, 1);
+    EXPECT_EQ(textOf(name::kHpCost), "Cost: 3000000000");
+    auto alert = countAlertStates();
+    tap(name::kUpgradeHp);
+    EXPECT_EQ(alert->entered[anim::kDialog], 1);
+    EXPECT_EQ(saved().saveHp, 100000000);
+    EXPECT_EQ(saved().saveHighscore, 2147483647);
+    EXPECT_EQ(engine.errorCount(), 0u);
 }
 
 }  // namespace

@@ -121,11 +121,31 @@ TEST_F(ScoreTest, AFailedBankingSaveKeepsTheRunsPointsForTheNextTry) {
     EXPECT_GT(engine.errorCount(), 0u);
     EXPECT_EQ(ScoreManager::score, 50);
     EXPECT_EQ(storedBalance(), 0);
+    const uint64_t errors = engine.errorCount();
+    frames(5);
+    EXPECT_EQ(engine.errorCount(), errors);  // tried once for this showing, not every frame
     std::filesystem::remove(saveFile() + ".tmp." + std::to_string(::getpid()));
-    frames(2);
+    show(scene::kShop);  // the next showing tries again
+    frames(1);
     EXPECT_EQ(ScoreManager::score, 0);
     EXPECT_EQ(storedBalance(), 50);  // banked once, not once per failed try
     EXPECT_EQ(textOf(name::kHighScore), "50");
+}
+
+TEST_F(ScoreTest, TheMenuReadsTheSaveOnlyWhenItsSceneIsNewOrAfterASave) {
+    show(scene::kMenu);
+    EXPECT_EQ(textOf(name::kHighScore), "0");
+    // Another program's change is not looked for every frame; an unreadable save is reported
+    // once, not once a frame.
+    TempDir::write(saveFile(), "not a save");
+    const uint64_t errors = engine.errorCount();
+    frames(5);
+    EXPECT_EQ(engine.errorCount(), errors);
+    Status::highscore = 70;
+    gm().Save();  // a save by this program: the text follows it
+    frames(1);
+    EXPECT_EQ(textOf(name::kHighScore), "70");
+    EXPECT_EQ(engine.errorCount(), errors);
 }
 
 }  // namespace

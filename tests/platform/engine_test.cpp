@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "support/engine_fixture.h"
 
@@ -111,6 +112,35 @@ TEST_F(CoreTest, SceneChangeRequestedMidStepLetsTheStepFinish) {
     EXPECT_EQ(engine.activeScene(), 1);
     EXPECT_FALSE(ref);                   // it belonged to the old scene
     EXPECT_TRUE(journal.has("late A"));  // the old scene finished its frame
+}
+
+TEST_F(EngineTest, AnObjectThatMustBeThereEndsOnlyTheStepWhenItIsNot) {
+    struct Seeker : Behaviour {
+        int steps = 0;
+        void update() override {
+            ++steps;
+            platform::engine().require("renamed").setActive(true);
+        }
+    };
+    GameObject& root = engine.createObject("root");
+    engine.createObject("child", &root).setTag("Tagged");
+    EXPECT_EQ(&engine.require("child"), root.findChild("child"));
+    EXPECT_EQ(&engine.requireWithTag("Tagged"), &root.requireChild("child"));
+    for (auto lookup : std::initializer_list<std::function<void()>>{[&] { engine.require("nobody"); },
+                                                                    [&] { engine.requireWithTag("Nothing"); },
+                                                                    [&] { root.requireChild("nobody"); }}) {
+        try {
+            lookup();
+            ADD_FAILURE() << "found what is not there";
+        } catch (const MissingReferenceError& e) {
+            EXPECT_NE(std::string(e.what()).find("no"), std::string::npos);
+        }
+    }
+    auto& s = engine.createObject("seeker").add<Seeker>();
+    Ref<Seeker> sr(s);
+    frames(2);
+    EXPECT_EQ(sr->steps, 2);  // each frame's step ended, the next ran
+    EXPECT_EQ(engine.errorCount(), 2u);
 }
 
 TEST_F(EngineTest, DestroyedObjectStaysFindableUntilTheFrameEnds) {

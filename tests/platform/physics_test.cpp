@@ -13,6 +13,13 @@ using namespace platform;
 
 namespace {
 
+// "A3" and the like, built by appending (GCC 12 warns falsely on a literal + to_string).
+std::string numbered(const char* prefix, long long n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
+
 constexpr double kStep = 0.02;  // one frame of this length runs exactly one physics step
 
 // Records the contacts its object receives, and whether any arrived while Box2D was stepping.
@@ -135,8 +142,8 @@ TEST_F(PhysicsTest, IgnoredLayerPairsDoNotTouchUntilSwitchedBackOn) {
         // Pair 3 is a control: both on layer 8, which is not ignored with itself.
         auto [la, lb] = i < 3 ? pairs[i] : std::pair<int, int>{8, 8};
         float x = 10.f * static_cast<float>(i);
-        probes.push_back(&mover("A" + std::to_string(i), {x, 0.f}, {1.f, 1.f}, true, la).add<Probe>());
-        mover("B" + std::to_string(i), {x + 0.3f, 0.f}, {1.f, 1.f}, false, lb);
+        probes.push_back(&mover(numbered("A", i), {x, 0.f}, {1.f, 1.f}, true, la).add<Probe>());
+        mover(numbered("B", i), {x + 0.3f, 0.f}, {1.f, 1.f}, false, lb);
     }
     auto counts = [&] {
         std::vector<size_t> n;
@@ -219,6 +226,19 @@ TEST_F(PhysicsTest, IgnoreRaycastLayerIsSkippedByDefault) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit.object->name(), "Ship");
     EXPECT_FALSE(Physics2D::raycast({0.f, -1.f}, {0.f, 1.f}, 14.f, 1u << 8));
+
+    // A world that keeps layer 9 out of rays cast without a mask: the ray runs on to what lies
+    // behind; a mask still names the layers it sees.
+    GameObject& behind = place("Behind", {0.f, 8.f});
+    box(behind, {1.f, 1.f});
+    Physics2D::setDefaultRaycastLayers(kDefaultRaycastLayers & ~(1u << 9));
+    EXPECT_EQ(world.defaultRaycastLayers(), kDefaultRaycastLayers & ~(1u << 9));
+    hit = Physics2D::raycast({0.f, -1.f}, {0.f, 1.f}, 14.f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.object.get(), &behind);
+    hit = world.raycast({0.f, -1.f}, {0.f, 1.f}, 14.f, 1u << 9);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.object.get(), &enemy);
 }
 
 TEST_F(PhysicsTest, MovePositionArrivesInTheNextStepAndTheTransformFollows) {
@@ -451,25 +471,25 @@ TEST_F(PhysicsTest, ManyContactsBeginAndEndOncePerPairWhileBodiesComeAndGo) {
     std::vector<GameObject*> shots, secondRow;
     for (int k = 0; k < kColumns; ++k) {
         float x = static_cast<float>(k) * 1.5f;
-        GameObject& shot = mover("Shot" + std::to_string(k), {x, -2.f}, {0.12f, 0.5f}, true, 8);
+        GameObject& shot = mover(numbered("Shot", k), {x, -2.f}, {0.12f, 0.5f}, true, 8);
         shot.require<Rigidbody2D>().setVelocity({0.f, 6.f});
         tallies.push_back(&shot.add<Tally>());
         shots.push_back(&shot);
-        mover("A" + std::to_string(k), {x, 0.f}, {0.6f, 0.6f});
-        secondRow.push_back(&mover("B" + std::to_string(k), {x, 2.f}, {0.6f, 0.6f}));
+        mover(numbered("A", k), {x, 0.f}, {0.6f, 0.6f});
+        secondRow.push_back(&mover(numbered("B", k), {x, 2.f}, {0.6f, 0.6f}));
     }
     frames(25, kStep);  // 0.5 s: every shot is past the first row
     EXPECT_EQ(world.touchingPairs(), 0u);
     for (int k = 0; k < kColumns; ++k) {
-        EXPECT_EQ(tallies[k]->met, std::vector<std::string>{"A" + std::to_string(k)}) << k;
+        EXPECT_EQ(tallies[k]->met, std::vector<std::string>{numbered("A", k)}) << k;
         if (k % 2 == 1) engine.destroy(*shots[k]);
         if (k % 4 < 2) engine.destroy(*secondRow[k]);
     }
     frames(50, kStep);
     EXPECT_EQ(world.touchingPairs(), 0u);
     for (int k = 0; k < kColumns; k += 2) {
-        std::vector<std::string> expected{"A" + std::to_string(k)};
-        if (k % 4 >= 2) expected.push_back("B" + std::to_string(k));
+        std::vector<std::string> expected{numbered("A", k)};
+        if (k % 4 >= 2) expected.push_back(numbered("B", k));
         EXPECT_EQ(tallies[k]->met, expected) << k;
     }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "platform/input/input.h"
@@ -187,10 +188,15 @@ class DrawTest : public CameraTest {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         EXPECT_NE(argb, nullptr) << SDL_GetError();
         if (!argb) return {};
+        Rgba c = argbPixel(argb, x, y);
+        SDL_FreeSurface(argb);
+        return c;
+    }
+    // A pixel of a surface already in ARGB8888, for a test that looks at many of one frame.
+    static Rgba argbPixel(const SDL_Surface* argb, int x, int y) {
         Uint32 v = static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x];
         Rgba c;
         SDL_GetRGBA(v, argb->format, &c.r, &c.g, &c.b, &c.a);
-        SDL_FreeSurface(argb);
         return c;
     }
     Rgba pixel(int x, int y) { return pixel(window.frameSurface(), x, y); }
@@ -302,12 +308,19 @@ TEST_F(DrawTest, BackgroundQuadScrollsItsTextureAndWraps) {
 TEST_F(DrawTest, StatisticsShowTheMissedFramesOnASecondLineWhenGiven) {
     // Green text on a dark box at the top-left corner: one line, then two with the missed frames.
     auto greenRows = [&] {
+        SDL_Surface* frame = SDL_ConvertSurfaceFormat(window.frameSurface(), SDL_PIXELFORMAT_ARGB8888, 0);
+        EXPECT_NE(frame, nullptr) << SDL_GetError();
+        if (!frame) return 0;
         int rows = 0;
         for (int y = 0; y < 60; ++y) {
             bool green = false;
-            for (int x = 0; x < 200 && !green; ++x) green = pixel(x, y).g > 200 && pixel(x, y).r < 200;
+            for (int x = 0; x < 200 && !green; ++x) {
+                Rgba c = argbPixel(frame, x, y);
+                green = c.g > 200 && c.r < 200;
+            }
             rows += green;
         }
+        SDL_FreeSurface(frame);
         return rows;
     };
     renderer.setStatsVisible(true);
@@ -412,8 +425,46 @@ TEST(TexturesPainter, PaintsAgainForANewPixelScaleKeepingTheWorldSize) {
     Textures::setPixelScale(1.f);
 }
 
+TEST(TexturesPainter, APaintingThatFailsIsTriedAgainAtTheNextRequest) {
+    std::atomic<int> paintings{0};
+    auto paint = [&paintings](float density) {
+        if (++paintings == 1) throw std::runtime_error("out of memory");
+        int side = static_cast<int>(std::lround(density));
+        return Textures::Painting{{"test-retried", Image(side, side, Rgba{9, 9, 9, 255})}};
+    };
+    Textures::add("test-retried", Image(40, 40), 40.f);
+    Textures::setPainter(40.f, paint);
+    Textures::setPixelScale(2.f);
+    Textures::finishPainting();
+    EXPECT_EQ(Textures::sprite("test-retried").pixelWidth, 40);  // the old pictures stand
+    Textures::setPixelScale(2.f);  // the same scale again: painted again, this time whole
+    Textures::finishPainting();
+    EXPECT_EQ(paintings, 2);
+    EXPECT_EQ(Textures::sprite("test-retried").pixelWidth, 80);
+    Textures::setPainter(40.f, nullptr);
+    Textures::setPixelScale(1.f);
+}
+
 TEST_F(DrawTest, AHeadlessFrameHasAPixelScaleOfOne) {
     EXPECT_EQ(renderer.pixelScale(), 1.f);
+}
+
+TEST_F(DrawTest, ABorrowedPictureIsCopiedInWhenFirstUsedAndDrawsLikeAnyOther) {
+    // 2 x 1 pixels at 1 pixel a unit; the caller's pixels change before first use and that is
+    // what is drawn: nothing was copied at registration.
+    static Rgba pixels[2] = {kBlue, kBlue};
+    Sprite s = Textures::addBorrowed("test-borrowed", 2, 1, pixels, 1.f);
+    EXPECT_EQ(s.pixelWidth, 2);
+    EXPECT_NEAR(s.size.x, 2.f, 1e-6f);
+    pixels[0] = pixels[1] = kGreen;
+    GameObject& o = engine.createObject("borrowed");
+    o.transform().setLocalScale({20.f, 20.f, 1.f});
+    o.add<SpriteRenderer>(Textures::sprite("test-borrowed"));
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kGreen);
+    ASSERT_NE(Textures::image("test-borrowed"), nullptr);
+    EXPECT_EQ(Textures::image("test-borrowed")->pixel(1, 0), kGreen);
+    EXPECT_THROW(Textures::addBorrowed("test-borrowed", 0, 1, pixels, 1.f), std::invalid_argument);
 }
 
 }  // namespace

@@ -33,9 +33,11 @@ TEST_F(ResourcesTest, TemplatesLoadByPathAndMissingOnesFailClearly) {
 }
 
 TEST_F(ResourcesTest, FolderLoadsGiveTheSameObjectsInRegistrationOrder) {
-    for (int id : {0, 1, 2})
-        Resources::registerObject("Achievements", "A" + std::to_string(id),
-                                  std::make_shared<Record>(Record{id, 0}));
+    for (int id : {0, 1, 2}) {
+        std::string name = "A";
+        name += std::to_string(id);
+        Resources::registerObject("Achievements", name, std::make_shared<Record>(Record{id, 0}));
+    }
     Resources::registerObject("Achievements", "note", std::make_shared<std::string>("not a record"));
 
     auto first = Resources::loadAll<Record>("Achievements");

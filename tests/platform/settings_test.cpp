@@ -115,7 +115,9 @@ TEST_F(SettingsTest, ParseKeepsRuledValuesInRangeAndNamesEachReplacement) {
           Case{R"({"On": 2, "Level": {"float": 1.5}, "Count": {"float": -1}})", 1, 0.5f, 0.f, 3},
           Case{R"({"On": 1.0, "Level": 1, "Count": {"float": 1e300}})", 1, 0.5f, 0.f, 3},
           Case{R"({"On": [1], "Level": null, "Count": {"float": 3, "x": 1}})", 1, 0.5f, 0.f, 3},
-          Case{R"({"Other": 7})", 0, 0.f, 0.f, 0}}) {
+          Case{R"({"Other": 7})", 0, 0.f, 0.f, 0},
+          // Keys of another version that are not numbers in range are skipped, the rest kept.
+          Case{R"({"On": 0, "newFeature": "x", "Other": 1e300, "Big": 99999999999})", 0, 0.f, 0.f, 3}}) {
         Settings::Parsed p = Settings::parse(c.text, rules);
         EXPECT_EQ(p.replaced.size(), c.replaced) << c.text;
         auto value = [&](const char* k) { return p.values.count(k) ? p.values[k] : Settings::Value{}; };
@@ -125,12 +127,12 @@ TEST_F(SettingsTest, ParseKeepsRuledValuesInRangeAndNamesEachReplacement) {
         // Whatever was read writes and reads back the same.
         EXPECT_EQ(Settings::parse(Settings::serialize(p.values), rules).values, p.values) << c.text;
     }
-    EXPECT_THROW(Settings::parse(R"({"Other": 1e300})", rules), std::runtime_error);        // not a float
-    EXPECT_THROW(Settings::parse(R"({"Other": 99999999999})", rules), std::runtime_error);  // not an int
+    EXPECT_EQ(Settings::parse(R"({"newFeature": "x", "Other": 7})", rules).values.count("newFeature"), 0u);
+    EXPECT_EQ(Settings::parse(R"({"newFeature": "x", "Other": 7})", rules).values.at("Other").i, 7);
 }
 
 TEST_F(SettingsTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
-    for (const char* junk : {"{not json", "[1, 2]", "{\"Som\": \"loud\"}"}) {
+    for (const char* junk : {"{not json", "[1, 2]", "\"loud\""}) {
         platform::log::clear();
         TempDir::write(path, junk);
         Settings::get().open(path);
@@ -140,7 +142,19 @@ TEST_F(SettingsTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_NE(platform::log::lines()[0].find("settings.json.bad"), std::string::npos);
     }
     EXPECT_EQ(TempDir::read(path + ".bad"), "{not json");
-    EXPECT_EQ(TempDir::read(path + ".bad2"), "{\"Som\": \"loud\"}");
+    EXPECT_EQ(TempDir::read(path + ".bad2"), "\"loud\"");
+}
+
+TEST_F(SettingsTest, AnUnknownKeyThatIsNotANumberCostsNothingElse) {
+    platform::log::clear();
+    TempDir::write(path, R"({"MusicVolume": {"float": 0.25}, "newFeature": "x", "FX": 0})");
+    Settings::get().open(path);
+    EXPECT_EQ(Settings::get().getFloat("MusicVolume"), 0.25f);
+    EXPECT_EQ(Settings::get().getInt("FX"), 0);
+    EXPECT_TRUE(Settings::get().has("FX"));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_EQ(platform::log::lines().size(), 1u);
+    EXPECT_NE(platform::log::lines()[0].find("newFeature"), std::string::npos);
 }
 
 TEST(InputTest, QuickTapWithinOneFrameIsNotLost) {

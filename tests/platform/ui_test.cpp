@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -273,6 +274,50 @@ TEST_F(UiToolkitTest, ButtonLooksPressedWhileHeldAndGreyedWhenNotInteractable) {
     release();
     b.interactable = false;
     EXPECT_EQ(b.stateTint(), b.disabledTint);
+}
+
+// A button that takes no clicks, because it is not interactable or its button component is
+// off, is drawn greyed: its picture and its label alike.
+TEST_F(UiToolkitTest, AButtonThatTakesNoClicksIsDrawnGreyedWithItsLabel) {
+    enum class Way { Live, NotInteractable, ComponentOff };
+    for (Way way : {Way::Live, Way::NotInteractable, Way::ComponentOff}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        GameObject& c = canvas();
+        int clicks = 0;
+        UiButton& b = button("Start", c, {225, 400}, &clicks);
+        b.gameObject().get<UiRect>()->size({300, 80});
+        b.gameObject().get<UiImage>()->color = {0.f, 0.f, 0.5f, 1.f};
+        UiRect& label = node("Label", b.gameObject(), {.5f, .5f}, {0, 0}, {300, 80});
+        UiText& t = label.gameObject().add<UiText>();
+        t.text = "START";
+        t.fontSize = 40;
+        t.bold = true;
+        t.color = {1.f, 1.f, 1.f, 1.f};
+        if (way == Way::NotInteractable) b.interactable = false;
+        if (way == Way::ComponentOff) b.setEnabled(false);
+        EXPECT_EQ(b.stateTint(), way == Way::Live ? Color{} : b.disabledTint);
+
+        Surface out;
+        drawInterface(out.ren);
+        Rect r = b.gameObject().get<UiRect>()->screenRect();
+        // The picture, at its left end (away from the label); the label, the brightest red there
+        // is (the picture has none).
+        int picture = out.at(static_cast<int>(r.x) + 4, static_cast<int>(r.y + r.h * 0.5f)).b;
+        int labelRed = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+                labelRed = std::max(labelRed, static_cast<int>(out.at(x, y).r));
+        if (way == Way::Live) {
+            EXPECT_NEAR(picture, 128, 2);
+            EXPECT_GE(labelRed, 250);
+        } else {
+            EXPECT_LE(picture, 50);
+            EXPECT_LE(labelRed, 100);
+            EXPECT_GT(labelRed, 40);  // greyed, still readable
+        }
+        engine.destroy(c);
+        frames(1);
+    }
 }
 
 TEST_F(UiToolkitTest, SliderSetValueClampsAndNotifiesOnlyChanges) {

@@ -25,6 +25,9 @@ TEST(PilotTest, AMinuteOfPlayKillsAndKeepsTheFieldBounded) {
     int live = 0;
     for (auto& [tag, n] : r["live"].items()) live += static_cast<int>(n);
     EXPECT_LE(live, 30);
+    // It fires the special when it is charged, and lines the beam up with what it can burn.
+    EXPECT_GE(static_cast<int>(r["audio"]["laser_plays"]), 1);
+    EXPECT_GT(static_cast<int>(r["laser_hits"]), 30);
     // The pilot steers: the ship has left the middle where it started.
     EXPECT_NE(static_cast<double>(r["ship"]["x"]), 0.0);
 }

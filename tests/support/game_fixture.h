@@ -9,9 +9,9 @@
 #include "scenes/templates.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
-#include "ui/pause.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/pause.h"
 
 class GameTest : public EngineTest {
   protected:
@@ -24,6 +24,7 @@ class GameTest : public EngineTest {
         Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore =
             Status::drones = Status::dronesF = 0;
         Status::x = Status::y = 0.f;
+        aw::GameManager::unsavedPoints = 0;
         aw::Stillmark::status = false;  // the paused status outlives scenes, and so each test
         aw::makeTemplates({});
         aw::registerScenes(engine);

@@ -269,6 +269,16 @@ GameObject* Engine::findWithTag(const std::string& tag) const {
     return firstActive(byTag_, tag);
 }
 
+GameObject& Engine::require(const std::string& name) const {
+    if (GameObject* o = find(name)) return *o;
+    throw MissingReferenceError("no active object \"" + name + "\" in the scene");
+}
+
+GameObject& Engine::requireWithTag(const std::string& tag) const {
+    if (GameObject* o = findWithTag(tag)) return *o;
+    throw MissingReferenceError("no active object tagged \"" + tag + "\" in the scene");
+}
+
 std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
     auto it = byTag_.find(tag);

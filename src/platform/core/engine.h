@@ -104,6 +104,9 @@ class Engine {
     // First active object with this exact name / tag, in creation order; nullptr if none.
     GameObject* find(const std::string& name) const;
     GameObject* findWithTag(const std::string& tag) const;
+    // The same for objects that must be there: a missing one is a MissingReferenceError naming it.
+    GameObject& require(const std::string& name) const;
+    GameObject& requireWithTag(const std::string& tag) const;
     std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
     size_t objectCount() const { return objects_.size(); }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }

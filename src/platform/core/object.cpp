@@ -119,6 +119,11 @@ std::string Component::typeName() const {
 
 // ---- GameObject ------------------------------------------------------------------------
 
+GameObject& GameObject::requireChild(const std::string& name) const {
+    if (GameObject* o = findChild(name)) return *o;
+    throw MissingReferenceError("object \"" + name_ + "\" has no child \"" + name + "\"");
+}
+
 void GameObject::setName(std::string name) {
     if (name == name_) return;
     std::string old = std::move(name_);

@@ -188,6 +188,8 @@ class GameObject : public Object {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     GameObject* findChild(const std::string& name) const { return transform_.findChild(name); }
+    // A descendant that must be there: a missing one is a MissingReferenceError naming it.
+    GameObject& requireChild(const std::string& name) const;
 
   private:
     friend class Engine;

@@ -299,8 +299,12 @@ std::string ScriptRecorder::text() const {
         size_t j = i;
         while (j < frames_.size() && frames_[j] == frames_[i]) ++j;
         if (onLine == 0) out += "frame-times";
-        out += " " + fmt("%.17g", frames_[i]);
-        if (j - i > 1) out += "*" + std::to_string(j - i);
+        out += ' ';
+        out += fmt("%.17g", frames_[i]);
+        if (j - i > 1) {
+            out += '*';
+            out += std::to_string(j - i);
+        }
         if (++onLine == 8) out += "\n", onLine = 0;
         i = j;
     }

@@ -1,10 +1,13 @@
 #include "platform/io/files.h"
 
+#include "platform/io/log.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #ifndef _WIN32
@@ -60,6 +63,21 @@ void syncFolder(const std::string& folder) {
 #else
     (void)folder;
 #endif
+}
+
+// After a rename the new entry is in place: a folder that then fails to sync does not undo it,
+// so it is reported and the write counts as made (it may only not survive a power cut).
+void syncAfterRename(const std::string& folder, const std::string& what) {
+    try {
+        syncFolder(folder);
+    } catch (const FileError& e) {
+        log::error(what + " is in place, but may not survive a power cut: " + e.what());
+    }
+}
+
+std::function<void(const std::string&)>& writeCheck() {
+    static std::function<void(const std::string&)> check;
+    return check;
 }
 
 // Makes `d` and any missing parents, syncing the folder that receives each new one.
@@ -148,7 +166,12 @@ std::string read(const std::string& p) {
     return out;
 }
 
+void setWriteCheck(std::function<void(const std::string&)> check) {
+    writeCheck() = std::move(check);
+}
+
 void writeAtomic(const std::string& p, const std::string& bytes) {
+    if (writeCheck()) writeCheck()(p);
     const std::string tmp = temporaryFor(p);
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) throw FileError("cannot create " + tmp + ": " + reason());
@@ -170,7 +193,7 @@ void writeAtomic(const std::string& p, const std::string& bytes) {
         std::remove(tmp.c_str());
         throw FileError("cannot replace " + p + ": " + ec.message());
     }
-    syncFolder(parentOf(p));
+    syncAfterRename(parentOf(p), p);
 #ifdef __EMSCRIPTEN__
     // The page keeps the data folder in the browser's storage: ask it to write the folder back
     // (tools/web/page-pre.js queues the write-backs, one at a time). Under node there is none.
@@ -186,7 +209,7 @@ std::string keepAside(const std::string& p) {
     std::error_code ec;
     fs::rename(p, target, ec);
     if (ec) throw FileError("cannot move " + p + " aside: " + ec.message());
-    syncFolder(parentOf(p));
+    syncAfterRename(parentOf(p), p + " moved to " + target);
     return target;
 }
 

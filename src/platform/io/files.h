@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -29,10 +30,15 @@ std::string read(const std::string& path);
 // Writes a temporary file beside `path` (its name unique to this process, so that two programs
 // sharing the folder never write into each other's), flushes it to the disk, renames it over
 // `path` and syncs the folder, so that a failure at any point leaves the previous file as it was
-// and a completed write survives a power cut. Throws FileError on failure.
+// and a completed write survives a power cut. Throws FileError when the file is not replaced;
+// once it is, a folder that fails to sync is logged, not thrown (the new file is in place).
 void writeAtomic(const std::string& path, const std::string& bytes);
+// For tests of failed writes: `check` is called with the path before each writeAtomic, and what
+// it throws fails that write before anything is touched. An empty function removes it.
+void setWriteCheck(std::function<void(const std::string&)> check);
 // Moves an unreadable file aside as "<path>.bad", "<path>.bad1", ... never overwriting an
-// earlier one. Returns the new name.
+// earlier one. Returns the new name. Throws FileError when the file is not moved; a folder that
+// fails to sync after the move is logged.
 std::string keepAside(const std::string& path);
 
 }  // namespace platform::files

@@ -76,9 +76,14 @@ Settings::Parsed Settings::parse(const std::string& text, const std::vector<Sett
         std::optional<Stored> s = storedNumber(v);
         const SettingRule* rule = ruleFor(rules, k);
         if (!rule) {
-            if (!s) throw std::runtime_error("the value of \"" + k + "\" is not a number");
-            if (s->isFloat ? !fitsFloat(s->number) : !fitsInt(s->number))
-                throw std::runtime_error("the value of \"" + k + "\" is out of range");
+            // A key of another version of the game: kept when it is a number, else skipped (one
+            // odd entry must not cost the player every other setting).
+            if (!s || (s->isFloat ? !fitsFloat(s->number) : !fitsInt(s->number))) {
+                std::string was = v.dump();
+                if (was.size() > 60) was = was.substr(0, 57) + "...";
+                out.replaced.push_back("\"" + k + "\" held " + was + ", not a number in range; skipped");
+                continue;
+            }
             out.values[k] = s->isFloat ? Value{true, 0, static_cast<float>(s->number)}
                                        : Value{false, static_cast<int>(s->number), 0.f};
             continue;

@@ -37,8 +37,8 @@ class Settings {
         std::vector<std::string> replaced;
     };
     // Reads the text of a settings file. Throws std::runtime_error when it is not a settings file
-    // at all (not JSON, not an object, a value that is not a number). A ruled key that is missing
-    // stays missing.
+    // at all (not JSON, not an object). A key without a rule whose value is not a number in range
+    // is skipped and told in `replaced`. A ruled key that is missing stays missing.
     static Parsed parse(const std::string& text, const std::vector<SettingRule>& rules);
     // The text of a settings file holding `values`.
     static std::string serialize(const Values& values);

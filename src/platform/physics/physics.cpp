@@ -1464,6 +1464,10 @@ RaycastHit2D PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float distance, 
     return hit;
 }
 
+RaycastHit2D PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float distance) {
+    return raycast(origin, direction, distance, defaultRaycastLayers_);
+}
+
 size_t PhysicsWorld::bodyCount() const {
     return static_cast<size_t>(impl_->world.GetBodyCount());
 }
@@ -1494,6 +1498,15 @@ bool Physics2D::getIgnoreLayerCollision(int a, int b) {
 }
 RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
     return liveWorld().raycast(origin, direction, distance, layerMask);
+}
+RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance) {
+    return liveWorld().raycast(origin, direction, distance);
+}
+uint32_t Physics2D::defaultRaycastLayers() {
+    return liveWorld().defaultRaycastLayers();
+}
+void Physics2D::setDefaultRaycastLayers(uint32_t layers) {
+    liveWorld().setDefaultRaycastLayers(layers);
 }
 Vec2 Physics2D::gravity() {
     return liveWorld().gravity();

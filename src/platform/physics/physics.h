@@ -43,7 +43,8 @@
 //   destruction takes effect at the end of the frame.
 // - Layers: every object's layer (0..31) selects a row of the world's layer matrix;
 //   ignoreLayerCollision switches pairs of layers off (and on again). Ray casts skip layer 2
-//   ("Ignore Raycast") unless asked for it.
+//   ("Ignore Raycast") unless asked for it; the world's default raycast layers say which layers a
+//   ray cast without a mask sees.
 // - Fast small bodies: Box2D's continuous collision does not cover triggers, so the world
 //   sweeps every body that moved further than half its own size in a step (and every body with
 //   the bullet flag) and reports the trigger contacts it passed through. For solid (non-trigger)
@@ -255,8 +256,14 @@ class PhysicsWorld : public Subsystem {
 
     // The closest collider (triggers included) along the ray, within `distance` units, on a
     // layer of `layerMask`. A collider that contains the origin is not reported.
-    RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = std::numeric_limits<float>::infinity(),
-                         uint32_t layerMask = kDefaultRaycastLayers);
+    RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask);
+    // The same on the layers rays see by default.
+    RaycastHit2D raycast(Vec2 origin, Vec2 direction,
+                         float distance = std::numeric_limits<float>::infinity());
+    // The layers a ray cast without a mask sees: kDefaultRaycastLayers until changed (a game keeps
+    // layers of its own out of such rays, as its physics settings).
+    uint32_t defaultRaycastLayers() const { return defaultRaycastLayers_; }
+    void setDefaultRaycastLayers(uint32_t layers) { defaultRaycastLayers_ = layers; }
 
     size_t bodyCount() const;
     size_t touchingPairs() const;
@@ -269,6 +276,7 @@ class PhysicsWorld : public Subsystem {
     struct Impl;
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
+    uint32_t defaultRaycastLayers_ = kDefaultRaycastLayers;
 };
 
 // Whether Box2D's profiling clock is switched off in this build (release builds; the world's
@@ -279,9 +287,11 @@ extern const bool kBox2dProfileClockOff;
 struct Physics2D {
     static void ignoreLayerCollision(int a, int b, bool ignore = true);
     static bool getIgnoreLayerCollision(int a, int b);
+    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask);
     static RaycastHit2D raycast(Vec2 origin, Vec2 direction,
-                                float distance = std::numeric_limits<float>::infinity(),
-                                uint32_t layerMask = kDefaultRaycastLayers);
+                                float distance = std::numeric_limits<float>::infinity());
+    static uint32_t defaultRaycastLayers();
+    static void setDefaultRaycastLayers(uint32_t layers);
     static Vec2 gravity();
     static void setGravity(Vec2 g);
 };

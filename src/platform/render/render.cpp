@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <set>
 #include <unordered_map>
@@ -68,8 +69,19 @@ SDL_FPoint toPixels(const Camera& camera, Vec2 world) {
 
 struct TextureEntry {
     Image image;
+    const Rgba* borrowed = nullptr;  // pixels not copied in yet (see Textures::addBorrowed)
+    int width = 0, height = 0;
     float pixelsPerUnit = 100.f;
     uint64_t version = 0;
+
+    const Image& pixels() {
+        if (borrowed) {
+            image = Image(width, height);
+            std::memcpy(image.data(), borrowed, size_t(width) * size_t(height) * sizeof(Rgba));
+            borrowed = nullptr;
+        }
+        return image;
+    }
 };
 struct Upload {
     SDL_Texture* texture = nullptr;
@@ -218,6 +230,24 @@ Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
     if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
     TextureEntry& e = entries()[key];
     e.image = std::move(image);
+    e.borrowed = nullptr;
+    e.width = e.image.width();
+    e.height = e.image.height();
+    e.pixelsPerUnit = pixelsPerUnit;
+    e.version = nextTextureVersion++;
+    return sprite(key);
+}
+
+Sprite Textures::addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
+                             float pixelsPerUnit) {
+    if (key.empty()) throw std::invalid_argument("a texture needs a key");
+    if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
+    if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a borrowed picture needs pixels");
+    TextureEntry& e = entries()[key];
+    e.image = Image();
+    e.borrowed = pixels;
+    e.width = width;
+    e.height = height;
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
     return sprite(key);
@@ -233,8 +263,8 @@ Sprite Textures::sprite(const std::string& key) {
     const TextureEntry& e = it->second;
     Sprite s;
     s.key = key;
-    s.pixelWidth = e.image.width();
-    s.pixelHeight = e.image.height();
+    s.pixelWidth = e.width;
+    s.pixelHeight = e.height;
     s.pixelsPerUnit = e.pixelsPerUnit;
     s.size = {s.pixelWidth / e.pixelsPerUnit, s.pixelHeight / e.pixelsPerUnit};
     return s;
@@ -242,7 +272,7 @@ Sprite Textures::sprite(const std::string& key) {
 
 const Image* Textures::image(const std::string& key) {
     auto it = entries().find(key);
-    return it == entries().end() ? nullptr : &it->second.image;
+    return it == entries().end() ? nullptr : &it->second.pixels();
 }
 
 SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
@@ -252,8 +282,8 @@ SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
         logOnce("no texture \"" + key + "\"");
         return nullptr;
     }
-    const TextureEntry& e = it->second;
-    if (e.image.empty()) return nullptr;
+    TextureEntry& e = it->second;
+    if (e.pixels().empty()) return nullptr;
     Upload& u = uploads()[renderer][key];
     if (u.texture && u.version == e.version) return u.texture;
     if (u.texture) SDL_DestroyTexture(u.texture);
@@ -331,7 +361,10 @@ void takePainting(PainterState& p) {
     try {
         pictures = p.pending.get();
     } catch (const std::exception& e) {
+        // The pictures stay as they were painted, for the scale they were painted for: the next
+        // change of scale paints them again.
         logOnce(std::string("painting the pictures again: ") + e.what());
+        return;
     }
     float density = p.baseDensity * p.pendingScale;
     for (auto& [key, image] : pictures) Textures::add(key, std::move(image), density);

@@ -47,6 +47,11 @@ class Textures {
   public:
     // Registers (or replaces) the picture under `key`. pixelsPerUnit > 0.
     static Sprite add(const std::string& key, Image image, float pixelsPerUnit = 100.f);
+    // Registers (or replaces) a picture whose pixels stay where they are: they must outlive the
+    // registry, as a program's read-only data does. They are copied in the first time the
+    // picture is used, so registering many costs nothing until they are drawn.
+    static Sprite addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
+                              float pixelsPerUnit = 100.f);
     static bool has(const std::string& key);
     // The sprite registered under `key`; a missing key raises MissingReferenceError.
     static Sprite sprite(const std::string& key);

@@ -173,8 +173,7 @@ void UiButton::click() {
 }
 
 Color UiButton::stateTint() const {
-    if (!enabled()) return {};
-    if (!interactable) return disabledTint;
+    if (!takesClicks()) return disabledTint;
     return pressedLook_ ? pressedTint : Color{};
 }
 
@@ -290,8 +289,9 @@ void drawSprite(SDL_Renderer* ren, const std::string& sprite, SDL_Rect dst, Colo
     }
 }
 
-void drawImage(SDL_Renderer* ren, const UiImage& img, Rect r) {
-    Color tint = img.color;
+// `look`: the greying of a button above it in the hierarchy that takes no clicks.
+void drawImage(SDL_Renderer* ren, const UiImage& img, Rect r, Color look) {
+    Color tint = multiply(img.color, look);
     if (auto* b = img.gameObject().get<UiButton>()) tint = multiply(tint, b->stateTint());
     if (img.preserveAspect && spriteSize && !img.sprite.empty())
         if (auto size = spriteSize(img.sprite); size && size->x > 0.f && size->y > 0.f) {
@@ -302,8 +302,8 @@ void drawImage(SDL_Renderer* ren, const UiImage& img, Rect r) {
     drawSprite(ren, img.sprite, toSdl(r), tint, img.fillAmount(), img.transform().rotation());
 }
 
-void drawSlider(SDL_Renderer* ren, const UiSlider& s, Rect r) {
-    Color look = s.interactable ? Color{} : Color{0.6f, 0.6f, 0.6f, 0.55f};
+void drawSlider(SDL_Renderer* ren, const UiSlider& s, Rect r, Color look) {
+    if (!s.interactable) look = multiply(look, Color{0.6f, 0.6f, 0.6f, 0.55f});
     Rect handle = s.handleRect();
     float hw = handle.w;
     float th = r.h * std::clamp(s.trackThickness, 0.f, 1.f);
@@ -315,13 +315,14 @@ void drawSlider(SDL_Renderer* ren, const UiSlider& s, Rect r) {
     drawSprite(ren, s.handleSprite, toSdl(handle), multiply(s.handleColor, look), 1.f, 0.f);
 }
 
-void drawText(SDL_Renderer* ren, const UiText& t, Rect r, float scale) {
-    if (t.text.empty() || t.color.a <= 0.f) return;
+void drawText(SDL_Renderer* ren, const UiText& t, Rect r, float scale, Color look) {
+    const Color color = multiply(t.color, look);
+    if (t.text.empty() || color.a <= 0.f) return;
     SDL_Rect box = toSdl(r);
     text::Style style;
     style.pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize * scale)));
     style.bold = t.bold;
-    style.color = t.color;
+    style.color = color;
     style.wrapWidth = t.wrap ? std::max(1, box.w) : 0;
     style.align = t.align == UiTextAlign::Left    ? text::Align::Left
                   : t.align == UiTextAlign::Right ? text::Align::Right
@@ -336,20 +337,26 @@ void drawText(SDL_Renderer* ren, const UiText& t, Rect r, float scale) {
     SDL_RenderCopy(ren, txt.texture, nullptr, &dst);
 }
 
-void drawTree(SDL_Renderer* ren, GameObject& o, Rect inherited, float scale) {
+// `look`: the greying of the buttons above `o` that take no clicks (none: white).
+void drawTree(SDL_Renderer* ren, GameObject& o, Rect inherited, float scale, Color look = {}) {
     if (!o.activeSelf()) return;
     UiRect* u = o.get<UiRect>();
     Rect r = u ? u->screenRect() : inherited;
+    // The button's own image takes its look from the button's state; its texts and everything
+    // under it are greyed with it.
+    Color under = look;
+    if (auto* b = o.get<UiButton>(); b && !b->destroyed() && !b->takesClicks())
+        under = multiply(under, b->disabledTint);
     for (auto& c : o.components()) {
         if (!c->enabled() || c->destroyed()) continue;
         if (auto* img = dynamic_cast<UiImage*>(c.get()))
-            drawImage(ren, *img, r);
+            drawImage(ren, *img, r, look);
         else if (auto* s = dynamic_cast<UiSlider*>(c.get()))
-            drawSlider(ren, *s, r);
+            drawSlider(ren, *s, r, under);
         else if (auto* t = dynamic_cast<UiText*>(c.get()))
-            drawText(ren, *t, r, scale);
+            drawText(ren, *t, r, scale, under);
     }
-    for (GameObject* ch : o.transform().children()) drawTree(ren, *ch, r, scale);
+    for (GameObject* ch : o.transform().children()) drawTree(ren, *ch, r, scale, under);
 }
 
 }  // namespace

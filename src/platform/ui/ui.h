@@ -146,9 +146,9 @@ class UiText : public Component {
 
 // A button: a press and a release on it make a click, which calls the click handlers in the
 // order they were added, each inside the engine's error guard ("onClick"). It looks pressed
-// while held down with the pointer on it, and greyed while not interactable; both looks tint
-// the UiImage of the same object. A disabled button component takes no clicks and looks
-// normal.
+// while held down with the pointer on it, a tint of the UiImage of the same object. While it
+// takes no clicks (not interactable, or the button component disabled) the whole button is
+// greyed: its image, its texts and everything drawn under it in the hierarchy.
 class UiButton : public Component {
   public:
     bool interactable = true;
@@ -163,6 +163,8 @@ class UiButton : public Component {
 
     // Held down with the pointer over it.
     bool pressed() const { return pressedLook_; }
+    // Interactable with the button component enabled.
+    bool takesClicks() const { return enabled() && interactable; }
     // The multiplier its state applies to its image's colour.
     Color stateTint() const;
 

@@ -412,10 +412,23 @@ test('the game\'s error lines reach the page', async (g) => {
         return Module.ccall('astrowing_store_setting', 'number', ['string', 'number', 'number'], ['Som', 0, 0]);
     });
     check(stored === 0, 'storing a setting in a read-only folder should fail');
+    // The change stays pending: the game's settings writer tries it again each second, and as
+    // each try fails the same way, the store's line is the only one.
+    await sleep(2500);
     const errors = await g.page.evaluate(() => astrowingPage.errors.slice());
-    check(errors.length >= 1 && /^error: page: cannot store the setting Som/.test(errors[0]),
-        `the page should hold the game's error line: ${JSON.stringify(errors)}`);
+    check(errors.length === 1 && /^error: page: cannot store the setting Som: .*Permission denied/.test(errors[0]),
+        `the page should hold the game's error line, once: ${JSON.stringify(errors)}`);
     check(g.problems.some((p) => p.includes('cannot store the setting Som')), 'the error line should reach the console');
+    // With the folder writable again, the next try stores the change.
+    await g.page.evaluate(() => Module.FS.chmod('/data', 0o755));
+    const written = await g.page.waitForFunction(() => {
+        try {
+            return JSON.parse(Module.FS.readFile('/data/settings.json', { encoding: 'utf8' })).Som === 0;
+        } catch (e) {
+            return false;
+        }
+    }, null, { timeout: 10000 }).catch(() => null);
+    check(written, 'the pending setting should be stored once the folder is writable');
 });
 
 // A tap of one finger on an interface button, given by its centre in interface units from the
