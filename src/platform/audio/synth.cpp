@@ -290,19 +290,28 @@ double Echo::tailSeconds() const {
 
 // ---------------------------------------------------------------------------------------------
 
-void mixInto(Stereo& dst, const Mono& src, std::size_t at, float gain, float pan) {
-    if (dst.frames() < at + src.size()) dst.resize(at + src.size());
+namespace {
+// mixInto(dst, src, at, gain, pan) for src's frames [from, to); dst already holds at + src.size().
+// Distinct buffers (restrict) let the compiler vectorise the loop.
+void mixSlice(Stereo& dst, const Mono& src, std::size_t at, float gain, float pan, std::size_t from,
+              std::size_t to) {
     const double angle = (std::clamp(pan, -1.f, 1.f) + 1.0) * kPi / 4.0;
     const float gl = gain * static_cast<float>(std::cos(angle));
     const float gr = gain * static_cast<float>(std::sin(angle));
-    // Distinct buffers (restrict) let the compiler vectorise the loop.
     float* __restrict l = dst.left.data() + at;
     float* __restrict r = dst.right.data() + at;
     const float* __restrict s = src.data();
-    for (std::size_t i = 0; i < src.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         l[i] += gl * s[i];
         r[i] += gr * s[i];
     }
+}
+
+}  // namespace
+
+void mixInto(Stereo& dst, const Mono& src, std::size_t at, float gain, float pan) {
+    if (dst.frames() < at + src.size()) dst.resize(at + src.size());
+    mixSlice(dst, src, at, gain, pan, 0, src.size());
 }
 
 void mixInto(Mono& dst, const Mono& src, std::size_t at, float gain) {
@@ -502,21 +511,6 @@ struct RenderTask {
     coro::coroutine_handle<promise_type> handle;
 };
 using RenderHandle = coro::coroutine_handle<RenderTask::promise_type>;
-
-// mixInto(dst, src, at, gain, pan) for src's frames [from, to); dst already holds at + src.size().
-void mixSlice(Stereo& dst, const Mono& src, std::size_t at, float gain, float pan, std::size_t from,
-              std::size_t to) {
-    const double angle = (std::clamp(pan, -1.f, 1.f) + 1.0) * kPi / 4.0;
-    const float gl = gain * static_cast<float>(std::cos(angle));
-    const float gr = gain * static_cast<float>(std::sin(angle));
-    float* __restrict l = dst.left.data() + at;
-    float* __restrict r = dst.right.data() + at;
-    const float* __restrict s = src.data();
-    for (std::size_t i = from; i < to; ++i) {
-        l[i] += gl * s[i];
-        r[i] += gr * s[i];
-    }
-}
 
 RenderTask renderSteps(LoopRender::State& st) {
     const Song& song = st.song;
