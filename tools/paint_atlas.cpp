@@ -1,24 +1,35 @@
-// Paints every sprite of the game and writes them as one atlas block (art/atlas.h), which the build
-// then puts inside the program: paint_atlas FILE.
+// Paints every sprite of the game and synthesises every sound effect, and writes them as an atlas
+// block (art/atlas.h) and an effects block (audio/effects.h), which the build then puts inside the
+// program: paint_atlas ATLAS_FILE EFFECTS_FILE.
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "art/art.h"
 #include "art/atlas.h"
+#include "audio/effects.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: paint_atlas FILE\n");
-        return 2;
-    }
-    std::vector<uint8_t> block =
-        aw::art::packAtlas(aw::art::catalogue(aw::art::kScreenPixelsPerUnit), aw::art::kScreenPixelsPerUnit);
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+namespace {
+
+bool writeBlock(const char* path, const std::vector<uint8_t>& block) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
     out.close();
-    if (!out) {
-        std::fprintf(stderr, "paint_atlas: cannot write %s\n", argv[1]);
-        return 1;
+    if (!out) std::fprintf(stderr, "paint_atlas: cannot write %s\n", path);
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: paint_atlas ATLAS_FILE EFFECTS_FILE\n");
+        return 2;
     }
-    return 0;
+    std::vector<uint8_t> atlas =
+        aw::art::packAtlas(aw::art::catalogue(aw::art::kScreenPixelsPerUnit), aw::art::kScreenPixelsPerUnit);
+    std::vector<platform::Pcm> effects;
+    for (const aw::sounds::EffectRecipe& recipe : aw::sounds::effectRecipes())
+        effects.push_back(recipe.make());
+    return writeBlock(argv[1], atlas) && writeBlock(argv[2], aw::sounds::packEffects(effects)) ? 0 : 1;
 }
