@@ -29,9 +29,7 @@ void ensure(Ref<GameObject>& piece, const platform::Template& t, GameObject& ori
 // Switches on the named piece's collider, as a trigger.
 template <class C>
 void switchOn(const char* pieceName) {
-    GameObject* piece = engine().find(pieceName);
-    if (!piece) throw platform::MissingReferenceError(std::string("no \"") + pieceName + "\" object");
-    auto& c = piece->require<C>();
+    auto& c = engine().require(pieceName).require<C>();
     c.setEnabled(true);
     c.setTrigger(true);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/io/log.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +69,28 @@ TEST(FilesTest, MissingFileIsNotAnUnreachableOne) {
     EXPECT_FALSE(files::exists(dir.file("plain/save.dat")));  // a file where a folder should be
     EXPECT_THROW(files::setDataDir(""), files::FileError);
     EXPECT_THROW(files::setDataDir(dir.file("plain")), files::FileError);
+}
+
+// A folder that cannot be synced after the rename: the new file is in place, so the write and the
+// move count as made, and the sync's failure is logged.
+TEST(FilesTest, AFailedSyncAfterTheRenameIsLoggedAndTheChangeStands) {
+    TempDir dir;
+    const std::string p = dir.file("save.dat");
+    TempDir::write(p, "old");
+    platform::log::clear();
+    files::setFolderSyncCheck([](const std::string& folder) {
+        throw files::FileError("cannot sync the folder " + folder + ": Input/output error");
+    });
+    EXPECT_NO_THROW(files::writeAtomic(p, "new"));
+    EXPECT_EQ(TempDir::read(p), "new");
+    std::string aside;
+    EXPECT_NO_THROW(aside = files::keepAside(p));
+    files::setFolderSyncCheck(nullptr);
+    EXPECT_EQ(aside, p + ".bad");
+    EXPECT_FALSE(std::filesystem::exists(p));
+    EXPECT_EQ(TempDir::read(aside), "new");
+    ASSERT_EQ(platform::log::lines().size(), 2u);
+    EXPECT_NE(platform::log::lines()[0].find("Input/output error"), std::string::npos);
 }
 
 }  // namespace

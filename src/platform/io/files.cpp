@@ -51,7 +51,13 @@ std::string parentOf(const std::string& p) {
 // Makes a folder entry (a file renamed into it, a folder made in it) durable: without this a
 // power cut can bring back the old entry or lose a new one. A file system that cannot sync
 // folders at all (EINVAL) has nothing more to give.
+std::function<void(const std::string&)>& syncCheck() {
+    static std::function<void(const std::string&)> check;
+    return check;
+}
+
 void syncFolder(const std::string& folder) {
+    if (syncCheck()) syncCheck()(folder);
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw FileError("cannot open the folder " + folder + " to sync it: " + reason());
@@ -168,6 +174,10 @@ std::string read(const std::string& p) {
 
 void setWriteCheck(std::function<void(const std::string&)> check) {
     writeCheck() = std::move(check);
+}
+
+void setFolderSyncCheck(std::function<void(const std::string&)> check) {
+    syncCheck() = std::move(check);
 }
 
 void writeAtomic(const std::string& p, const std::string& bytes) {

@@ -36,6 +36,9 @@ void writeAtomic(const std::string& path, const std::string& bytes);
 // For tests of failed writes: `check` is called with the path before each writeAtomic, and what
 // it throws fails that write before anything is touched. An empty function removes it.
 void setWriteCheck(std::function<void(const std::string&)> check);
+// The same for a folder's sync: `check` is called with the folder before each sync, and what it
+// throws fails that sync.
+void setFolderSyncCheck(std::function<void(const std::string&)> check);
 // Moves an unreadable file aside as "<path>.bad", "<path>.bad1", ... never overwriting an
 // earlier one. Returns the new name. Throws FileError when the file is not moved; a folder that
 // fails to sync after the move is logged.
