@@ -7,6 +7,9 @@ find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(box2d REQUIRED CONFIG)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)
+if(NOT EMSCRIPTEN)
+  find_package(PNG REQUIRED)
+endif()
 
 add_library(astrowing_deps INTERFACE)
 if(EMSCRIPTEN)
@@ -15,6 +18,13 @@ if(EMSCRIPTEN)
     SDL2_mixer::SDL2_mixer-static box2d::box2d nlohmann_json::nlohmann_json CLI11::CLI11)
 else()
   target_link_libraries(astrowing_deps INTERFACE
-    SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer
+    SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer PNG::PNG
     box2d::box2d nlohmann_json::nlohmann_json CLI11::CLI11)
+endif()
+# SDL2_image reads and writes every kind of picture and brings a dozen libraries with it: on the
+# desktop the game writes its screenshots with libpng alone, and only the tools and tests that read
+# pictures or write JPEGs load SDL2_image. (The browser build has it in the game.)
+add_library(astrowing_picture_deps INTERFACE)
+if(NOT EMSCRIPTEN)
+  target_link_libraries(astrowing_picture_deps INTERFACE SDL2_image::SDL2_image)
 endif()

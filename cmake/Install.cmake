@@ -16,7 +16,7 @@ set(desktop_dir "${CMAKE_CURRENT_SOURCE_DIR}/data/desktop")
 
 # The icons, painted by the game's art when the game is built.
 add_executable(desktop_art tools/desktop_art.cpp)
-target_link_libraries(desktop_art PRIVATE astrowing_art)
+target_link_libraries(desktop_art PRIVATE astrowing_art astrowing_picture_deps)
 set(icon_dir "${CMAKE_CURRENT_BINARY_DIR}/icons")
 set(icon_sizes 48 64 128 256 512)
 set(icon_files "")
@@ -76,7 +76,7 @@ if(ASTROWING_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   # Without dpkg-shlibdeps, the libraries the program links, as Debian 12 names them.
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0, libsdl2-image-2.0-0, libsdl2-mixer-2.0-0,\
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0, libpng16-16, libsdl2-mixer-2.0-0,\
  libsdl2-ttf-2.0-0, libbox2d2, libstdc++6, libc6")
 endif()
 include(CPack)

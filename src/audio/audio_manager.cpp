@@ -1,9 +1,11 @@
 #include "audio/audio_manager.h"
 
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
-#include "audio/sounds.h"
+#include "audio/effects.h"
 #include "platform/io/settings.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
@@ -26,12 +28,18 @@ platform::UiSlider* findSlider(const char* name) {
 }  // namespace
 
 const std::vector<std::shared_ptr<platform::AudioClip>>& AudioManager::gameEffects() {
-    static const std::vector<std::shared_ptr<platform::AudioClip>> clips = {
-        platform::AudioClip::fromPcm("shot", sounds::shot()),
-        platform::AudioClip::fromPcm("explosion", sounds::explosion()),
-        platform::AudioClip::fromPcm("levelUp", sounds::levelUp()),
-        platform::AudioClip::fromPcm("laser", sounds::laser()),
-    };
+    static const std::vector<std::shared_ptr<platform::AudioClip>> clips = [] {
+        // The effects synthesised when the game was built; a build without them (the browser
+        // build) or a damaged block synthesises them here instead.
+        std::span<const sounds::EffectRecipe> recipes = sounds::effectRecipes();
+        std::optional<std::vector<platform::Pcm>> baked = sounds::unpackEffects(sounds::embeddedEffects());
+        if (baked && baked->size() != recipes.size()) baked.reset();
+        std::vector<std::shared_ptr<platform::AudioClip>> made;
+        for (size_t i = 0; i < recipes.size(); ++i)
+            made.push_back(platform::AudioClip::fromPcm(recipes[i].name,
+                                                        baked ? std::move((*baked)[i]) : recipes[i].make()));
+        return made;
+    }();
     return clips;
 }
 

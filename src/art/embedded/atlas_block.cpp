@@ -2,6 +2,7 @@
 // read-only data; the browser build finds it in the page's data file, read once. Builds without
 // one paint the sprites at start-up instead.
 #include "art/atlas.h"
+#include "platform/core/embedded_file.h"
 
 #ifdef ASTROWING_ATLAS_PATH
 #include <cstdio>
@@ -10,27 +11,14 @@
 #endif
 
 #ifdef ASTROWING_ATLAS_FILE
-// The assembler copies the file in as it stands.
-asm(".section .rodata\n"
-    ".balign 16\n"
-    ".globl astrowing_atlas_begin\n"
-    ".hidden astrowing_atlas_begin\n"
-    ".globl astrowing_atlas_end\n"
-    ".hidden astrowing_atlas_end\n"
-    "astrowing_atlas_begin:\n"
-    ".incbin \"" ASTROWING_ATLAS_FILE
-    "\"\n"
-    "astrowing_atlas_end:\n"
-    ".previous\n");
-extern "C" __attribute__((visibility("hidden"))) const uint8_t astrowing_atlas_begin[];
-extern "C" __attribute__((visibility("hidden"))) const uint8_t astrowing_atlas_end[];
+AW_EMBED_FILE(astrowing_atlas, ASTROWING_ATLAS_FILE);
 #endif
 
 namespace aw::art {
 
 std::span<const uint8_t> embeddedAtlas() {
 #if defined(ASTROWING_ATLAS_FILE)
-    return {astrowing_atlas_begin, static_cast<size_t>(astrowing_atlas_end - astrowing_atlas_begin)};
+    return AW_EMBEDDED_SPAN(astrowing_atlas);
 #elif defined(ASTROWING_ATLAS_PATH)
     // Read into the program once; the file's copy is then removed, as nothing else reads it.
     static const std::vector<uint8_t> block = [] {

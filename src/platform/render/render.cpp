@@ -1,7 +1,11 @@
 #include "platform/render/render.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
 #include <SDL_image.h>
+#else
+#include <png.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -209,11 +213,32 @@ void drawText(SDL_Renderer* r, const std::string& text, float x, float y, float 
 }
 
 bool savePng(SDL_Surface* surface, const std::string& path) {
+#ifdef __EMSCRIPTEN__
     if (IMG_SavePNG(surface, path.c_str()) != 0) {
         log::error("screenshot " + path + ": " + SDL_GetError());
         return false;
     }
     return true;
+#else
+    // libpng alone, so that the game does not load a picture library for every kind of picture.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        log::error("screenshot " + path + ": " + SDL_GetError());
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(rgba->w);
+    image.height = static_cast<png_uint_32>(rgba->h);
+    image.format = PNG_FORMAT_RGBA;
+    const bool ok = SDL_LockSurface(rgba) == 0 &&
+                    png_image_write_to_file(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr) != 0;
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    if (!ok) log::error("screenshot " + path + ": " + (image.message[0] ? image.message : SDL_GetError()));
+    png_image_free(&image);
+    return ok;
+#endif
 }
 
 }  // namespace
