@@ -7,7 +7,7 @@
 #ifdef ASTROWING_ATLAS_PATH
 #include <cstdio>
 #include <fstream>
-#include <vector>
+#include <memory>
 #endif
 
 #ifdef ASTROWING_ATLAS_FILE
@@ -20,21 +20,27 @@ std::span<const uint8_t> embeddedAtlas() {
 #if defined(ASTROWING_ATLAS_FILE)
     return AW_EMBEDDED_SPAN(astrowing_atlas);
 #elif defined(ASTROWING_ATLAS_PATH)
-    // Read into the program once; the file's copy is then removed, as nothing else reads it.
-    static const std::vector<uint8_t> block = [] {
-        std::vector<uint8_t> bytes;
+    // Read into the program once (into memory left unfilled: filling 5 MB first costs a slow phone
+    // a tenth of a second); the file's copy is then removed, as nothing else reads it.
+    struct Block {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+    };
+    static const Block block = [] {
+        Block b;
         std::ifstream in(ASTROWING_ATLAS_PATH, std::ios::binary | std::ios::ate);
-        if (!in) return bytes;
+        if (!in) return b;
         const std::streamoff size = in.tellg();
         in.seekg(0);
-        if (size > 0) bytes.resize(static_cast<size_t>(size));
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-            bytes.clear();  // unread: the sprites are painted instead
+        if (size <= 0) return b;
+        b.bytes.reset(new uint8_t[static_cast<size_t>(size)]);
+        if (in.read(reinterpret_cast<char*>(b.bytes.get()), static_cast<std::streamsize>(size)))
+            b.size = static_cast<size_t>(size);  // else unread: the sprites are painted instead
         in.close();
         std::remove(ASTROWING_ATLAS_PATH);
-        return bytes;
+        return b;
     }();
-    return block;
+    return {block.bytes.get(), block.size};
 #else
     return {};
 #endif
