@@ -8,11 +8,11 @@
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <fcntl.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -24,23 +24,23 @@ static double now_ms(void) {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-static int compare(const void *a, const void *b) {
-    double x = *(const double *)a, y = *(const double *)b;
+static int compare(const void* a, const void* b) {
+    double x = *(const double*)a, y = *(const double*)b;
     return (x > y) - (x < y);
 }
 
 // Whether anything but black has been drawn in the window yet (a new window under Xvfb, with no
 // window manager, starts black). Errors, such as the window already gone, count as not drawn.
-static int ignore_errors(Display *display, XErrorEvent *error) {
+static int ignore_errors(Display* display, XErrorEvent* error) {
     (void)display;
     (void)error;
     return 0;
 }
 
-static int drawn(Display *display, Window window) {
+static int drawn(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return 0;
-    XImage *image = XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height,
+    XImage* image = XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height,
                               AllPlanes, ZPixmap);
     if (!image) return 0;
     int any = 0;
@@ -55,7 +55,7 @@ static int drawn(Display *display, Window window) {
 }
 
 // One start of argv; a negative result when it exited or showed nothing within 10 s.
-static double time_one(Display *display, char **argv) {
+static double time_one(Display* display, char** argv) {
     Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, True);
@@ -66,10 +66,10 @@ static double time_one(Display *display, char **argv) {
         dup2(null, 1);
         dup2(null, 2);
         // An argument FRESH_DIR becomes a new empty folder, so each start is a first start.
-        for (char **arg = argv; *arg; ++arg)
+        for (char** arg = argv; *arg; ++arg)
             if (strcmp(*arg, "FRESH_DIR") == 0) {
                 static char fresh[4096];
-                const char *base = getenv("TMPDIR");
+                const char* base = getenv("TMPDIR");
                 snprintf(fresh, sizeof fresh, "%s/first_map.XXXXXX", base ? base : "/tmp");
                 *arg = mkdtemp(fresh);
             }
@@ -89,7 +89,10 @@ static double time_one(Display *display, char **argv) {
             result = now_ms() - start;
             break;
         }
-        if (waitpid(child, NULL, WNOHANG) == child) { child = 0; break; }
+        if (waitpid(child, NULL, WNOHANG) == child) {
+            child = 0;
+            break;
+        }
         fd_set set;
         FD_ZERO(&set);
         FD_SET(fd, &set);
@@ -105,26 +108,26 @@ static double time_one(Display *display, char **argv) {
     return result;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 4 || strcmp(argv[2], "--") != 0) {
         fprintf(stderr, "usage: first_map RUNS -- PROGRAM ARGS... [-- PROGRAM ARGS...]\n");
         return 2;
     }
     int runs = atoi(argv[1]);
-    char **programs[8];
+    char** programs[8];
     int count = 0;
     for (int i = 2; i < argc && count < 8; ++i)
         if (strcmp(argv[i], "--") == 0) {
             argv[i] = NULL;
             programs[count++] = &argv[i + 1];
         }
-    Display *display = XOpenDisplay(NULL);
+    Display* display = XOpenDisplay(NULL);
     if (!display) {
         fprintf(stderr, "first_map: cannot open the display\n");
         return 1;
     }
     XSetErrorHandler(ignore_errors);
-    double *times = calloc((size_t)(runs * count), sizeof *times);
+    double* times = calloc((size_t)(runs * count), sizeof *times);
     for (int run = 0; run < runs; ++run)
         for (int p = 0; p < count; ++p) {
             double t = time_one(display, programs[p]);
@@ -135,7 +138,7 @@ int main(int argc, char **argv) {
             times[p * runs + run] = t;
         }
     for (int p = 0; p < count; ++p) {
-        double *mine = &times[p * runs];
+        double* mine = &times[p * runs];
         qsort(mine, (size_t)runs, sizeof *mine, compare);
         printf("%-40s median %7.2f ms  quartiles %7.2f .. %7.2f ms\n", programs[p][0], mine[runs / 2],
                mine[runs / 4], mine[(3 * runs) / 4]);

@@ -13,9 +13,9 @@ static volatile unsigned long frames;
 
 static void write_count(void) {
     // Helpers the preload also reaches (time, timeout) present nothing and leave the file alone.
-    const char *path = getenv("SWAP_COUNT_FILE");
+    const char* path = getenv("SWAP_COUNT_FILE");
     if (!path || frames == 0) return;
-    FILE *file = fopen(path, "w");
+    FILE* file = fopen(path, "w");
     if (!file) return;
     fprintf(file, "%lu\n", frames);
     fclose(file);
@@ -32,9 +32,9 @@ __attribute__((constructor)) static void install(void) {
     atexit(write_count);
 }
 
-void SDL_GL_SwapWindow(void *window) {
-    static void (*next)(void *);
-    if (!next) next = (void (*)(void *))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+void SDL_GL_SwapWindow(void* window) {
+    static void (*next)(void*);
+    if (!next) next = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     next(window);
     ++frames;
 }
