@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -246,6 +247,20 @@ TEST_F(MixerOpeningTest, SoundsAskedForWhileTheOutputOpensStartWhenItOpens) {
     // What starts now goes straight to the mixer.
     fx.playOneShot(clipOf("boom", 1.0));
     EXPECT_EQ(device.voices().size(), 3u);
+}
+
+TEST_F(MixerOpeningTest, TheOutputStartsOpeningOnceTheFirstFrameIsDone) {
+    std::atomic<bool> asked{false};
+    AudioDevice device(AudioBackend::Mixer, &engine, [&] {
+        asked = true;
+        return AudioDevice::openMixerOutput();
+    });
+    frames(1);
+    EXPECT_FALSE(asked);
+    frames(1);
+    device.finishOpening(true);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(device.backend(), AudioBackend::Mixer);
 }
 
 TEST_F(MixerOpeningTest, AnOutputThatDoesNotOpenLeavesTheSoundsOnTheFrameClock) {

@@ -1,7 +1,6 @@
 #include "platform/audio/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/audio/mixer_library.h"
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
 
@@ -67,7 +67,7 @@ AudioClip::~AudioClip() {
 
 void AudioClip::releaseChunk() {
     // Freeing a chunk also silences the channels that play it, before its samples go.
-    if (chunk_) Mix_FreeChunk(chunk_);
+    if (chunk_) mixer().freeChunk(chunk_);
     chunk_ = nullptr;
     converted_.clear();
 }
@@ -78,7 +78,7 @@ Mix_Chunk* AudioClip::chunk() {
     releaseChunk();
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels)) return nullptr;
+    if (!mixer().querySpec(&freq, &format, &channels)) return nullptr;
     auto* raw = reinterpret_cast<const uint8_t*>(pcm->samples.data());
     auto bytes = static_cast<Uint32>(pcm->samples.size() * sizeof(int16_t));
     SDL_AudioCVT cvt;
@@ -90,7 +90,7 @@ Mix_Chunk* AudioClip::chunk() {
     }
     if (built == 0) {
         // Already in the device's format: the mixer reads the shared samples in place.
-        chunk_ = Mix_QuickLoad_RAW(const_cast<uint8_t*>(raw), bytes);
+        chunk_ = mixer().quickLoadRaw(const_cast<uint8_t*>(raw), bytes);
     } else {
         converted_.assign(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult), 0);
         std::memcpy(converted_.data(), raw, bytes);
@@ -102,7 +102,7 @@ Mix_Chunk* AudioClip::chunk() {
             return nullptr;
         }
         converted_.resize(static_cast<size_t>(cvt.len_cvt));
-        chunk_ = Mix_QuickLoad_RAW(converted_.data(), static_cast<Uint32>(converted_.size()));
+        chunk_ = mixer().quickLoadRaw(converted_.data(), static_cast<Uint32>(converted_.size()));
     }
     chunkDevice_ = mixerOpening;
     return chunk_;
@@ -165,10 +165,16 @@ AudioDevice* AudioDevice::current_ = nullptr;
 
 namespace {
 // Takes in the opened output once a frame, before the frame's behaviours ask for sounds.
+// The output starts opening in the second frame, once the first is on screen: the libraries
+// and the sound card the opening loads and probes would otherwise compete with the first frame.
 struct OutputWatcher : Subsystem {
     explicit OutputWatcher(AudioDevice& d) : device(d) {}
-    void input() override { device.finishOpening(); }
+    void input() override {
+        if (++frames == 2) device.beginOpening();
+        device.finishOpening();
+    }
     AudioDevice& device;
+    int frames = 0;
 };
 }  // namespace
 
@@ -178,11 +184,15 @@ AudioDevice::AudioDevice(AudioBackend backend, Engine* engine, OutputOpener open
     if (current_) throw std::logic_error("an audio device is already open");
     if (backend_ == AudioBackend::Mixer && !startMixer(std::move(opener))) backend_ = AudioBackend::Silent;
     current_ = this;
-    if (engine) {
-        if (opening_) {
+    if (opening_) {
+        if (engine) {
             watcher_ = std::make_unique<OutputWatcher>(*this);
             engine->addSubsystem(watcher_.get());
+        } else {
+            beginOpening();
         }
+    }
+    if (engine) {
         engine->addReportField("audio", [](nlohmann::json& out) {
             AudioDevice* d = AudioDevice::ifOpen();
             if (!d) {
@@ -202,8 +212,8 @@ AudioDevice::~AudioDevice() {
     if (watcher_) engine_->removeSubsystem(watcher_.get());
     finishOpening(true);
     if (backend_ == AudioBackend::Mixer) {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        mixer().haltChannel(-1);
+        mixer().closeAudio();
         mixerOpening = 0;
     }
     if (audioSystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -219,7 +229,7 @@ bool AudioDevice::startMixer(OutputOpener opener) {
     }
     audioSystem_ = true;
     opening_ = true;
-    auto open = [this, opener = std::move(opener)] {
+    open_ = [this, opener = std::move(opener)] {
         try {
             openFailure_ = opener();
         } catch (const std::exception& e) {
@@ -227,21 +237,32 @@ bool AudioDevice::startMixer(OutputOpener opener) {
         }
         opened_.store(true, std::memory_order_release);
     };
+    return true;
+}
+
+void AudioDevice::beginOpening() {
+    if (!open_) return;
+    auto open = std::move(open_);
+    open_ = nullptr;
     try {
         opener_ = std::thread(open);
     } catch (const std::system_error&) {
         open();  // no thread to be had: opened here
     }
-    return true;
 }
 
 std::string AudioDevice::openMixerOutput() {
-    if (Mix_OpenAudio(kDefaultSampleRate, AUDIO_S16SYS, 2, 1024) != 0) return Mix_GetError();
+    std::string failure;
+    const MixerLibrary* m = loadMixerLibrary(failure);
+    if (!m) return "SDL2_mixer could not be loaded: " + failure;
+    if (m->openAudio(kDefaultSampleRate, AUDIO_S16SYS, 2, 1024) != 0) return SDL_GetError();
     return {};
 }
 
 void AudioDevice::finishOpening(bool wait) {
-    if (!opening_ || (!wait && !opened_.load(std::memory_order_acquire))) return;
+    if (!opening_) return;
+    if (wait) beginOpening();
+    if (!wait && !opened_.load(std::memory_order_acquire)) return;
     if (opener_.joinable()) opener_.join();
     prune();  // by the waiting books: a sound asked for too long ago does not start late
     opening_ = false;
@@ -252,7 +273,7 @@ void AudioDevice::finishOpening(bool wait) {
         backend_ = AudioBackend::Silent;  // the sounds go on by the frame clock
         return;
     }
-    channelVoice_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    channelVoice_.assign(static_cast<size_t>(mixer().allocateChannels(kFirstChannels)), 0);
     mixerOpening = ++mixerOpenings;
     // The sounds asked for meanwhile, in the order they were asked for.
     std::vector<Voice> waiting = std::move(voices_);
@@ -295,10 +316,10 @@ void AudioDevice::record(AudioEvent::Kind kind, const std::string& clip, const s
 
 int AudioDevice::freeChannel() {
     for (size_t ch = 0; ch < channelVoice_.size(); ++ch)
-        if (channelVoice_[ch] == 0 || !Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+        if (channelVoice_[ch] == 0 || !mixer().playing(static_cast<int>(ch))) return static_cast<int>(ch);
     if (channelVoice_.size() >= kMostChannels) return -1;
     int first = static_cast<int>(channelVoice_.size());
-    int now = Mix_AllocateChannels(first + 32);
+    int now = mixer().allocateChannels(first + 32);
     channelVoice_.resize(static_cast<size_t>(now), 0);
     return now > first ? first : -1;
 }
@@ -331,9 +352,9 @@ bool AudioDevice::sound(Voice& v) {
     int ch = chunk ? freeChannel() : -1;
     if (ch < 0) return false;  // nothing to play, or every channel busy: the sound is dropped
     // The channel is idle, so its volume is set before a single sample of this sound mixes.
-    Mix_Volume(ch, mixerVolume(v.gain));
-    if (Mix_PlayChannel(ch, chunk, v.loop ? -1 : 0) < 0) return false;
-    if (paused_) Mix_Pause(ch);
+    mixer().volume(ch, mixerVolume(v.gain));
+    if (mixer().playChannelTimed(ch, chunk, v.loop ? -1 : 0, -1) < 0) return false;
+    if (paused_) mixer().pause(ch);
     channelVoice_[static_cast<size_t>(ch)] = v.id;
     v.channel = ch;
     return true;
@@ -342,7 +363,7 @@ bool AudioDevice::sound(Voice& v) {
 bool AudioDevice::playing(const Voice& v) const {
     if (mixing())
         return v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == v.id &&
-               Mix_Playing(v.channel);
+               mixer().playing(v.channel);
     // The frame clock is a sum of frame times: a microsecond of slack lets a clip of whole frames
     // end exactly in the frame its length is reached.
     const double played = clock() - v.startClock;
@@ -352,7 +373,7 @@ bool AudioDevice::playing(const Voice& v) const {
 
 void AudioDevice::halt(Voice& v) {
     if (mixing() && v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == v.id) {
-        Mix_HaltChannel(v.channel);
+        mixer().haltChannel(v.channel);
         channelVoice_[static_cast<size_t>(v.channel)] = 0;
     }
 }
@@ -390,7 +411,7 @@ void AudioDevice::setSourceGain(uint64_t source, float volume, bool mute) {
     for (Voice& v : voices_) {
         if (v.source != source) continue;
         v.gain = gainOf(volume, v.scale, mute);
-        if (mixing() && playing(v)) Mix_Volume(v.channel, mixerVolume(v.gain));
+        if (mixing() && playing(v)) mixer().volume(v.channel, mixerVolume(v.gain));
     }
 }
 
@@ -410,7 +431,7 @@ void AudioDevice::pauseAll() {
     if (paused_) return;
     pausedAt_ = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
     paused_ = true;
-    if (mixing()) Mix_Pause(-1);
+    if (mixing()) mixer().pause(-1);
 }
 
 void AudioDevice::resumeAll() {
@@ -418,7 +439,7 @@ void AudioDevice::resumeAll() {
     double now = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
     pausedTotal_ += std::max(0.0, now - pausedAt_);
     paused_ = false;
-    if (mixing()) Mix_Resume(-1);
+    if (mixing()) mixer().resume(-1);
 }
 
 }  // namespace platform

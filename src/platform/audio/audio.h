@@ -8,8 +8,9 @@
 // playing until its length has passed on the frame clock, so that music moves on to its next
 // track headless exactly as it does with sound.
 //
-// The mixer backend opens its output on a worker thread (finding and opening a sound card can
-// take a tenth of a second or more), so the first frame does not wait for it. Until the output
+// The mixer backend opens its output on a worker thread (loading SDL2_mixer, finding and opening
+// a sound card can take a tenth of a second or more), started once the engine's first frame is
+// done, so that the first frame neither waits for it nor competes with it. Until the output
 // is open the device keeps the silent backend's books, a sound asked for meanwhile counting as
 // playing for its length on the frame clock and for at least a quarter of a second; once the
 // output opens, the sounds that still count as playing start from their beginning. An output
@@ -143,8 +144,11 @@ class AudioDevice {
     AudioBackend backend() const { return backend_; }
     // The mixer's output is still being opened on the worker thread.
     bool opening() const { return opening_; }
+    // Starts opening the output on the worker, if it has not started yet. A device with an
+    // engine starts in the engine's second frame; one without, at once.
+    void beginOpening();
     // Takes in the opened output (or its failure) if it is ready, and starts the sounds that
-    // wait for it; with `wait`, waits for it first.
+    // wait for it; with `wait`, starts the opening if need be and waits for it first.
     void finishOpening(bool wait = false);
 
     // What the sources did, oldest first. The record keeps the latest 100000 events; the counts
@@ -221,6 +225,7 @@ class AudioDevice {
     // once `opened_` is set.
     bool audioSystem_ = false;  // SDL's audio system was started for the mixer
     bool opening_ = false;
+    std::function<void()> open_;  // the opening, until it is started on the worker
     std::thread opener_;
     std::atomic<bool> opened_{false};
     std::string openFailure_;
