@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -59,8 +60,9 @@ std::string memoryLine(double gameSeconds, const MemoryFigures& f) {
     return line;
 }
 
-MemorySampler::MemorySampler(Engine& engine, double everySeconds)
-    : engine_(engine), every_(everySeconds), next_(everySeconds) {
+MemorySampler::MemorySampler(Engine& engine, double everySeconds, Writer write)
+    : engine_(engine), write_(std::move(write)), every_(everySeconds), next_(everySeconds) {
+    if (!write_) write_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     engine_.addSubsystem(this);
 }
 
@@ -72,7 +74,7 @@ void MemorySampler::endFrame() {
     double now = engine_.time().unscaledTime();
     if (every_ <= 0 || now + 1e-9 < next_) return;
     while (next_ <= now + 1e-9) next_ += every_;
-    std::fprintf(stderr, "%s\n", memoryLine(now, memoryFigures()).c_str());
+    write_(memoryLine(now, memoryFigures()));
 }
 
 }  // namespace platform

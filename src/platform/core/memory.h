@@ -2,6 +2,7 @@
 // What the process holds in memory, for long unattended runs (tools/soak): the resident memory
 // and the heap, read from inside the process so that each sample is taken at a known game time.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,11 +25,12 @@ MemoryFigures memoryFigures();
 // "memory: game 60.0 s, rss 123456789, live heap 2345678, heap taken 34567890".
 std::string memoryLine(double gameSeconds, const MemoryFigures& f);
 
-// Writes a memory line to the standard error every `everySeconds` of game time (unscaled, so a
-// paused game keeps sampling), the first one once that much time has passed.
+// Hands a memory line to `write` (by default: the standard error) every `everySeconds` of game
+// time (unscaled, so a paused game keeps sampling), the first one once that much time has passed.
 class MemorySampler : public Subsystem {
   public:
-    MemorySampler(Engine& engine, double everySeconds);
+    using Writer = std::function<void(const std::string& line)>;
+    MemorySampler(Engine& engine, double everySeconds, Writer write = {});
     ~MemorySampler() override;
     MemorySampler(const MemorySampler&) = delete;
     MemorySampler& operator=(const MemorySampler&) = delete;
@@ -36,6 +38,7 @@ class MemorySampler : public Subsystem {
 
   private:
     Engine& engine_;
+    Writer write_;
     double every_;
     double next_;
 };
