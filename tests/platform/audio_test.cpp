@@ -80,6 +80,20 @@ TEST_F(AudioTest, OneShotsOverlapTheOwnClipAndEachOther) {
     EXPECT_EQ(device.stopCount(), 1u);
 }
 
+// Explosion after explosion: the record keeps the latest events only, the counts keep them all.
+TEST_F(AudioTest, TheRecordKeepsTheLatestEventsAndTheCountsAll) {
+    AudioSource& fx = source("FX");
+    auto boom = clipOf("boom", 0.01);
+    const size_t played = AudioDevice::kRecordedEvents * 4 + 3;
+    for (size_t i = 0; i < played; ++i) {
+        fx.playOneShot(boom, i + 1 == played ? 0.25f : 1.f);
+        frames(1);
+    }
+    EXPECT_EQ(device.events().size(), AudioDevice::kRecordedEvents);
+    EXPECT_EQ(device.oneShotCount(), played);
+    EXPECT_FLOAT_EQ(device.events().back().volume, 0.25f);
+}
+
 TEST_F(AudioTest, OwnClipPlaysForItsLengthOnTheFrameClock) {
     AudioSource& src = source();
     EXPECT_FALSE(src.isPlaying());

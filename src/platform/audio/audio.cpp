@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kFirstChannels = 64;  // many explosions and shots overlap in a busy second
 constexpr int kMostChannels = 256;  // grown in steps of 32 when every channel sounds
-constexpr size_t kMaxEvents = 100000;
 // A sound asked for while the output opens still starts when it opens this long after.
 constexpr double kLateStart = 0.25;
 
@@ -310,7 +309,7 @@ void AudioDevice::record(AudioEvent::Kind kind, const std::string& clip, const s
             ++stops_;
             break;
     }
-    if (events_.size() >= kMaxEvents) events_.pop_front();
+    if (events_.size() >= kRecordedEvents) events_.pop_front();
     events_.push_back({kind, clip, source, volume, mute, gameTime()});
 }
 

@@ -151,8 +151,10 @@ class AudioDevice {
     // wait for it; with `wait`, starts the opening if need be and waits for it first.
     void finishOpening(bool wait = false);
 
-    // What the sources did, oldest first. The record keeps the latest 100000 events; the counts
-    // cover the whole life of the device.
+    // What the sources did, oldest first. The record is for checking the latest seconds of play:
+    // it keeps the latest kRecordedEvents (a few minutes of a busy game), so that a long run's
+    // memory stays flat; the counts cover the whole life of the device.
+    static constexpr size_t kRecordedEvents = 256;
     const std::deque<AudioEvent>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     uint64_t startCount() const { return starts_; }
