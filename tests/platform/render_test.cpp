@@ -305,6 +305,53 @@ TEST_F(DrawTest, BackgroundQuadScrollsItsTextureAndWraps) {
     }
 }
 
+// In a window the frame is letterboxed (a logical size): the camera's background is filled
+// inside the bars, except under a backdrop whose opaque picture covers the whole view.
+TEST_F(DrawTest, TheBackgroundShowsWhereverABackdropDoesNotCoverTheViewOpaquely) {
+    ASSERT_EQ(SDL_RenderSetLogicalSize(window.renderer(), 450, 800), 0) << SDL_GetError();
+    camera->backgroundColor = {1.f, 0.f, 0.f, 1.f};
+    Textures::add("test-blue", Image(4, 4, kBlue), 1.f);
+    Image holed(4, 4, kBlue);  // its top half transparent
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) holed.setPixel(x, y, Rgba{0, 0, 255, 0});
+    Textures::add("test-holed", holed, 1.f);
+    GameObject& bg = engine.createObject("Background");
+    auto& quad = bg.add<BackgroundQuad>();
+    struct Case {
+        const char* what;
+        const char* texture;
+        Vec2 size;
+        float alpha;
+        bool covers;
+        Rgba upperLeft, lowerRight;  // at (100, 200) and (350, 600)
+    } cases[] = {
+        {"opaque, over the whole view", "test-blue", {11.25f, 20.f}, 1.f, true, kBlue, kBlue},
+        {"tinted half transparent",
+         "test-blue",
+         {11.25f, 20.f},
+         .5f,
+         false,
+         {127, 0, 128, 255},
+         {127, 0, 128, 255}},
+        {"a picture with a hole", "test-holed", {11.25f, 20.f}, 1.f, false, kRed, kBlue},
+        {"narrower than the view", "test-blue", {5.f, 20.f}, 1.f, false, kBlue, kRed},
+    };
+    for (const Case& c : cases) {
+        quad.texture = c.texture;
+        quad.size = c.size;
+        quad.transform().setPosition({c.size.x * .5f - 5.625f, 0.f, 0.f});
+        quad.color = {1.f, 1.f, 1.f, c.alpha};
+        EXPECT_EQ(quad.covers(camera->viewRect()), c.covers) << c.what;
+        drawOneFrame();
+        Rgba upper = pixel(100, 200), lower = pixel(350, 600);
+        for (auto [got, want] : {std::pair{upper, c.upperLeft}, std::pair{lower, c.lowerRight}}) {
+            EXPECT_NEAR(got.r, want.r, 2) << c.what;
+            EXPECT_EQ(got.g, want.g) << c.what;
+            EXPECT_NEAR(got.b, want.b, 2) << c.what;
+        }
+    }
+}
+
 TEST_F(DrawTest, StatisticsShowTheMissedFramesOnASecondLineWhenGiven) {
     // Green text on a dark box at the top-left corner: one line, then two with the missed frames.
     auto greenRows = [&] {

@@ -77,6 +77,7 @@ struct TextureEntry {
     int width = 0, height = 0;
     float pixelsPerUnit = 100.f;
     uint64_t version = 0;
+    int opaque = -1;  // every pixel has full alpha (1), not (0), not looked at yet (-1)
 
     const Image& pixels() {
         if (borrowed) {
@@ -85,6 +86,15 @@ struct TextureEntry {
             borrowed = nullptr;
         }
         return image;
+    }
+    bool isOpaque() {
+        if (opaque < 0) {
+            const Image& px = pixels();
+            const Rgba* p = px.data();
+            const size_t n = size_t(px.width()) * size_t(px.height());
+            opaque = n > 0 && std::all_of(p, p + n, [](const Rgba& c) { return c.a == 255; });
+        }
+        return opaque == 1;
     }
 };
 struct Upload {
@@ -260,6 +270,7 @@ Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
     e.height = e.image.height();
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
+    e.opaque = -1;
     return sprite(key);
 }
 
@@ -275,6 +286,7 @@ Sprite Textures::addBorrowed(const std::string& key, int width, int height, cons
     e.height = height;
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
+    e.opaque = -1;
     return sprite(key);
 }
 
@@ -298,6 +310,11 @@ Sprite Textures::sprite(const std::string& key) {
 const Image* Textures::image(const std::string& key) {
     auto it = entries().find(key);
     return it == entries().end() ? nullptr : &it->second.pixels();
+}
+
+bool Textures::opaque(const std::string& key) {
+    auto it = entries().find(key);
+    return it != entries().end() && it->second.isOpaque();
 }
 
 SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
@@ -543,10 +560,20 @@ void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
         sdlFailed("SDL_RenderCopyExF");
 }
 
+constexpr int kMostCells = 64;  // copies of a background's picture drawn per axis
+
 Bounds BackgroundQuad::bounds() const {
     const Transform& t = transform();
     Vec3 s = t.lossyScale();
     return {t.position().xy(), {size.x * std::fabs(s.x) * .5f, size.y * std::fabs(s.y) * .5f}};
+}
+
+bool BackgroundQuad::covers(const Rect& view) const {
+    Bounds b = bounds();
+    Vec2 lo = b.min(), hi = b.max();
+    return hasContent() && tiling.x > 0.f && tiling.y > 0.f && tiling.x <= kMostCells &&
+           tiling.y <= kMostCells && channel(color.a) == 255 && lo.x <= view.x && lo.y <= view.y &&
+           hi.x >= view.x + view.w && hi.y >= view.y + view.h && Textures::opaque(texture);
 }
 
 void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
@@ -563,6 +590,10 @@ void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
     if (SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b)) != 0 ||
         SDL_SetTextureAlphaMod(tex, channel(color.a)) != 0)
         sdlFailed("tinting \"" + texture + "\"");
+    // An opaque picture drawn without transparency covers what is under it: copied without
+    // blending, the same pixels cost no read of the target.
+    const bool cover = channel(color.a) == 255 && Textures::opaque(texture);
+    if (cover && SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE) != 0) sdlFailed("SDL_SetTextureBlendMode");
 
     // Whole copies of the picture, one per texture cell the quad's coordinates cross, clipped to
     // the quad: plain copies cost what the pixels on screen cost, in every renderer. The texture
@@ -576,7 +607,6 @@ void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
     bool clip =
         quad.x > 0 || quad.y > 0 || quad.x + quad.w < Screen::width() || quad.y + quad.h < Screen::height();
     if (clip && SDL_RenderSetClipRect(target, &quad) != 0) sdlFailed("SDL_RenderSetClipRect");
-    constexpr int kMostCells = 64;  // per axis
     for (int j = 0; j < kMostCells && static_cast<float>(j) - u0 < tiling.x; ++j) {
         float x = lo.x + (static_cast<float>(j) - u0) * cellW;
         for (int k = 0; k < kMostCells && static_cast<float>(k) - v0 < tiling.y; ++k) {
@@ -590,6 +620,7 @@ void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
         }
     }
     if (clip && SDL_RenderSetClipRect(target, nullptr) != 0) sdlFailed("SDL_RenderSetClipRect");
+    if (cover && SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0) sdlFailed("SDL_SetTextureBlendMode");
 }
 
 // ---- Renderer --------------------------------------------------------------------------------
@@ -696,28 +727,11 @@ void Renderer::updateVisibility() {
 void Renderer::renderFrame() {
     if (!target_) return;
     Camera* camera = Camera::main();
-    Color bg = camera ? camera->backgroundColor : Color{0.f, 0.f, 0.f, 1.f};
-    int logicalW = 0, logicalH = 0;
-    SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
-    if (logicalW > 0) {
-        // Clear bars round the letterboxed screen (black in a window; in the phone page the
-        // page's backdrop shows through them), the camera's background inside it.
-        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 0) != 0 || SDL_RenderClear(target_) != 0 ||
-            SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
-            SDL_RenderFillRect(target_, nullptr) != 0)
-            sdlFailed("clearing the frame");
-    } else if (SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
-               SDL_RenderClear(target_) != 0) {
-        sdlFailed("clearing the frame");
-    }
-    if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0)
-        sdlFailed("SDL_SetRenderDrawBlendMode");
-
+    std::vector<const Drawable*>& shown = shown_;
+    shown.clear();
     if (camera) {
         Rect view = camera->viewRect();
         // The lists keep their room from frame to frame: drawing allocates nothing once warm.
-        std::vector<const Drawable*>& shown = shown_;
-        shown.clear();
         for (const Drawable* d : drawables())
             if (seenBy(*d, view)) shown.push_back(d);
         // Creation serials are unique, so the order is total and a plain sort keeps it stable.
@@ -725,8 +739,30 @@ void Renderer::renderFrame() {
             return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
                                                       : a->serial_ < b->serial_;
         });
-        for (const Drawable* d : shown) d->render(target_, *camera);
     }
+    // Under a backdrop that paints the whole view, the camera's background would not show.
+    const bool covered = camera && !shown.empty() && shown.front()->covers(camera->viewRect());
+    Color bg = camera ? camera->backgroundColor : Color{0.f, 0.f, 0.f, 1.f};
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
+    if (logicalW > 0) {
+        // Clear bars round the letterboxed screen (black in a window; in the phone page the
+        // page's backdrop shows through them), the camera's background inside it, which is
+        // opaque: filled without blending.
+        if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 0) != 0 || SDL_RenderClear(target_) != 0 ||
+            (!covered &&
+             (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE) != 0 ||
+              SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
+              SDL_RenderFillRect(target_, nullptr) != 0)))
+            sdlFailed("clearing the frame");
+    } else if (SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255) != 0 ||
+               SDL_RenderClear(target_) != 0) {
+        sdlFailed("clearing the frame");
+    }
+    if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0)
+        sdlFailed("SDL_SetRenderDrawBlendMode");
+    if (camera)
+        for (const Drawable* d : shown) d->render(target_, *camera);
 
     drawingOverlays_ = overlays_;  // a drawer may add or remove drawers
     for (auto& o : drawingOverlays_) engine_.guard(nullptr, "overlay drawer", [&] { o.draw(target_); });

@@ -56,6 +56,8 @@ class Textures {
     // The sprite registered under `key`; a missing key raises MissingReferenceError.
     static Sprite sprite(const std::string& key);
     static const Image* image(const std::string& key);
+    // Whether every pixel of the picture under `key` has full alpha (false for an unknown key).
+    static bool opaque(const std::string& key);
     // The texture of `key` on `renderer`, uploaded on first use; nullptr (and an error logged once)
     // when the key is unknown or the upload failed.
     static SDL_Texture* texture(SDL_Renderer* renderer, const std::string& key);
@@ -121,6 +123,9 @@ class Drawable : public Component {
     virtual bool hasContent() const = 0;
     // For the Renderer: draws onto `target` as seen by `camera`.
     virtual void render(SDL_Renderer* target, const Camera& camera) const = 0;
+    // For the Renderer: whether it paints every pixel of `view` opaquely (what is under it
+    // need not be drawn).
+    virtual bool covers(const Rect& /*view*/) const { return false; }
 
   private:
     friend class Renderer;
@@ -162,6 +167,7 @@ class BackgroundQuad : public Drawable {
     Bounds bounds() const override;
     bool hasContent() const override { return !texture.empty(); }
     void render(SDL_Renderer* target, const Camera& camera) const override;
+    bool covers(const Rect& view) const override;
 };
 
 // The frame's drawing step. Every frame it works out which drawables the main camera sees; a
