@@ -181,7 +181,7 @@ AudioDevice::AudioDevice(AudioBackend backend, Engine* engine, OutputOpener open
     : backend_(backend), engine_(engine) {
     if (current_ && current_ == fallbackDevice().get()) fallbackDevice().reset();
     if (current_) throw std::logic_error("an audio device is already open");
-    if (backend_ == AudioBackend::Mixer && !startMixer(std::move(opener))) backend_ = AudioBackend::Silent;
+    if (backend_ == AudioBackend::Mixer) startMixer(std::move(opener));
     current_ = this;
     if (opening_) {
         if (engine) {
@@ -209,6 +209,12 @@ AudioDevice::AudioDevice(AudioBackend backend, Engine* engine, OutputOpener open
 
 AudioDevice::~AudioDevice() {
     if (watcher_) engine_->removeSubsystem(watcher_.get());
+    if (open_) {
+        // The opening never started: there is nothing to open only to close it again.
+        open_ = nullptr;
+        opening_ = false;
+        backend_ = AudioBackend::Silent;
+    }
     finishOpening(true);
     if (backend_ == AudioBackend::Mixer) {
         mixer().haltChannel(-1);
@@ -219,14 +225,10 @@ AudioDevice::~AudioDevice() {
     if (current_ == this) current_ = nullptr;
 }
 
-// The audio system starts here (quickly); the output is opened on the worker, and nothing else
-// touches the mixer until `opened_` is set.
-bool AudioDevice::startMixer(OutputOpener opener) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::error(std::string("audio: no sound, the audio system did not start: ") + SDL_GetError());
-        return false;
-    }
-    audioSystem_ = true;
+// The opening waits for beginOpening: SDL's audio system is started there, on the game thread
+// (a millisecond or two), and the output is opened on the worker, nothing else touching the mixer
+// until `opened_` is set.
+void AudioDevice::startMixer(OutputOpener opener) {
     opening_ = true;
     open_ = [this, opener = std::move(opener)] {
         try {
@@ -236,13 +238,19 @@ bool AudioDevice::startMixer(OutputOpener opener) {
         }
         opened_.store(true, std::memory_order_release);
     };
-    return true;
 }
 
 void AudioDevice::beginOpening() {
     if (!open_) return;
     auto open = std::move(open_);
     open_ = nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log::error(std::string("audio: no sound, the audio system did not start: ") + SDL_GetError());
+        opening_ = false;
+        backend_ = AudioBackend::Silent;  // the sounds go on by the frame clock
+        return;
+    }
+    audioSystem_ = true;
     try {
         opener_ = std::thread(open);
     } catch (const std::system_error&) {
@@ -261,7 +269,7 @@ std::string AudioDevice::openMixerOutput() {
 void AudioDevice::finishOpening(bool wait) {
     if (!opening_) return;
     if (wait) beginOpening();
-    if (!wait && !opened_.load(std::memory_order_acquire)) return;
+    if (!opening_ || (!wait && !opened_.load(std::memory_order_acquire))) return;
     if (opener_.joinable()) opener_.join();
     prune();  // by the waiting books: a sound asked for too long ago does not start late
     opening_ = false;

@@ -205,7 +205,7 @@ class AudioDevice {
                 bool mute);
     double clock() const;
     int freeChannel();
-    bool startMixer(OutputOpener opener);
+    void startMixer(OutputOpener opener);
 
     static AudioDevice* current_;
 #ifdef __EMSCRIPTEN__
