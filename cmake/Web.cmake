@@ -7,8 +7,10 @@
 # (the "web" preset holds the same settings: `emcmake cmake --preset web`, which ./web.sh runs),
 # then call astrowing_web_target() on the game and astrowing_web_test_target() on the unit tests.
 #
-# Everything is compiled and linked with -fexceptions: emscripten turns exception catching off
-# otherwise, and a throw would abort the program.
+# Everything is compiled and linked with WebAssembly's own exceptions (-fwasm-exceptions, as the
+# libraries are: tools/web/build-deps.sh): emscripten turns exception catching off otherwise, and
+# its JavaScript-based exceptions route every call that may throw through JavaScript, which
+# costs a slow phone 0.4 s of its start and makes the program larger.
 include_guard(GLOBAL)
 if(NOT EMSCRIPTEN)
     return()
@@ -72,9 +74,9 @@ function(_astrowing_web_common target)
         CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${ASTROWING_WEB_NODE_PATH}"
         C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${ASTROWING_WEB_NODE_PATH}")
     target_compile_options(${target} PRIVATE
-        -fexceptions $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+        -fwasm-exceptions $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
     target_link_options(${target} PRIVATE
-        -fexceptions
+        -fwasm-exceptions
         -sALLOW_MEMORY_GROWTH=1
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ASTROWING_WEB_TOOLS}/library-funcs.json"
         # Saves live in IndexedDB: the game mounts IDBFS and calls FS.syncfs.
