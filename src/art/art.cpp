@@ -312,7 +312,7 @@ Image medal(const Metal& m, bool radiant) {
 
 // ---- Starfield ---------------------------------------------------------------------------------------
 
-constexpr int kTile = 512;
+constexpr int kTile = kStarfieldTile;
 
 // Calls `draw` at `c` and at the copies across the tile's edges that `extent` reaches.
 template <class Draw>
@@ -1358,9 +1358,9 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit, const std::function<b
     // The interface from here on.
     scope.reset();
     scope.emplace(kPixelsPerUnit);
-    for (auto [name, kind] :
-         {std::pair{"starfieldMenu", Backdrop::Menu}, std::pair{"starfieldGame", Backdrop::Game}})
-        if (!wanted || wanted(name)) all.push_back({name, {starfield(kind)}, true, kPixelsPerUnit});
+    for (const StarfieldSet& field : kStarfields)
+        if (!wanted || wanted(field.name))
+            all.push_back({field.name, {starfield(field.kind)}, true, kPixelsPerUnit});
     one("barFrame", [] { return barFrame(); });
     one("barFill", [] { return barFill(); });
     one("chargeFill", [] { return chargeFill(); });

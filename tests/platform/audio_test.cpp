@@ -1,5 +1,7 @@
 #include "platform/audio/audio.h"
 
+#include <SDL_mixer.h>
+
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
@@ -193,6 +195,36 @@ TEST_F(AudioTest, ReportCountsStartsOneShotsAndStopsAndSaysWhenPaused) {
     device.resumeAll();
     engine.writeReport(report);
     EXPECT_EQ(report["audio"]["paused"], false);
+}
+
+// A phone's browser keeps a page silent until the player first touches it: until sound can be
+// heard the mixer's device stays shut and a clip started meanwhile sounds nowhere; told that sound
+// can be heard, the device opens (or, with no audio output at all, falls back to silence).
+class MixerTest : public EngineTest {};
+
+TEST_F(MixerTest, TheDeviceOpensOnlyOnceSoundCanBeHeard) {
+    const bool heard = AudioDevice::heardYet();
+    AudioDevice::setHeardYet(false);
+    {
+        AudioDevice mixer(AudioBackend::Mixer, &engine);
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        EXPECT_EQ(Mix_QuerySpec(&rate, &format, &channels), 0)
+            << "the device opened before sound can be heard";
+        EXPECT_EQ(mixer.backend(), AudioBackend::Mixer);
+        uint64_t early = mixer.startVoice(1, "Early", clipOf("early", 1.0), false, false, 1.f, 1.f, false);
+        EXPECT_FALSE(mixer.voicePlaying(early));
+        EXPECT_TRUE(mixer.voices().empty());
+
+        AudioDevice::setHeardYet(true);
+        const bool open = Mix_QuerySpec(&rate, &format, &channels) != 0;
+        EXPECT_EQ(open, mixer.backend() == AudioBackend::Mixer);
+#ifndef __EMSCRIPTEN__
+        // The tests' dummy audio driver always opens natively.
+        EXPECT_TRUE(open);
+#endif
+    }
+    AudioDevice::setHeardYet(heard);
 }
 
 }  // namespace

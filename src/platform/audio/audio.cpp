@@ -163,7 +163,9 @@ AudioDevice* AudioDevice::current_ = nullptr;
 AudioDevice::AudioDevice(AudioBackend backend, Engine* engine) : backend_(backend) {
     if (current_ && current_ == fallbackDevice().get()) fallbackDevice().reset();
     if (current_) throw std::logic_error("an audio device is already open");
-    if (backend_ == AudioBackend::Mixer && !openMixer()) backend_ = AudioBackend::Silent;
+    // Until sound can be heard (a phone's browser before the first touch) the mixer stays shut:
+    // opening it costs a slow phone a tenth of a second before its first frame, for nothing.
+    if (backend_ == AudioBackend::Mixer && heardYet_ && !openMixer()) backend_ = AudioBackend::Silent;
     current_ = this;
     if (engine)
         engine->addReportField("audio", [](nlohmann::json& out) {
@@ -181,7 +183,7 @@ AudioDevice::AudioDevice(AudioBackend backend, Engine* engine) : backend_(backen
 }
 
 AudioDevice::~AudioDevice() {
-    if (backend_ == AudioBackend::Mixer) {
+    if (backend_ == AudioBackend::Mixer && mixerOpen_) {
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -203,7 +205,17 @@ bool AudioDevice::openMixer() {
     int channels = Mix_AllocateChannels(kFirstChannels);
     channelVoice_.assign(static_cast<size_t>(channels), 0);
     mixerOpening = ++mixerOpenings;
+    mixerOpen_ = true;
+    if (paused_) Mix_Pause(-1);
     return true;
+}
+
+void AudioDevice::setHeardYet(bool heard) {
+    heardYet_ = heard;
+    // The page says so from the player's touch, so the browser lets the new device sound.
+    if (AudioDevice* d = current_;
+        heard && d && d->backend_ == AudioBackend::Mixer && !d->mixerOpen_ && !d->openMixer())
+        d->backend_ = AudioBackend::Silent;
 }
 
 AudioDevice& AudioDevice::get() {

@@ -139,9 +139,10 @@ class AudioDevice {
 
     // Whether sound can be heard at all yet. A phone's browser keeps the page silent until the
     // player first touches it (the page says when: astrowing_sound_allowed); until then there is no
-    // point in making music. Always true elsewhere.
+    // point in making music, and the mixer backend leaves its device shut (it plays nothing, and
+    // opens the device when told that sound can be heard). Always true elsewhere.
     static bool heardYet() { return heardYet_; }
-    static void setHeardYet(bool heard) { heardYet_ = heard; }
+    static void setHeardYet(bool heard);
 
     // ---- for AudioSource ----------------------------------------------------------------
     uint64_t startVoice(uint64_t source, const std::string& sourceName, const std::shared_ptr<AudioClip>& c,
@@ -188,6 +189,7 @@ class AudioDevice {
     std::vector<uint64_t> channelVoice_;  // mixer: the voice last started on each channel
     uint64_t nextVoice_ = 1;
     bool paused_ = false;
+    bool mixerOpen_ = false;
     double pausedAt_ = 0.0, pausedTotal_ = 0.0;
 };
 

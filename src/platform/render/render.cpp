@@ -74,15 +74,27 @@ SDL_FPoint toPixels(const Camera& camera, Vec2 world) {
 struct TextureEntry {
     Image image;
     const Rgba* borrowed = nullptr;  // pixels not copied in yet (see Textures::addBorrowed)
+    std::function<Image()> paint;    // pixels not painted yet (see Textures::addPainted)
     int width = 0, height = 0;
     float pixelsPerUnit = 100.f;
     uint64_t version = 0;
 
-    const Image& pixels() {
+    const Image& pixels(const std::string& key) {
         if (borrowed) {
             image = Image(width, height);
             std::memcpy(image.data(), borrowed, size_t(width) * size_t(height) * sizeof(Rgba));
             borrowed = nullptr;
+        }
+        if (paint) {
+            std::function<Image()> painter = std::move(paint);
+            paint = nullptr;
+            image = painter();
+            if (image.width() != width || image.height() != height) {
+                logOnce("the picture \"" + key + "\" was painted at " + std::to_string(image.width()) +
+                        " x " + std::to_string(image.height()) + " pixels, not the " + std::to_string(width) +
+                        " x " + std::to_string(height) + " it was registered with");
+                image = Image();
+            }
         }
         return image;
     }
@@ -256,6 +268,7 @@ Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
     TextureEntry& e = entries()[key];
     e.image = std::move(image);
     e.borrowed = nullptr;
+    e.paint = nullptr;
     e.width = e.image.width();
     e.height = e.image.height();
     e.pixelsPerUnit = pixelsPerUnit;
@@ -271,6 +284,23 @@ Sprite Textures::addBorrowed(const std::string& key, int width, int height, cons
     TextureEntry& e = entries()[key];
     e.image = Image();
     e.borrowed = pixels;
+    e.paint = nullptr;
+    e.width = width;
+    e.height = height;
+    e.pixelsPerUnit = pixelsPerUnit;
+    e.version = nextTextureVersion++;
+    return sprite(key);
+}
+
+Sprite Textures::addPainted(const std::string& key, int width, int height, std::function<Image()> paint,
+                            float pixelsPerUnit) {
+    if (key.empty()) throw std::invalid_argument("a texture needs a key");
+    if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
+    if (width <= 0 || height <= 0 || !paint) throw std::invalid_argument("a painted picture needs a painter");
+    TextureEntry& e = entries()[key];
+    e.image = Image();
+    e.borrowed = nullptr;
+    e.paint = std::move(paint);
     e.width = width;
     e.height = height;
     e.pixelsPerUnit = pixelsPerUnit;
@@ -297,7 +327,7 @@ Sprite Textures::sprite(const std::string& key) {
 
 const Image* Textures::image(const std::string& key) {
     auto it = entries().find(key);
-    return it == entries().end() ? nullptr : &it->second.pixels();
+    return it == entries().end() ? nullptr : &it->second.pixels(key);
 }
 
 SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
@@ -308,7 +338,7 @@ SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
         return nullptr;
     }
     TextureEntry& e = it->second;
-    if (e.pixels().empty()) return nullptr;
+    if (e.pixels(key).empty()) return nullptr;
     Upload& u = uploads()[renderer][key];
     if (u.texture && u.version == e.version) return u.texture;
     if (u.texture) SDL_DestroyTexture(u.texture);
