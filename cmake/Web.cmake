@@ -113,6 +113,9 @@ function(astrowing_web_target target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/page-library.js")
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
     target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_OPT}>)
+    # SDL's renderer needs no WebGL extension, and turning on every one the browser offers when
+    # the context is made costs a slow phone a twentieth of a second before its first frame.
+    target_link_options(${target} PRIVATE -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
     # The fonts, subset at build time: a new character in the sources gives a new subset.
     if(arg_FONTS)
         find_program(ASTROWING_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -270,6 +270,17 @@ build_sdl2() {
 }
 
 build_freetype() {
+    # The game opens TrueType fonts only: FreeType keeps its TrueType driver, the tables it reads
+    # (sfnt), its auto-hinter and its two rasterisers, and leaves out the drivers of every other
+    # font format (CFF, Type 1, CID, PFR, Type 42, Windows FNT, PCF, BDF), their PostScript
+    # helpers and the SDF and SVG renderers: a tenth of the page's program that no start uses.
+    cat >"$SRC/freetype/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
     cmake_install freetype "$SRC/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
