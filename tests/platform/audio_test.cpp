@@ -1,7 +1,9 @@
 #include "platform/audio/audio.h"
 
-#include <SDL_mixer.h>
+#include <SDL.h>
 
+#include <atomic>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
@@ -76,6 +78,20 @@ TEST_F(AudioTest, OneShotsOverlapTheOwnClipAndEachOther) {
     EXPECT_TRUE(device.voices().empty());
     EXPECT_EQ(device.oneShotCount(), 2u);
     EXPECT_EQ(device.stopCount(), 1u);
+}
+
+// Explosion after explosion: the record keeps the latest events only, the counts keep them all.
+TEST_F(AudioTest, TheRecordKeepsTheLatestEventsAndTheCountsAll) {
+    AudioSource& fx = source("FX");
+    auto boom = clipOf("boom", 0.01);
+    const size_t played = AudioDevice::kRecordedEvents * 4 + 3;
+    for (size_t i = 0; i < played; ++i) {
+        fx.playOneShot(boom, i + 1 == played ? 0.25f : 1.f);
+        frames(1);
+    }
+    EXPECT_EQ(device.events().size(), AudioDevice::kRecordedEvents);
+    EXPECT_EQ(device.oneShotCount(), played);
+    EXPECT_FLOAT_EQ(device.events().back().volume, 0.25f);
 }
 
 TEST_F(AudioTest, OwnClipPlaysForItsLengthOnTheFrameClock) {
@@ -197,34 +213,89 @@ TEST_F(AudioTest, ReportCountsStartsOneShotsAndStopsAndSaysWhenPaused) {
     EXPECT_EQ(report["audio"]["paused"], false);
 }
 
-// A phone's browser keeps a page silent until the player first touches it: until sound can be
-// heard the mixer's device stays shut and a clip started meanwhile sounds nowhere; told that sound
-// can be heard, the device opens (or, with no audio output at all, falls back to silence).
-class MixerTest : public EngineTest {};
-
-TEST_F(MixerTest, TheDeviceOpensOnlyOnceSoundCanBeHeard) {
-    const bool heard = AudioDevice::heardYet();
-    AudioDevice::setHeardYet(false);
-    {
-        AudioDevice mixer(AudioBackend::Mixer, &engine);
-        int rate = 0, channels = 0;
-        Uint16 format = 0;
-        EXPECT_EQ(Mix_QuerySpec(&rate, &format, &channels), 0)
-            << "the device opened before sound can be heard";
-        EXPECT_EQ(mixer.backend(), AudioBackend::Mixer);
-        uint64_t early = mixer.startVoice(1, "Early", clipOf("early", 1.0), false, false, 1.f, 1.f, false);
-        EXPECT_FALSE(mixer.voicePlaying(early));
-        EXPECT_TRUE(mixer.voices().empty());
-
-        AudioDevice::setHeardYet(true);
-        const bool open = Mix_QuerySpec(&rate, &format, &channels) != 0;
-        EXPECT_EQ(open, mixer.backend() == AudioBackend::Mixer);
-#ifndef __EMSCRIPTEN__
-        // The tests' dummy audio driver always opens natively.
-        EXPECT_TRUE(open);
-#endif
+// The mixer's output opens on a worker thread; here the opening is held until the test lets it
+// go, so that the frames in between run while it is still being opened.
+class MixerOpeningTest : public EngineTest {
+  protected:
+    // SDL's dummy output, which opens on any machine.
+    MixerOpeningTest() { SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE); }
+    ~MixerOpeningTest() override { SDL_ResetHint(SDL_HINT_AUDIODRIVER); }
+    AudioDevice::OutputOpener heldOpener(std::string failure = {}) {
+        return [this, failure, go = letGo.get_future().share()] {
+            go.wait();
+            return failure.empty() ? AudioDevice::openMixerOutput() : failure;
+        };
     }
-    AudioDevice::setHeardYet(heard);
+    AudioSource& source(const std::string& name) { return engine.createObject(name).add<AudioSource>(); }
+    std::promise<void> letGo;
+};
+
+TEST_F(MixerOpeningTest, SoundsAskedForWhileTheOutputOpensStartWhenItOpens) {
+    AudioDevice device(AudioBackend::Mixer, &engine, heldOpener());
+    ASSERT_TRUE(device.opening());
+    AudioSource& music = source("Music");
+    music.clip = clipOf("track", 30.0);
+    music.loop = true;
+    music.play();
+    AudioSource& fx = source("FX");
+    fx.playOneShot(clipOf("early blip", 0.05));  // asked for 0.5 s before the output opens
+    AudioSource& dropped = source("Dropped");
+    dropped.clip = clipOf("cut", 5.0);
+    dropped.play();
+    dropped.stop();
+    frames(24);  // 0.4 s
+    fx.playOneShot(clipOf("late blip", 0.05));
+    music.setVolume(0.5f);
+    frames(6);  // past the blip's length, but it was asked for only 0.1 s before the output opens
+    EXPECT_EQ(device.backend(), AudioBackend::Mixer);
+    EXPECT_TRUE(music.isPlaying());
+
+    letGo.set_value();
+    device.finishOpening(true);
+    EXPECT_FALSE(device.opening());
+    ASSERT_EQ(device.backend(), AudioBackend::Mixer);
+    std::vector<std::string> sounding;
+    for (const VoiceInfo& v : device.voices()) sounding.push_back(v.clip + " " + std::to_string(v.gain));
+    EXPECT_EQ(sounding, (std::vector<std::string>{"track 0.500000", "late blip 1.000000"}));
+    EXPECT_TRUE(music.isPlaying());
+    // What starts now goes straight to the mixer.
+    fx.playOneShot(clipOf("boom", 1.0));
+    EXPECT_EQ(device.voices().size(), 3u);
+}
+
+TEST_F(MixerOpeningTest, TheOutputStartsOpeningOnceTheFirstFrameIsDone) {
+    std::atomic<bool> asked{false};
+    AudioDevice device(AudioBackend::Mixer, &engine, [&] {
+        asked = true;
+        return AudioDevice::openMixerOutput();
+    });
+    frames(1);
+    EXPECT_FALSE(asked);
+    frames(1);
+    device.finishOpening(true);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(device.backend(), AudioBackend::Mixer);
+}
+
+TEST_F(MixerOpeningTest, AnOutputThatDoesNotOpenLeavesTheSoundsOnTheFrameClock) {
+    AudioDevice device(AudioBackend::Mixer, &engine, heldOpener("no sound card"));
+    AudioSource& music = source("Music");
+    music.clip = clipOf("track", 1.0);
+    music.play();
+    frames(6);
+    letGo.set_value();
+    frames(1);
+    device.finishOpening(true);
+    EXPECT_EQ(device.backend(), AudioBackend::Silent);
+    bool logged = false;
+    for (const std::string& line : platform::log::lines())
+        logged = logged || line.find("no sound card") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(music.isPlaying());
+    frames(60 - 7 - 1);
+    EXPECT_TRUE(music.isPlaying());
+    frames(1);
+    EXPECT_FALSE(music.isPlaying());
 }
 
 }  // namespace

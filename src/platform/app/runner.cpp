@@ -25,6 +25,7 @@
 #include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/memory.h"
 #include "platform/core/template.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
@@ -100,6 +101,9 @@ Runner::Runner(AppIdentity identity)
         ->check(CLI::IsMember({"finish", "skip", "fail", "none"}));
     app.add_option("--network", options_.network, "Network reachability: auto, on or off")
         ->check(CLI::IsMember({"auto", "on", "off"}));
+    app.add_option("--memory-every", options_.memoryEvery,
+                   "Write the memory held (RSS, live heap) to stderr every S seconds of play")
+        ->check(CLI::Range(1.0, 86400.0));
 }
 
 Runner::~Runner() = default;
@@ -229,6 +233,8 @@ struct Session {
         physics = std::make_unique<PhysicsWorld>(engine);
         engine.addSubsystem(physics.get());
         engine.addSubsystem(&settingsWriter);
+        if (options.memoryEvery > 0)
+            memorySampler = std::make_unique<MemorySampler>(engine, options.memoryEvery);
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
@@ -276,6 +282,7 @@ struct Session {
     std::unique_ptr<UiSystem> ui;
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<MemorySampler> memorySampler;
     std::optional<Lifecycle::Id> focusHandler;
     std::optional<Script> script;
     std::optional<ScriptRecorder> recorder;

@@ -29,6 +29,7 @@ struct Options {
     int scene = -1;                // build index to load first (-1 = the first scene)
     std::string ads = "finish";    // in-house advert outcome: finish, skip, fail, none
     std::string network = "auto";  // reachability override: auto, on, off
+    double memoryEvery = 0;        // a memory line on stderr every this many seconds of play (0: none)
 };
 
 // Who the program is, as the app tells the runner.
