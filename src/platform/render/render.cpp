@@ -262,49 +262,39 @@ bool sdlFailed(const std::string& what) {
 
 // ---- Textures --------------------------------------------------------------------------------
 
-Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
+namespace {
+// The entry of `key`, emptied for a new picture of width x height pixels (a new version).
+TextureEntry& freshEntry(const std::string& key, int width, int height, float pixelsPerUnit) {
     if (key.empty()) throw std::invalid_argument("a texture needs a key");
     if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
     TextureEntry& e = entries()[key];
-    e.image = std::move(image);
+    e.image = Image();
     e.borrowed = nullptr;
     e.paint = nullptr;
-    e.width = e.image.width();
-    e.height = e.image.height();
+    e.width = width;
+    e.height = height;
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
+    return e;
+}
+}  // namespace
+
+Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
+    freshEntry(key, image.width(), image.height(), pixelsPerUnit).image = std::move(image);
     return sprite(key);
 }
 
 Sprite Textures::addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
                              float pixelsPerUnit) {
-    if (key.empty()) throw std::invalid_argument("a texture needs a key");
-    if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
     if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a borrowed picture needs pixels");
-    TextureEntry& e = entries()[key];
-    e.image = Image();
-    e.borrowed = pixels;
-    e.paint = nullptr;
-    e.width = width;
-    e.height = height;
-    e.pixelsPerUnit = pixelsPerUnit;
-    e.version = nextTextureVersion++;
+    freshEntry(key, width, height, pixelsPerUnit).borrowed = pixels;
     return sprite(key);
 }
 
 Sprite Textures::addPainted(const std::string& key, int width, int height, std::function<Image()> paint,
                             float pixelsPerUnit) {
-    if (key.empty()) throw std::invalid_argument("a texture needs a key");
-    if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
     if (width <= 0 || height <= 0 || !paint) throw std::invalid_argument("a painted picture needs a painter");
-    TextureEntry& e = entries()[key];
-    e.image = Image();
-    e.borrowed = nullptr;
-    e.paint = std::move(paint);
-    e.width = width;
-    e.height = height;
-    e.pixelsPerUnit = pixelsPerUnit;
-    e.version = nextTextureVersion++;
+    freshEntry(key, width, height, pixelsPerUnit).paint = std::move(paint);
     return sprite(key);
 }
 
