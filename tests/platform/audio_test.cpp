@@ -1,5 +1,9 @@
 #include "platform/audio/audio.h"
 
+#include <SDL.h>
+
+#include <atomic>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
@@ -207,6 +211,91 @@ TEST_F(AudioTest, ReportCountsStartsOneShotsAndStopsAndSaysWhenPaused) {
     device.resumeAll();
     engine.writeReport(report);
     EXPECT_EQ(report["audio"]["paused"], false);
+}
+
+// The mixer's output opens on a worker thread; here the opening is held until the test lets it
+// go, so that the frames in between run while it is still being opened.
+class MixerOpeningTest : public EngineTest {
+  protected:
+    // SDL's dummy output, which opens on any machine.
+    MixerOpeningTest() { SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE); }
+    ~MixerOpeningTest() override { SDL_ResetHint(SDL_HINT_AUDIODRIVER); }
+    AudioDevice::OutputOpener heldOpener(std::string failure = {}) {
+        return [this, failure, go = letGo.get_future().share()] {
+            go.wait();
+            return failure.empty() ? AudioDevice::openMixerOutput() : failure;
+        };
+    }
+    AudioSource& source(const std::string& name) { return engine.createObject(name).add<AudioSource>(); }
+    std::promise<void> letGo;
+};
+
+TEST_F(MixerOpeningTest, SoundsAskedForWhileTheOutputOpensStartWhenItOpens) {
+    AudioDevice device(AudioBackend::Mixer, &engine, heldOpener());
+    ASSERT_TRUE(device.opening());
+    AudioSource& music = source("Music");
+    music.clip = clipOf("track", 30.0);
+    music.loop = true;
+    music.play();
+    AudioSource& fx = source("FX");
+    fx.playOneShot(clipOf("early blip", 0.05));  // asked for 0.5 s before the output opens
+    AudioSource& dropped = source("Dropped");
+    dropped.clip = clipOf("cut", 5.0);
+    dropped.play();
+    dropped.stop();
+    frames(24);  // 0.4 s
+    fx.playOneShot(clipOf("late blip", 0.05));
+    music.setVolume(0.5f);
+    frames(6);  // past the blip's length, but it was asked for only 0.1 s before the output opens
+    EXPECT_EQ(device.backend(), AudioBackend::Mixer);
+    EXPECT_TRUE(music.isPlaying());
+
+    letGo.set_value();
+    device.finishOpening(true);
+    EXPECT_FALSE(device.opening());
+    ASSERT_EQ(device.backend(), AudioBackend::Mixer);
+    std::vector<std::string> sounding;
+    for (const VoiceInfo& v : device.voices()) sounding.push_back(v.clip + " " + std::to_string(v.gain));
+    EXPECT_EQ(sounding, (std::vector<std::string>{"track 0.500000", "late blip 1.000000"}));
+    EXPECT_TRUE(music.isPlaying());
+    // What starts now goes straight to the mixer.
+    fx.playOneShot(clipOf("boom", 1.0));
+    EXPECT_EQ(device.voices().size(), 3u);
+}
+
+TEST_F(MixerOpeningTest, TheOutputStartsOpeningOnceTheFirstFrameIsDone) {
+    std::atomic<bool> asked{false};
+    AudioDevice device(AudioBackend::Mixer, &engine, [&] {
+        asked = true;
+        return AudioDevice::openMixerOutput();
+    });
+    frames(1);
+    EXPECT_FALSE(asked);
+    frames(1);
+    device.finishOpening(true);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(device.backend(), AudioBackend::Mixer);
+}
+
+TEST_F(MixerOpeningTest, AnOutputThatDoesNotOpenLeavesTheSoundsOnTheFrameClock) {
+    AudioDevice device(AudioBackend::Mixer, &engine, heldOpener("no sound card"));
+    AudioSource& music = source("Music");
+    music.clip = clipOf("track", 1.0);
+    music.play();
+    frames(6);
+    letGo.set_value();
+    frames(1);
+    device.finishOpening(true);
+    EXPECT_EQ(device.backend(), AudioBackend::Silent);
+    bool logged = false;
+    for (const std::string& line : platform::log::lines())
+        logged = logged || line.find("no sound card") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(music.isPlaying());
+    frames(60 - 7 - 1);
+    EXPECT_TRUE(music.isPlaying());
+    frames(1);
+    EXPECT_FALSE(music.isPlaying());
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "platform/audio/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <system_error>
 
+#include "platform/audio/mixer_library.h"
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kFirstChannels = 64;  // many explosions and shots overlap in a busy second
 constexpr int kMostChannels = 256;  // grown in steps of 32 when every channel sounds
+// A sound asked for while the output opens still starts when it opens this long after.
+constexpr double kLateStart = 0.25;
 
 // Which opening of the mixer is live (0 = none): clips remake their chunk for a new one.
 uint64_t mixerOpening = 0;
@@ -63,7 +66,7 @@ AudioClip::~AudioClip() {
 
 void AudioClip::releaseChunk() {
     // Freeing a chunk also silences the channels that play it, before its samples go.
-    if (chunk_) Mix_FreeChunk(chunk_);
+    if (chunk_) mixer().freeChunk(chunk_);
     chunk_ = nullptr;
     converted_.clear();
 }
@@ -74,7 +77,7 @@ Mix_Chunk* AudioClip::chunk() {
     releaseChunk();
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels)) return nullptr;
+    if (!mixer().querySpec(&freq, &format, &channels)) return nullptr;
     auto* raw = reinterpret_cast<const uint8_t*>(pcm->samples.data());
     auto bytes = static_cast<Uint32>(pcm->samples.size() * sizeof(int16_t));
     SDL_AudioCVT cvt;
@@ -86,7 +89,7 @@ Mix_Chunk* AudioClip::chunk() {
     }
     if (built == 0) {
         // Already in the device's format: the mixer reads the shared samples in place.
-        chunk_ = Mix_QuickLoad_RAW(const_cast<uint8_t*>(raw), bytes);
+        chunk_ = mixer().quickLoadRaw(const_cast<uint8_t*>(raw), bytes);
     } else {
         converted_.assign(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult), 0);
         std::memcpy(converted_.data(), raw, bytes);
@@ -98,7 +101,7 @@ Mix_Chunk* AudioClip::chunk() {
             return nullptr;
         }
         converted_.resize(static_cast<size_t>(cvt.len_cvt));
-        chunk_ = Mix_QuickLoad_RAW(converted_.data(), static_cast<Uint32>(converted_.size()));
+        chunk_ = mixer().quickLoadRaw(converted_.data(), static_cast<Uint32>(converted_.size()));
     }
     chunkDevice_ = mixerOpening;
     return chunk_;
@@ -159,12 +162,36 @@ void AudioSource::onDisable() {
 
 AudioDevice* AudioDevice::current_ = nullptr;
 
-AudioDevice::AudioDevice(AudioBackend backend, Engine* engine) : backend_(backend) {
+namespace {
+// Takes in the opened output once a frame, before the frame's behaviours ask for sounds.
+// The output starts opening in the second frame, once the first is on screen: the libraries
+// and the sound card the opening loads and probes would otherwise compete with the first frame.
+struct OutputWatcher : Subsystem {
+    explicit OutputWatcher(AudioDevice& d) : device(d) {}
+    void input() override {
+        if (++frames == 2) device.beginOpening();
+        device.finishOpening();
+    }
+    AudioDevice& device;
+    int frames = 0;
+};
+}  // namespace
+
+AudioDevice::AudioDevice(AudioBackend backend, Engine* engine, OutputOpener opener)
+    : backend_(backend), engine_(engine) {
     if (current_ && current_ == fallbackDevice().get()) fallbackDevice().reset();
     if (current_) throw std::logic_error("an audio device is already open");
-    if (backend_ == AudioBackend::Mixer && !openMixer()) backend_ = AudioBackend::Silent;
+    if (backend_ == AudioBackend::Mixer && !startMixer(std::move(opener))) backend_ = AudioBackend::Silent;
     current_ = this;
-    if (engine)
+    if (opening_) {
+        if (engine) {
+            watcher_ = std::make_unique<OutputWatcher>(*this);
+            engine->addSubsystem(watcher_.get());
+        } else {
+            beginOpening();
+        }
+    }
+    if (engine) {
         engine->addReportField("audio", [](nlohmann::json& out) {
             AudioDevice* d = AudioDevice::ifOpen();
             if (!d) {
@@ -177,32 +204,81 @@ AudioDevice::AudioDevice(AudioBackend backend, Engine* engine) : backend_(backen
                    {"stops", d->stopCount()},
                    {"paused", d->paused()}};
         });
+    }
 }
 
 AudioDevice::~AudioDevice() {
+    if (watcher_) engine_->removeSubsystem(watcher_.get());
+    finishOpening(true);
     if (backend_ == AudioBackend::Mixer) {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mixer().haltChannel(-1);
+        mixer().closeAudio();
         mixerOpening = 0;
     }
+    if (audioSystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (current_ == this) current_ = nullptr;
 }
 
-bool AudioDevice::openMixer() {
+// The audio system starts here (quickly); the output is opened on the worker, and nothing else
+// touches the mixer until `opened_` is set.
+bool AudioDevice::startMixer(OutputOpener opener) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log::error(std::string("audio: no sound, the audio system did not start: ") + SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(kDefaultSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        log::error(std::string("audio: no sound, the audio device did not open: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    int channels = Mix_AllocateChannels(kFirstChannels);
-    channelVoice_.assign(static_cast<size_t>(channels), 0);
-    mixerOpening = ++mixerOpenings;
+    audioSystem_ = true;
+    opening_ = true;
+    open_ = [this, opener = std::move(opener)] {
+        try {
+            openFailure_ = opener();
+        } catch (const std::exception& e) {
+            openFailure_ = e.what();
+        }
+        opened_.store(true, std::memory_order_release);
+    };
     return true;
+}
+
+void AudioDevice::beginOpening() {
+    if (!open_) return;
+    auto open = std::move(open_);
+    open_ = nullptr;
+    try {
+        opener_ = std::thread(open);
+    } catch (const std::system_error&) {
+        open();  // no thread to be had: opened here
+    }
+}
+
+std::string AudioDevice::openMixerOutput() {
+    std::string failure;
+    const MixerLibrary* m = loadMixerLibrary(failure);
+    if (!m) return "SDL2_mixer could not be loaded: " + failure;
+    if (m->openAudio(kDefaultSampleRate, AUDIO_S16SYS, 2, 1024) != 0) return SDL_GetError();
+    return {};
+}
+
+void AudioDevice::finishOpening(bool wait) {
+    if (!opening_) return;
+    if (wait) beginOpening();
+    if (!wait && !opened_.load(std::memory_order_acquire)) return;
+    if (opener_.joinable()) opener_.join();
+    prune();  // by the waiting books: a sound asked for too long ago does not start late
+    opening_ = false;
+    if (!openFailure_.empty()) {
+        // The audio system stays up until the device closes: stopping it waits for its
+        // threads, a tenth of a second in the middle of a frame.
+        log::error("audio: no sound, the audio device did not open: " + openFailure_);
+        backend_ = AudioBackend::Silent;  // the sounds go on by the frame clock
+        return;
+    }
+    channelVoice_.assign(static_cast<size_t>(mixer().allocateChannels(kFirstChannels)), 0);
+    mixerOpening = ++mixerOpenings;
+    // The sounds asked for meanwhile, in the order they were asked for.
+    std::vector<Voice> waiting = std::move(voices_);
+    voices_.clear();
+    for (Voice& v : waiting)
+        if (sound(v)) voices_.push_back(std::move(v));
 }
 
 AudioDevice& AudioDevice::get() {
@@ -239,10 +315,10 @@ void AudioDevice::record(AudioEvent::Kind kind, const std::string& clip, const s
 
 int AudioDevice::freeChannel() {
     for (size_t ch = 0; ch < channelVoice_.size(); ++ch)
-        if (channelVoice_[ch] == 0 || !Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+        if (channelVoice_[ch] == 0 || !mixer().playing(static_cast<int>(ch))) return static_cast<int>(ch);
     if (channelVoice_.size() >= kMostChannels) return -1;
     int first = static_cast<int>(channelVoice_.size());
-    int now = Mix_AllocateChannels(first + 32);
+    int now = mixer().allocateChannels(first + 32);
     channelVoice_.resize(static_cast<size_t>(now), 0);
     return now > first ? first : -1;
 }
@@ -250,6 +326,7 @@ int AudioDevice::freeChannel() {
 uint64_t AudioDevice::startVoice(uint64_t source, const std::string& sourceName,
                                  const std::shared_ptr<AudioClip>& c, bool oneShot, bool loop, float volume,
                                  float scale, bool mute) {
+    finishOpening();
     prune();
     record(oneShot ? AudioEvent::Kind::OneShot : AudioEvent::Kind::Start, c->name, sourceName, volume * scale,
            mute);
@@ -262,36 +339,40 @@ uint64_t AudioDevice::startVoice(uint64_t source, const std::string& sourceName,
     v.loop = loop;
     v.scale = scale;
     v.gain = gainOf(volume, scale, mute);
-    if (backend_ == AudioBackend::Mixer) {
-        Mix_Chunk* chunk = c->chunk();
-        int ch = chunk ? freeChannel() : -1;
-        if (ch < 0) return 0;  // nothing to play, or every channel busy: the sound is dropped
-        // The channel is idle, so its volume is set before a single sample of this sound mixes.
-        Mix_Volume(ch, mixerVolume(v.gain));
-        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return 0;
-        if (paused_) Mix_Pause(ch);
-        channelVoice_[static_cast<size_t>(ch)] = v.id;
-        v.channel = ch;
-    } else {
-        v.startClock = clock();
-    }
+    v.startClock = clock();
+    if (mixing() && !sound(v)) return 0;
     voices_.push_back(std::move(v));
     return voices_.back().id;
 }
 
+// Starts the voice on a free channel of the open mixer; false when it cannot sound.
+bool AudioDevice::sound(Voice& v) {
+    Mix_Chunk* chunk = v.clip->chunk();
+    int ch = chunk ? freeChannel() : -1;
+    if (ch < 0) return false;  // nothing to play, or every channel busy: the sound is dropped
+    // The channel is idle, so its volume is set before a single sample of this sound mixes.
+    mixer().volume(ch, mixerVolume(v.gain));
+    if (mixer().playChannelTimed(ch, chunk, v.loop ? -1 : 0, -1) < 0) return false;
+    if (paused_) mixer().pause(ch);
+    channelVoice_[static_cast<size_t>(ch)] = v.id;
+    v.channel = ch;
+    return true;
+}
+
 bool AudioDevice::playing(const Voice& v) const {
-    if (backend_ == AudioBackend::Mixer)
+    if (mixing())
         return v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == v.id &&
-               Mix_Playing(v.channel);
+               mixer().playing(v.channel);
     // The frame clock is a sum of frame times: a microsecond of slack lets a clip of whole frames
     // end exactly in the frame its length is reached.
-    return v.loop ? v.clip->length > 0.0 : clock() - v.startClock < v.clip->length - 1e-6;
+    const double played = clock() - v.startClock;
+    if (opening_ && played <= kLateStart) return true;  // waits for the output to open
+    return v.loop ? v.clip->length > 0.0 : played < v.clip->length - 1e-6;
 }
 
 void AudioDevice::halt(Voice& v) {
-    if (backend_ == AudioBackend::Mixer && v.channel >= 0 &&
-        channelVoice_[static_cast<size_t>(v.channel)] == v.id) {
-        Mix_HaltChannel(v.channel);
+    if (mixing() && v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == v.id) {
+        mixer().haltChannel(v.channel);
         channelVoice_[static_cast<size_t>(v.channel)] = 0;
     }
 }
@@ -318,7 +399,8 @@ void AudioDevice::stopAllOf(uint64_t source) {
         voices_.end());
 }
 
-bool AudioDevice::voicePlaying(uint64_t voice) const {
+bool AudioDevice::voicePlaying(uint64_t voice) {
+    finishOpening();
     for (const Voice& v : voices_)
         if (v.id == voice) return playing(v);
     return false;
@@ -328,7 +410,7 @@ void AudioDevice::setSourceGain(uint64_t source, float volume, bool mute) {
     for (Voice& v : voices_) {
         if (v.source != source) continue;
         v.gain = gainOf(volume, v.scale, mute);
-        if (backend_ == AudioBackend::Mixer && playing(v)) Mix_Volume(v.channel, mixerVolume(v.gain));
+        if (mixing() && playing(v)) mixer().volume(v.channel, mixerVolume(v.gain));
     }
 }
 
@@ -348,7 +430,7 @@ void AudioDevice::pauseAll() {
     if (paused_) return;
     pausedAt_ = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
     paused_ = true;
-    if (backend_ == AudioBackend::Mixer) Mix_Pause(-1);
+    if (mixing()) mixer().pause(-1);
 }
 
 void AudioDevice::resumeAll() {
@@ -356,7 +438,7 @@ void AudioDevice::resumeAll() {
     double now = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
     pausedTotal_ += std::max(0.0, now - pausedAt_);
     paused_ = false;
-    if (backend_ == AudioBackend::Mixer) Mix_Resume(-1);
+    if (mixing()) mixer().resume(-1);
 }
 
 }  // namespace platform

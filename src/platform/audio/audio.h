@@ -8,12 +8,23 @@
 // playing until its length has passed on the frame clock, so that music moves on to its next
 // track headless exactly as it does with sound.
 //
-// Everything here runs on the game thread. Whether a sound has ended is asked of the mixer when
-// the game asks (isPlaying), never through the mixer's callbacks, which run on its own thread.
+// The mixer backend opens its output on a worker thread (loading SDL2_mixer, finding and opening
+// a sound card can take a tenth of a second or more), started once the engine's first frame is
+// done, so that the first frame neither waits for it nor competes with it. Until the output
+// is open the device keeps the silent backend's books, a sound asked for meanwhile counting as
+// playing for its length on the frame clock and for at least a quarter of a second; once the
+// output opens, the sounds that still count as playing start from their beginning. An output
+// that does not open leaves the silent backend, with a log line.
+//
+// Everything else here runs on the game thread. Whether a sound has ended is asked of the mixer
+// when the game asks (isPlaying), never through the mixer's callbacks, which run on its own thread.
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/synth.h"
@@ -24,6 +35,7 @@ struct Mix_Chunk;
 namespace platform {
 
 class Engine;
+class Subsystem;
 
 // A sound: its name, its samples (shared, never copied) and its length.
 struct AudioClip {
@@ -111,7 +123,14 @@ class AudioDevice {
     // Opens the process's device. The mixer backend falls back to the silent one (with a log
     // line) when no audio output can be opened. With an engine, the engine's report gets a field
     // "audio" with the backend and the counts of starts, one-shots and stops.
-    explicit AudioDevice(AudioBackend backend, Engine* engine = nullptr);
+    // Opens the mixer's output, on the worker thread: "" once it is open, else what failed.
+    using OutputOpener = std::function<std::string()>;
+    // SDL2_mixer's own opening: 44.1 kHz, 16-bit stereo.
+    static std::string openMixerOutput();
+
+    // With an engine, the device also looks once a frame whether its output has opened.
+    explicit AudioDevice(AudioBackend backend, Engine* engine = nullptr,
+                         OutputOpener opener = openMixerOutput);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
@@ -121,7 +140,16 @@ class AudioDevice {
     static AudioDevice& get();
     static AudioDevice* ifOpen();
 
+    // The mixer while its output is still opening, the silent backend if it did not open.
     AudioBackend backend() const { return backend_; }
+    // The mixer's output is still being opened on the worker thread.
+    bool opening() const { return opening_; }
+    // Starts opening the output on the worker, if it has not started yet. A device with an
+    // engine starts in the engine's second frame; one without, at once.
+    void beginOpening();
+    // Takes in the opened output (or its failure) if it is ready, and starts the sounds that
+    // wait for it; with `wait`, starts the opening if need be and waits for it first.
+    void finishOpening(bool wait = false);
 
     // What the sources did, oldest first. The record is for checking the latest seconds of play:
     // it keeps the latest kRecordedEvents (a few minutes of a busy game), so that a long run's
@@ -150,7 +178,7 @@ class AudioDevice {
                         bool oneShot, bool loop, float volume, float scale, bool mute);
     void stopVoice(uint64_t voice);
     void stopAllOf(uint64_t source);
-    bool voicePlaying(uint64_t voice) const;
+    bool voicePlaying(uint64_t voice);
     void setSourceGain(uint64_t source, float volume, bool mute);
     void recordStop(const std::string& clip, const std::string& sourceName, float volume, bool mute);
 
@@ -168,13 +196,16 @@ class AudioDevice {
         int channel = -1;         // mixer backend
     };
     bool playing(const Voice& v) const;
+    // Whether the mixer sounds the voices (its output is open).
+    bool mixing() const { return backend_ == AudioBackend::Mixer && !opening_; }
+    bool sound(Voice& v);
     void halt(Voice& v);
     void prune();
     void record(AudioEvent::Kind kind, const std::string& clip, const std::string& source, float volume,
                 bool mute);
     double clock() const;
     int freeChannel();
-    bool openMixer();
+    bool startMixer(OutputOpener opener);
 
     static AudioDevice* current_;
 #ifdef __EMSCRIPTEN__
@@ -191,6 +222,17 @@ class AudioDevice {
     uint64_t nextVoice_ = 1;
     bool paused_ = false;
     double pausedAt_ = 0.0, pausedTotal_ = 0.0;
+
+    // The opening of the mixer's output on the worker: what it found is read by the game thread
+    // once `opened_` is set.
+    bool audioSystem_ = false;  // SDL's audio system was started for the mixer
+    bool opening_ = false;
+    std::function<void()> open_;  // the opening, until it is started on the worker
+    std::thread opener_;
+    std::atomic<bool> opened_{false};
+    std::string openFailure_;
+    Engine* engine_ = nullptr;
+    std::unique_ptr<Subsystem> watcher_;
 };
 
 }  // namespace platform

@@ -107,6 +107,12 @@ Window::Window(const WindowConfig& config) : config_(config) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
 #endif
     }
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__) && !defined(__IPHONEOS__)
+    // The game reads no typed text, so the input method needs no compose table: reading the
+    // locale's (thousands of lines) is a third of what starting the video system takes. A table
+    // the user names is kept.
+    if (!config_.headless) SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -133,7 +139,9 @@ Window::Window(const WindowConfig& config) : config_(config) {
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) fail("SDL_CreateSoftwareRenderer");
     } else {
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        // Made for OpenGL from the start: the renderer would otherwise replace the window it
+        // is given with a new one made for OpenGL, mapped a second time.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL;
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
         flags |= SDL_WINDOW_FULLSCREEN;
 #else
