@@ -7,8 +7,10 @@
 # (the "web" preset holds the same settings: `emcmake cmake --preset web`, which ./web.sh runs),
 # then call astrowing_web_target() on the game and astrowing_web_test_target() on the unit tests.
 #
-# Everything is compiled and linked with -fexceptions: emscripten turns exception catching off
-# otherwise, and a throw would abort the program.
+# Everything is compiled and linked with WebAssembly's own exceptions (-fwasm-exceptions, as the
+# libraries are: tools/web/build-deps.sh): emscripten turns exception catching off otherwise, and
+# its JavaScript-based exceptions route every call that may throw through JavaScript, which
+# costs a slow phone 0.4 s of its start and makes the program larger.
 include_guard(GLOBAL)
 if(NOT EMSCRIPTEN)
     return()
@@ -72,9 +74,9 @@ function(_astrowing_web_common target)
         CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${ASTROWING_WEB_NODE_PATH}"
         C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${ASTROWING_WEB_NODE_PATH}")
     target_compile_options(${target} PRIVATE
-        -fexceptions $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+        -fwasm-exceptions $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
     target_link_options(${target} PRIVATE
-        -fexceptions
+        -fwasm-exceptions
         -sALLOW_MEMORY_GROWTH=1
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ASTROWING_WEB_TOOLS}/library-funcs.json"
         # Saves live in IndexedDB: the game mounts IDBFS and calls FS.syncfs.
@@ -111,6 +113,9 @@ function(astrowing_web_target target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/page-library.js")
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
     target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_OPT}>)
+    # SDL's renderer needs no WebGL extension, and turning on every one the browser offers when
+    # the context is made costs a slow phone a twentieth of a second before its first frame.
+    target_link_options(${target} PRIVATE -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
     # The fonts, subset at build time: a new character in the sources gives a new subset.
     if(arg_FONTS)
         find_program(ASTROWING_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -312,7 +312,7 @@ Image medal(const Metal& m, bool radiant) {
 
 // ---- Starfield ---------------------------------------------------------------------------------------
 
-constexpr int kTile = 512;
+constexpr int kTile = kStarfieldTile;
 
 // Calls `draw` at `c` and at the copies across the tile's edges that `extent` reaches.
 template <class Draw>
@@ -346,29 +346,42 @@ void nebula(Image& img, uint32_t seed, Rgba a, Rgba b, float strength) {
         }
     }
     // Smoothed up four times: each output pixel blends the four nearest low cells (wrapping round).
+    // The columns' cells and weights are the same on every row: worked out once.
+    struct Column {
+        size_t c0, c1;
+        float fx;
+    };
+    std::vector<Column> columns(kTile);
+    for (int x = 0; x < kTile; ++x) {
+        float u = (float(x) + .5f) / 4.f - .5f;
+        int i0 = int(std::floor(u));
+        columns[size_t(x)] = {size_t((i0 + kLow) & (kLow - 1)), size_t((i0 + 1 + kLow) & (kLow - 1)),
+                              u - float(i0)};
+    }
+    const float base[3] = {float(kSpace.r), float(kSpace.g), float(kSpace.b)};
+    const float from[3] = {float(a.r), float(a.g), float(a.b)}, to[3] = {float(b.r), float(b.g), float(b.b)};
     for (int y = 0; y < kTile; ++y) {
         float v = (float(y) + .5f) / 4.f - .5f;
         int j0 = int(std::floor(v));
         float fy = v - float(j0);
         size_t r0 = size_t((j0 + kLow) & (kLow - 1)) * kLow, r1 = size_t((j0 + 1 + kLow) & (kLow - 1)) * kLow;
+        Rgba* row = img.data() + size_t(y) * size_t(kTile);
         for (int x = 0; x < kTile; ++x) {
-            float u = (float(x) + .5f) / 4.f - .5f;
-            int i0 = int(std::floor(u));
-            float fx = u - float(i0);
-            size_t c0 = size_t((i0 + kLow) & (kLow - 1)), c1 = size_t((i0 + 1 + kLow) & (kLow - 1));
-            auto bilinear = [&](const std::vector<float>& f) {
-                float top = f[r0 + c0] + (f[r0 + c1] - f[r0 + c0]) * fx;
-                float bottom = f[r1 + c0] + (f[r1 + c1] - f[r1 + c0]) * fx;
-                return top + (bottom - top) * fy;
-            };
-            float d = bilinear(density) * strength, h = bilinear(hue);
-            auto channel = [&](uint8_t base, uint8_t ca, uint8_t cb) {
-                float tint = float(ca) + (float(cb) - float(ca)) * h;
-                return uint8_t(float(base) + (tint - float(base)) * d + .5f);
-            };
-            img.setPixel(
-                x, y,
-                {channel(kSpace.r, a.r, b.r), channel(kSpace.g, a.g, b.g), channel(kSpace.b, a.b, b.b), 255});
+            const Column& c = columns[size_t(x)];
+            const float* f = density.data();
+            float top = f[r0 + c.c0] + (f[r0 + c.c1] - f[r0 + c.c0]) * c.fx;
+            float bottom = f[r1 + c.c0] + (f[r1 + c.c1] - f[r1 + c.c0]) * c.fx;
+            float d = (top + (bottom - top) * fy) * strength;
+            f = hue.data();
+            top = f[r0 + c.c0] + (f[r0 + c.c1] - f[r0 + c.c0]) * c.fx;
+            bottom = f[r1 + c.c0] + (f[r1 + c.c1] - f[r1 + c.c0]) * c.fx;
+            float h = top + (bottom - top) * fy;
+            uint8_t out[3];
+            for (int k = 0; k < 3; ++k) {
+                float tint = from[k] + (to[k] - from[k]) * h;
+                out[k] = uint8_t(base[k] + (tint - base[k]) * d + .5f);
+            }
+            row[x] = {out[0], out[1], out[2], 255};
         }
     }
 }
@@ -1358,9 +1371,9 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit, const std::function<b
     // The interface from here on.
     scope.reset();
     scope.emplace(kPixelsPerUnit);
-    for (auto [name, kind] :
-         {std::pair{"starfieldMenu", Backdrop::Menu}, std::pair{"starfieldGame", Backdrop::Game}})
-        if (!wanted || wanted(name)) all.push_back({name, {starfield(kind)}, true, kPixelsPerUnit});
+    for (const StarfieldSet& field : kStarfields)
+        if (!wanted || wanted(field.name))
+            all.push_back({field.name, {starfield(field.kind)}, true, kPixelsPerUnit});
     one("barFrame", [] { return barFrame(); });
     one("barFill", [] { return barFill(); });
     one("chargeFill", [] { return chargeFill(); });

@@ -78,6 +78,14 @@ platform::Image joystickKnob();  // 1.0 units across
 
 enum class Backdrop { Menu, Game };
 platform::Image starfield(Backdrop kind);
+constexpr int kStarfieldTile = 512;  // pixels a side
+// The starfields' sprite sets, by name (opaque, at kPixelsPerUnit).
+struct StarfieldSet {
+    const char* name;
+    Backdrop kind;
+};
+inline constexpr StarfieldSet kStarfields[] = {{"starfieldMenu", Backdrop::Menu},
+                                               {"starfieldGame", Backdrop::Game}};
 
 // ---- Interface -----------------------------------------------------------------------------------
 

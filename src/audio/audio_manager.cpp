@@ -27,20 +27,66 @@ platform::UiSlider* findSlider(const char* name) {
 
 }  // namespace
 
-const std::vector<std::shared_ptr<platform::AudioClip>>& AudioManager::gameEffects() {
-    static const std::vector<std::shared_ptr<platform::AudioClip>> clips = [] {
-        // The effects synthesised when the game was built; a build without them (the browser
-        // build) or a damaged block synthesises them here instead.
+namespace {
+
+// The game's effect clips and whether each one's samples are made. A build that carries the
+// effects (synthesised when the game was built) has them all at once; one without them (the
+// browser build) or with a damaged block makes each one when it is first played, or, once sound
+// can be heard, one a frame: a phone's browser is silent until the first touch, and the laser's
+// hum alone takes a slow phone a sixth of a second to make, which the first frame need not wait for.
+struct GameEffects {
+    std::vector<std::shared_ptr<platform::AudioClip>> clips;
+    std::vector<bool> made;
+};
+
+GameEffects& gameEffectSet() {
+    static GameEffects set = [] {
         std::span<const sounds::EffectRecipe> recipes = sounds::effectRecipes();
         std::optional<std::vector<platform::Pcm>> baked = sounds::unpackEffects(sounds::embeddedEffects());
         if (baked && baked->size() != recipes.size()) baked.reset();
-        std::vector<std::shared_ptr<platform::AudioClip>> made;
-        for (size_t i = 0; i < recipes.size(); ++i)
-            made.push_back(platform::AudioClip::fromPcm(recipes[i].name,
-                                                        baked ? std::move((*baked)[i]) : recipes[i].make()));
-        return made;
+        GameEffects s;
+        for (size_t i = 0; i < recipes.size(); ++i) {
+            s.clips.push_back(platform::AudioClip::fromPcm(recipes[i].name,
+                                                           baked ? std::move((*baked)[i]) : platform::Pcm{}));
+            s.made.push_back(baked.has_value());
+        }
+        return s;
     }();
-    return clips;
+    return set;
+}
+
+// Makes the samples of game effect `index` unless they are made.
+void makeGameEffect(size_t index) {
+    GameEffects& set = gameEffectSet();
+    if (set.made.at(index)) return;
+    set.made[index] = true;
+    const std::shared_ptr<platform::AudioClip>& clip = set.clips[index];
+    std::shared_ptr<platform::AudioClip> made =
+        platform::AudioClip::fromPcm(clip->name, sounds::effectRecipes()[index].make());
+    clip->pcm = made->pcm;
+    clip->length = made->length;
+}
+
+// Makes the samples of `clip` if it is one of the game's effects and they are not made yet.
+void makeIfGameEffect(const std::shared_ptr<platform::AudioClip>& clip) {
+    const GameEffects& set = gameEffectSet();
+    for (size_t i = 0; i < set.clips.size(); ++i)
+        if (set.clips[i] == clip) makeGameEffect(i);
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<platform::AudioClip>>& AudioManager::gameEffects() {
+    return gameEffectSet().clips;
+}
+
+void AudioManager::makeNextGameEffect() {
+    const GameEffects& set = gameEffectSet();
+    for (size_t i = 0; i < set.made.size(); ++i)
+        if (!set.made[i]) {
+            makeGameEffect(i);
+            return;
+        }
 }
 
 void AudioManager::awake() {
@@ -58,6 +104,7 @@ void AudioManager::start() {
 }
 
 void AudioManager::update() {
+    if (platform::AudioDevice::heardYet()) makeNextGameEffect();
     startMusic();
     if (platform::engine().activeScene() == scene::kMenu) bindSliders();
 }
@@ -114,7 +161,9 @@ void AudioManager::SetFX() {
 
 void AudioManager::SonsFXToca(int index) {
     if (stored().getInt(setting::kFX) != 1) return;
-    sonsFX->playOneShot(effects.at(static_cast<size_t>(index)));
+    const auto& clip = effects.at(static_cast<size_t>(index));
+    makeIfGameEffect(clip);
+    sonsFX->playOneShot(clip);
     ++effectPlays_[index];
 }
 
@@ -124,6 +173,7 @@ void AudioManager::FXLaser(int index) {
     // The beam asks for its hum every frame: a hum already sounding goes on (starting it anew
     // each frame would be heard as a buzz).
     if (sonsFX->clip == clip && sonsFX->isPlaying()) return;
+    makeIfGameEffect(clip);
     sonsFX->clip = clip;
     sonsFX->play();
     ++laserPlays_;

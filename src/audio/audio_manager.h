@@ -53,8 +53,12 @@ class AudioManager : public platform::Behaviour {
     // The track that will start once it is made (-1: none chosen).
     int pendingTrack() const { return pendingTrack_; }
 
-    // The game's four effect clips, made once per process.
+    // The game's four effect clips, made once per process. Where the build carries no effects
+    // (the browser build) their samples are made when each is first played, or one a frame from
+    // the first frame in which sound can be heard.
     static const std::vector<std::shared_ptr<platform::AudioClip>>& gameEffects();
+    // Makes the samples of the first game effect that has none yet.
+    static void makeNextGameEffect();
 
   private:
     void startMusic();

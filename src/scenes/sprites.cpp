@@ -59,6 +59,16 @@ void registerSprites() {
             carried.insert(set.name);
         }
     }
+    // The starfields it does not hold are painted when first drawn: a scene shows one of them,
+    // and a start need not wait for the other (a slow phone's twentieth of a second).
+    for (const art::StarfieldSet& field : art::kStarfields) {
+        if (carried.count(field.name)) continue;
+        platform::Textures::addPainted(
+            field.name, art::kStarfieldTile, art::kStarfieldTile,
+            [kind = field.kind] { return art::starfield(kind); }, art::kPixelsPerUnit);
+        frameCounts()[field.name] = 1;
+        carried.insert(field.name);
+    }
     for (auto& set : art::catalogue(art::kScreenPixelsPerUnit,
                                     [&](const char* name) { return carried.count(name) == 0; })) {
         for (size_t i = 0; i < set.frames.size(); ++i)

@@ -220,13 +220,22 @@ class MixerOpeningTest : public EngineTest {
     // SDL's dummy output, which opens on any machine.
     MixerOpeningTest() { SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE); }
     ~MixerOpeningTest() override { SDL_ResetHint(SDL_HINT_AUDIODRIVER); }
+    void SetUp() override {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        // The browser build has no threads (its output opens on the game's thread, in the second
+        // frame) and no dummy output under node: a held opening would hold the game for good.
+        GTEST_SKIP() << "the browser build opens its output on the game's thread";
+#endif
+    }
     AudioDevice::OutputOpener heldOpener(std::string failure = {}) {
         return [this, failure, go = letGo.get_future().share()] {
             go.wait();
             return failure.empty() ? AudioDevice::openMixerOutput() : failure;
         };
     }
-    AudioSource& source(const std::string& name) { return engine.createObject(name).add<AudioSource>(); }
+    AudioSource& source(const std::string& name) {
+        return engine.createObject(name).add<AudioSource>();
+    }
     std::promise<void> letGo;
 };
 

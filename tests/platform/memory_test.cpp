@@ -44,7 +44,11 @@ TEST_F(MemorySamplerTest, WritesALineEverySoManySecondsOfPlay) {
         EXPECT_TRUE(lines.empty());
         frames(1);
         ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("memory: game 1.0 s", 0), 0u) << lines[0];
+#ifdef __linux__
+        // The figures are read on Linux (the browser build's line has the game time only).
         EXPECT_EQ(lines[0].rfind("memory: game 1.0 s, rss ", 0), 0u) << lines[0];
+#endif
         engine.time().setTimeScale(0.f);
         frames(150);
     }

@@ -514,4 +514,35 @@ TEST_F(DrawTest, ABorrowedPictureIsCopiedInWhenFirstUsedAndDrawsLikeAnyOther) {
     EXPECT_THROW(Textures::addBorrowed("test-borrowed", 0, 1, pixels, 1.f), std::invalid_argument);
 }
 
+TEST_F(DrawTest, APaintedPictureIsPaintedWhenFirstUsedAndOnlyOnce) {
+    int paintings = 0;
+    Sprite s = Textures::addPainted(
+        "test-painted", 2, 1,
+        [&paintings] {
+            ++paintings;
+            return Image(2, 1, kGreen);
+        },
+        1.f);
+    EXPECT_EQ(s.pixelWidth, 2);
+    EXPECT_NEAR(s.size.x, 2.f, 1e-6f);
+    EXPECT_EQ(paintings, 0);
+    GameObject& o = engine.createObject("painted");
+    o.transform().setLocalScale({20.f, 20.f, 1.f});
+    o.add<SpriteRenderer>(Textures::sprite("test-painted"));
+    drawOneFrame();
+    drawOneFrame();
+    EXPECT_EQ(pixel(225, 400), kGreen);
+    EXPECT_EQ(paintings, 1);
+
+    // A painter that gives another size than was registered leaves the picture empty, and says so.
+    platform::log::clear();
+    Textures::addPainted(
+        "test-misfit", 2, 1, [] { return Image(3, 1, kGreen); }, 1.f);
+    ASSERT_NE(Textures::image("test-misfit"), nullptr);
+    EXPECT_TRUE(Textures::image("test-misfit")->empty());
+    ASSERT_FALSE(platform::log::lines().empty());
+    EXPECT_NE(platform::log::lines().back().find("test-misfit"), std::string::npos);
+    EXPECT_THROW(Textures::addPainted("test-painted", 2, 1, nullptr, 1.f), std::invalid_argument);
+}
+
 }  // namespace

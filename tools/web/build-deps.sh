@@ -22,7 +22,7 @@ WORK=${ASTROWING_WEB_WORK:-$REPO/build/web-deps}
 PREFIX=${1:-$WORK/prefix}
 JOBS=${ASTROWING_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Bump when the build recipe changes in a way the checksum below would not see.
-RECIPE_VERSION=2
+RECIPE_VERSION=3
 
 # Debian source packages, and the upstream versions this recipe was written for.
 SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype box2d nlohmann-json3 cli11 googletest)
@@ -242,8 +242,11 @@ fetch_sources() {
 # ---------------------------------------------------------------------------------------------
 # The builds: each one configures a fresh tree with emcmake and installs into the prefix. Every
 # first visit of the phone page downloads the libraries' code: they are built for size (-Os).
+# Exceptions are WebAssembly's own (-fwasm-exceptions), as in the game: every object of one
+# program must use the same kind, and emscripten's older JavaScript-based kind routes every call
+# that may throw through JavaScript, which makes the code larger and a slow phone's start slower.
 BUILD=$WORK/build
-FLAGS="-fexceptions -ffp-contract=off"
+FLAGS="-fwasm-exceptions -ffp-contract=off"
 
 cmake_install() {
     local name=$1 src=$2
@@ -267,6 +270,17 @@ build_sdl2() {
 }
 
 build_freetype() {
+    # The game opens TrueType fonts only: FreeType keeps its TrueType driver, the tables it reads
+    # (sfnt), its auto-hinter and its two rasterisers, and leaves out the drivers of every other
+    # font format (CFF, Type 1, CID, PFR, Type 42, Windows FNT, PCF, BDF), their PostScript
+    # helpers and the SDF and SVG renderers: a tenth of the page's program that no start uses.
+    cat >"$SRC/freetype/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
     cmake_install freetype "$SRC/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }

@@ -5,8 +5,11 @@
 #include "platform/core/embedded_file.h"
 
 #ifdef ASTROWING_ATLAS_PATH
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #endif
 
@@ -26,17 +29,25 @@ std::span<const uint8_t> embeddedAtlas() {
         std::unique_ptr<uint8_t[]> bytes;
         size_t size = 0;
     };
+    // Read with plain read() calls straight into the block: a buffered stream would copy its
+    // 3.5 MB twice.
     static const Block block = [] {
         Block b;
-        std::ifstream in(ASTROWING_ATLAS_PATH, std::ios::binary | std::ios::ate);
-        if (!in) return b;
-        const std::streamoff size = in.tellg();
-        in.seekg(0);
-        if (size <= 0) return b;
-        b.bytes.reset(new uint8_t[static_cast<size_t>(size)]);
-        if (in.read(reinterpret_cast<char*>(b.bytes.get()), static_cast<std::streamsize>(size)))
-            b.size = static_cast<size_t>(size);  // else unread: the sprites are painted instead
-        in.close();
+        const int fd = ::open(ASTROWING_ATLAS_PATH, O_RDONLY);
+        if (fd < 0) return b;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            const auto size = static_cast<size_t>(st.st_size);
+            b.bytes.reset(new uint8_t[size]);
+            size_t got = 0;
+            while (got < size) {
+                const ssize_t n = ::read(fd, b.bytes.get() + got, size - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            if (got == size) b.size = size;  // else unread: the sprites are painted instead
+        }
+        ::close(fd);
         std::remove(ASTROWING_ATLAS_PATH);
         return b;
     }();

@@ -458,6 +458,15 @@ std::string reportOf(const Session& s) {
     return report.dump();
 }
 
+// Whether the program runs in a browser's page, whose animation loop must run the frames (a page
+// cannot block). Under node (the unit tests' in-process runs, the build's tools) a run loops
+// over its frames itself, as it does natively, and returns when it is over.
+bool inBrowserPage() {
+    // clang-format off
+    return EM_ASM_INT({ return typeof window === 'object' && typeof document === 'object' ? 1 : 0; }) != 0;
+    // clang-format on
+}
+
 void browserFrame(void* arg) {
     auto* session = static_cast<Session*>(arg);
     if (session->step()) return;
@@ -574,10 +583,12 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.engine.loadSceneNow(first);
 
 #ifdef __EMSCRIPTEN__
-    browserSession = session.get();
-    emscripten_set_main_loop_arg(browserFrame, session.release(), 0, 1);
-    return 0;  // not reached: the page's animation loop runs the frames
-#else
+    if (inBrowserPage()) {
+        browserSession = session.get();
+        emscripten_set_main_loop_arg(browserFrame, session.release(), 0, 1);
+        return 0;  // not reached: the page's animation loop runs the frames
+    }
+#endif
     while (s.step()) {
     }
     int status = s.finish();
@@ -585,7 +596,6 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     text::shutdown();
     SDL_Quit();
     return status;
-#endif
 }
 
 }  // namespace platform

@@ -74,22 +74,34 @@ SDL_FPoint toPixels(const Camera& camera, Vec2 world) {
 struct TextureEntry {
     Image image;
     const Rgba* borrowed = nullptr;  // pixels not copied in yet (see Textures::addBorrowed)
+    std::function<Image()> paint;    // pixels not painted yet (see Textures::addPainted)
     int width = 0, height = 0;
     float pixelsPerUnit = 100.f;
     uint64_t version = 0;
     int opaque = -1;  // every pixel has full alpha (1), not (0), not looked at yet (-1)
 
-    const Image& pixels() {
+    const Image& pixels(const std::string& key) {
         if (borrowed) {
             image = Image(width, height);
             std::memcpy(image.data(), borrowed, size_t(width) * size_t(height) * sizeof(Rgba));
             borrowed = nullptr;
         }
+        if (paint) {
+            std::function<Image()> painter = std::move(paint);
+            paint = nullptr;
+            image = painter();
+            if (image.width() != width || image.height() != height) {
+                logOnce("the picture \"" + key + "\" was painted at " + std::to_string(image.width()) +
+                        " x " + std::to_string(image.height()) + " pixels, not the " + std::to_string(width) +
+                        " x " + std::to_string(height) + " it was registered with");
+                image = Image();
+            }
+        }
         return image;
     }
-    bool isOpaque() {
+    bool isOpaque(const std::string& key) {
         if (opaque < 0) {
-            const Image& px = pixels();
+            const Image& px = pixels(key);
             const Rgba* p = px.data();
             const size_t n = size_t(px.width()) * size_t(px.height());
             opaque = n > 0 && std::all_of(p, p + n, [](const Rgba& c) { return c.a == 255; });
@@ -260,33 +272,40 @@ bool sdlFailed(const std::string& what) {
 
 // ---- Textures --------------------------------------------------------------------------------
 
-Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
+namespace {
+// The entry of `key`, emptied for a new picture of width x height pixels (a new version).
+TextureEntry& freshEntry(const std::string& key, int width, int height, float pixelsPerUnit) {
     if (key.empty()) throw std::invalid_argument("a texture needs a key");
     if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
-    TextureEntry& e = entries()[key];
-    e.image = std::move(image);
-    e.borrowed = nullptr;
-    e.width = e.image.width();
-    e.height = e.image.height();
-    e.pixelsPerUnit = pixelsPerUnit;
-    e.version = nextTextureVersion++;
-    e.opaque = -1;
-    return sprite(key);
-}
-
-Sprite Textures::addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
-                             float pixelsPerUnit) {
-    if (key.empty()) throw std::invalid_argument("a texture needs a key");
-    if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
-    if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a borrowed picture needs pixels");
     TextureEntry& e = entries()[key];
     e.image = Image();
-    e.borrowed = pixels;
+    e.borrowed = nullptr;
+    e.paint = nullptr;
     e.width = width;
     e.height = height;
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
     e.opaque = -1;
+    return e;
+}
+}  // namespace
+
+Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
+    freshEntry(key, image.width(), image.height(), pixelsPerUnit).image = std::move(image);
+    return sprite(key);
+}
+
+Sprite Textures::addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
+                             float pixelsPerUnit) {
+    if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a borrowed picture needs pixels");
+    freshEntry(key, width, height, pixelsPerUnit).borrowed = pixels;
+    return sprite(key);
+}
+
+Sprite Textures::addPainted(const std::string& key, int width, int height, std::function<Image()> paint,
+                            float pixelsPerUnit) {
+    if (width <= 0 || height <= 0 || !paint) throw std::invalid_argument("a painted picture needs a painter");
+    freshEntry(key, width, height, pixelsPerUnit).paint = std::move(paint);
     return sprite(key);
 }
 
@@ -309,12 +328,12 @@ Sprite Textures::sprite(const std::string& key) {
 
 const Image* Textures::image(const std::string& key) {
     auto it = entries().find(key);
-    return it == entries().end() ? nullptr : &it->second.pixels();
+    return it == entries().end() ? nullptr : &it->second.pixels(key);
 }
 
 bool Textures::opaque(const std::string& key) {
     auto it = entries().find(key);
-    return it != entries().end() && it->second.isOpaque();
+    return it != entries().end() && it->second.isOpaque(key);
 }
 
 SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
@@ -325,7 +344,7 @@ SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
         return nullptr;
     }
     TextureEntry& e = it->second;
-    if (e.pixels().empty()) return nullptr;
+    if (e.pixels(key).empty()) return nullptr;
     Upload& u = uploads()[renderer][key];
     if (u.texture && u.version == e.version) return u.texture;
     if (u.texture) SDL_DestroyTexture(u.texture);

@@ -52,6 +52,11 @@ class Textures {
     // picture is used, so registering many costs nothing until they are drawn.
     static Sprite addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
                               float pixelsPerUnit = 100.f);
+    // Registers (or replaces) a picture painted the first time it is used, for pictures a scene
+    // may never draw (a start then paints nothing for them). `paint` must give width x height
+    // pixels (else the picture stays empty and an error is logged).
+    static Sprite addPainted(const std::string& key, int width, int height, std::function<Image()> paint,
+                             float pixelsPerUnit = 100.f);
     static bool has(const std::string& key);
     // The sprite registered under `key`; a missing key raises MissingReferenceError.
     static Sprite sprite(const std::string& key);

@@ -479,7 +479,10 @@ test('a game that cannot start shows why on the page', async (g) => {
 test('sound starts only after the first touch, and pauses and resumes with the page\'s visibility', async (g) => {
     await g.open('?scene=1&seed=3');
     const state = () => g.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
-    check(await state() === 'suspended', `before a touch the browser keeps sound off, the context is ${await state()}`);
+    // Before a touch there is no sound: the audio device is not open yet (no context; it opens
+    // after the first frame) or its context is held.
+    const before = await state();
+    check(!before || before === 'suspended', `before a touch the browser keeps sound off, the context is ${before}`);
     const centre = await g.pageOf({ x: 0, y: 0 });
     await g.touch('touchStart', centre);
     await g.touch('touchEnd');
