@@ -251,11 +251,15 @@ void AudioDevice::beginOpening() {
         return;
     }
     audioSystem_ = true;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    open();  // the browser build has no threads: opened here, after the first frame
+#else
     try {
         opener_ = std::thread(open);
     } catch (const std::system_error&) {
         open();  // no thread to be had: opened here
     }
+#endif
 }
 
 std::string AudioDevice::openMixerOutput() {
