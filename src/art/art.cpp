@@ -360,6 +360,11 @@ void nebula(Image& img, uint32_t seed, Rgba a, Rgba b, float strength) {
     }
     const float base[3] = {float(kSpace.r), float(kSpace.g), float(kSpace.b)};
     const float from[3] = {float(a.r), float(a.g), float(a.b)}, to[3] = {float(b.r), float(b.g), float(b.b)};
+    // Plain pointers in the loop over every pixel: the phone build, compiled for size, would
+    // otherwise call a vector's operator[] per lookup (a third of the menu's start-up painting).
+    const Column* cols = columns.data();
+    const float* densities = density.data();
+    const float* hues = hue.data();
     for (int y = 0; y < kTile; ++y) {
         float v = (float(y) + .5f) / 4.f - .5f;
         int j0 = int(std::floor(v));
@@ -367,12 +372,12 @@ void nebula(Image& img, uint32_t seed, Rgba a, Rgba b, float strength) {
         size_t r0 = size_t((j0 + kLow) & (kLow - 1)) * kLow, r1 = size_t((j0 + 1 + kLow) & (kLow - 1)) * kLow;
         Rgba* row = img.data() + size_t(y) * size_t(kTile);
         for (int x = 0; x < kTile; ++x) {
-            const Column& c = columns[size_t(x)];
-            const float* f = density.data();
+            const Column& c = cols[x];
+            const float* f = densities;
             float top = f[r0 + c.c0] + (f[r0 + c.c1] - f[r0 + c.c0]) * c.fx;
             float bottom = f[r1 + c.c0] + (f[r1 + c.c1] - f[r1 + c.c0]) * c.fx;
             float d = (top + (bottom - top) * fy) * strength;
-            f = hue.data();
+            f = hues;
             top = f[r0 + c.c0] + (f[r0 + c.c1] - f[r0 + c.c0]) * c.fx;
             bottom = f[r1 + c.c0] + (f[r1 + c.c1] - f[r1 + c.c0]) * c.fx;
             float h = top + (bottom - top) * fy;

@@ -131,12 +131,15 @@ uint64_t nextTextureVersion = 1;
 
 // The pixels to upload: fully transparent pixels next to visible ones take their neighbours'
 // colour (alpha stays 0), so that filtering at a sprite's edge blends towards the edge's own colour
-// rather than towards black.
+// rather than towards black. Plain pointers in the loops over every pixel: the phone build,
+// compiled for size, would otherwise call a vector's operator[] per lookup.
 std::vector<Rgba> bleedEdges(const Image& image) {
     int w = image.width(), h = image.height();
-    std::vector<Rgba> px(image.data(), image.data() + size_t(w) * size_t(h));
-    std::vector<uint8_t> known(px.size());
-    for (size_t i = 0; i < px.size(); ++i) known[i] = px[i].a > 0;
+    std::vector<Rgba> out(image.data(), image.data() + size_t(w) * size_t(h));
+    std::vector<uint8_t> knownPixels(out.size());
+    Rgba* px = out.data();
+    uint8_t* known = knownPixels.data();
+    for (size_t i = 0; i < out.size(); ++i) known[i] = px[i].a > 0;
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<size_t> filled;
         for (int y = 0; y < h; ++y)
@@ -159,7 +162,14 @@ std::vector<Rgba> bleedEdges(const Image& image) {
         if (filled.empty()) break;
         for (size_t i : filled) known[i] = 1;
     }
-    return px;
+    return out;
+}
+
+// Whether any pixel is fully transparent (only those take a neighbour's colour).
+bool hasClearPixels(const Image& image) {
+    const Rgba* p = image.data();
+    const size_t n = size_t(image.width()) * size_t(image.height());
+    return std::any_of(p, p + n, [](const Rgba& c) { return c.a == 0; });
 }
 
 SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const Image& image) {
@@ -169,8 +179,11 @@ SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const Image&
         sdlFailed("SDL_CreateTexture for \"" + key + "\"");
         return nullptr;
     }
-    std::vector<Rgba> px = bleedEdges(image);
-    if (SDL_UpdateTexture(tex, nullptr, px.data(), image.width() * 4) != 0) {
+    // A picture without clear pixels (a backdrop) goes up as it is, without a copy.
+    std::vector<Rgba> bled;
+    const Rgba* px = image.data();
+    if (hasClearPixels(image)) px = (bled = bleedEdges(image)).data();
+    if (SDL_UpdateTexture(tex, nullptr, px, image.width() * 4) != 0) {
         sdlFailed("SDL_UpdateTexture for \"" + key + "\"");
         SDL_DestroyTexture(tex);
         return nullptr;
@@ -354,14 +367,23 @@ SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
 }
 
 namespace {
+// Whether `renderer` draws in software, where a copy scaled on the fly costs a filtered read of
+// every pixel, every frame. A graphics processor scales a copy for nothing, with the same
+// bilinear filter.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 // The picture of `key` resampled once to w x h pixels and uploaded, for pictures drawn at one size
-// every frame (the backdrop): each frame is then a plain copy. One size is kept per picture and
-// renderer; the resampled one follows the picture when it is replaced.
+// every frame (the backdrop) by the software renderer: each frame is then a plain copy. One size is
+// kept per picture and renderer; the resampled one follows the picture when it is replaced. A
+// graphics processor draws the picture as it is (no resampling before the first frame).
 SDL_Texture* textureAtSize(SDL_Renderer* renderer, const std::string& key, int w, int h) {
     SDL_Texture* full = Textures::texture(renderer, key);
     const Image* image = Textures::image(key);
     if (!full || !image || (image->width() == w && image->height() == h) || w <= 0 || h <= 0 || w > 8192 ||
-        h > 8192)
+        h > 8192 || !drawsInSoftware(renderer))
         return full;
     const TextureEntry& e = entries().at(key);
     Upload& u = resampledUploads()[renderer][key];
