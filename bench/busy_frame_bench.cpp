@@ -186,7 +186,8 @@ SDL_Texture* resampled(BusyScene& scene, const std::string& key, int w, int h) {
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_SoftStretchLinear(src, nullptr, dst, nullptr);
     SDL_Texture* tex = SDL_CreateTextureFromSurface(scene.sdl, dst);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // An opaque picture is copied without blending, as a bare program would draw its backdrop.
+    SDL_SetTextureBlendMode(tex, Textures::opaque(key) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
     scene.floorTextures.push_back(tex);
