@@ -215,7 +215,13 @@ AudioDevice::~AudioDevice() {
         opening_ = false;
         backend_ = AudioBackend::Silent;
     }
-    finishOpening(true);
+    if (opening_) {
+        // The worker is still opening the output: it is waited for, but the sounds that wait
+        // for it are not started only to be halted at once (a blip as the game closes).
+        if (opener_.joinable()) opener_.join();
+        opening_ = false;
+        if (!openFailure_.empty()) backend_ = AudioBackend::Silent;
+    }
     if (backend_ == AudioBackend::Mixer) {
         mixer().haltChannel(-1);
         mixer().closeAudio();
