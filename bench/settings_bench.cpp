@@ -11,6 +11,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 
 namespace {
@@ -21,8 +22,12 @@ platform::Settings& openStore() {
     platform::files::setDataDir(dir.string());
     auto& s = platform::Settings::get();
     s.open((dir / "settings.json").string());
-    for (const char* k : aw::setting::kFloatKeys) s.setFloat(k, 0.5f);
-    for (const char* k : aw::setting::kIntKeys) s.setInt(k, 1);
+    for (const auto& rule : aw::storedSettingRules()) {
+        if (rule.isFloat)
+            s.setFloat(rule.key, 0.5f);
+        else
+            s.setInt(rule.key, 1);
+    }
     s.flush();
     return s;
 }

@@ -5,6 +5,7 @@
 #include "achievements/achievement_element.h"
 #include "platform/io/resources.h"
 #include "platform/io/settings.h"
+#include "state/scene_objects.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
 
@@ -50,12 +51,8 @@ void AchievementsControl::fixedUpdate() {
     const int active = engine().activeScene();
     if (active != scene::kMenu) {
         // The notice's objects belong to the scene: found again after each load.
-        if (!achievement_header)
-            if (platform::GameObject* o = engine().find(name::kNoticeName))
-                achievement_header = o->get<platform::UiText>();
-        if (!achievement_icon)
-            if (platform::GameObject* o = engine().find(name::kNoticeIcon))
-                achievement_icon = o->get<platform::UiImage>();
+        if (!achievement_header) achievement_header = sceneComponent<platform::UiText>(name::kNoticeName);
+        if (!achievement_icon) achievement_icon = sceneComponent<platform::UiImage>(name::kNoticeIcon);
     }
     if (active != scene::kGame && active != scene::kGameOver) {
         ResetProgress(0);

@@ -6,6 +6,7 @@
 #include "platform/core/animation.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/scene_objects.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
 #include "ui/alert.h"
@@ -27,11 +28,6 @@ class OnEnter : public platform::StateHook {
     std::function<void()> entered_;
 };
 
-platform::UiButton* buttonNamed(const char* name) {
-    platform::GameObject* o = platform::engine().find(name);
-    return o ? o->get<platform::UiButton>() : nullptr;
-}
-
 }  // namespace
 
 void AdsManager::awake() {
@@ -50,14 +46,14 @@ void AdsManager::update() {
         // The offer's buttons may sit in a dialog that is hidden until it opens: they are
         // looked for every frame until found.
         if (!Yes)
-            if (platform::UiButton* b = buttonNamed(name::kSim)) {
+            if (platform::UiButton* b = sceneComponent<platform::UiButton>(name::kSim)) {
                 Yes = b;
                 b->addClickListener([self] {
                     if (self->offerOpen_) self->AdsBonus();
                 });
             }
         if (!No)
-            if (platform::UiButton* b = buttonNamed(name::kNao)) {
+            if (platform::UiButton* b = sceneComponent<platform::UiButton>(name::kNao)) {
                 No = b;
                 b->addClickListener([self] {
                     if (self->offerOpen_) self->CloseAdsBonus();
@@ -65,7 +61,7 @@ void AdsManager::update() {
             }
         if (!offer_) watchOffer();
     } else if (e.activeScene() == scene::kShop && !Ads) {
-        if (platform::UiButton* b = buttonNamed(name::kAds)) {
+        if (platform::UiButton* b = sceneComponent<platform::UiButton>(name::kAds)) {
             Ads = b;
             b->addClickListener([self] { self->Bonus(); });
         }

@@ -7,6 +7,7 @@
 
 #include "audio/effects.h"
 #include "platform/io/settings.h"
+#include "state/scene_objects.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 platform::Settings& stored() {
     return platform::Settings::get();
-}
-
-// The slider of the active scene object `name`, with `onChange` attached; none while the
-// object is hidden (the settings bar is closed), so that a later frame binds it.
-platform::UiSlider* findSlider(const char* name) {
-    platform::GameObject* o = platform::engine().find(name);
-    return o ? o->get<platform::UiSlider>() : nullptr;
 }
 
 }  // namespace
@@ -127,7 +121,7 @@ void AudioManager::startMusic() {
 
 void AudioManager::bindSliders() {
     if (!sliderMusic) {
-        if (platform::UiSlider* s = findSlider(name::kSliderSom)) {
+        if (platform::UiSlider* s = sceneComponent<platform::UiSlider>(name::kSliderSom)) {
             sliderMusic = s;
             s->addValueChangedListener(
                 [self = platform::Ref<AudioManager>(this)](float) { self->SetVolume(); });
@@ -135,7 +129,7 @@ void AudioManager::bindSliders() {
         }
     }
     if (!sliderFX) {
-        if (platform::UiSlider* s = findSlider(name::kSliderFX)) {
+        if (platform::UiSlider* s = sceneComponent<platform::UiSlider>(name::kSliderFX)) {
             sliderFX = s;
             s->addValueChangedListener([self = platform::Ref<AudioManager>(this)](float) { self->SetFX(); });
             s->setValue(stored().getFloat(setting::kFXVolume));

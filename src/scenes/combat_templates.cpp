@@ -21,6 +21,7 @@
 
 namespace aw {
 
+using kit::drawn;
 using platform::GameObject;
 using platform::ObjectDef;
 using platform::Template;
@@ -34,10 +35,6 @@ bool ready = false;
 constexpr int kOrderAsteroid = 4, kOrderEnemy = 5, kOrderPickup = 5, kOrderSparkle = 6, kOrderEnemyShot = 7,
               kOrderPlayerShot = 8, kOrderEscort = 9, kOrderBeam = 11, kOrderBeamLight = 12,
               kOrderExplosion = 13;
-
-std::function<void(GameObject&)> drawn(const std::string& key, int order) {
-    return [key, order](GameObject& o) { o.add<platform::SpriteRenderer>(sprite(key)).sortingOrder = order; };
-}
 
 void showFrame(GameObject& self, const std::string& key) {
     self.require<platform::SpriteRenderer>().sprite = sprite(key);

@@ -84,8 +84,8 @@ void addReportFields(platform::Engine& e) {
     e.addReportField("settings", [](json& j) {
         auto& s = platform::Settings::get();
         j = json::object();
-        for (const char* k : setting::kIntKeys) j[k] = s.getInt(k);
-        for (const char* k : setting::kFloatKeys) j[k] = s.getFloat(k);
+        for (const auto& rule : storedSettingRules())
+            j[rule.key] = rule.isFloat ? json(s.getFloat(rule.key)) : json(s.getInt(rule.key));
     });
     e.addReportField("ship", [&e](json& j) {
         platform::GameObject* ship = e.find(name::kPlayerShip);

@@ -112,10 +112,14 @@ ObjectDef dialog(const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
     return d;
 }
 
-ObjectDef sprite(const std::string& name, const std::string& key, platform::Vec3 at, int order) {
-    return ObjectDef(name).at(at).with([key, order](GameObject& o) {
+std::function<void(GameObject&)> drawn(const std::string& key, int order) {
+    return [key, order](GameObject& o) {
         o.add<platform::SpriteRenderer>(aw::sprite(key)).sortingOrder = order;
-    });
+    };
+}
+
+ObjectDef sprite(const std::string& name, const std::string& key, platform::Vec3 at, int order) {
+    return ObjectDef(name).at(at).with(drawn(key, order));
 }
 
 ObjectDef backdrop(const std::string& name, const std::string& key) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small building blocks for the scene recipes: interface elements and drawn objects.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ platform::ObjectDef text(const std::string& name, const std::string& value, plat
 // box. Only the buttons among its content take taps: what lies under the rest stays usable.
 platform::ObjectDef dialog(const std::string& name, platform::Vec2 anchor, platform::Vec2 offset,
                            platform::Vec2 size, std::vector<platform::ObjectDef> content);
+// What draws a world object: a sprite renderer showing `key`, drawn in `order`.
+std::function<void(platform::GameObject&)> drawn(const std::string& key, int order);
 // A world object drawn with a sprite.
 platform::ObjectDef sprite(const std::string& name, const std::string& key, platform::Vec3 at, int order);
 // The scrolling star backdrop, covering the whole view.

@@ -18,6 +18,7 @@
 #include "player/track_player.h"
 #include "scenes/achievement_data.h"
 #include "scenes/combat_templates.h"
+#include "scenes/scene_kit.h"
 #include "scenes/sprites.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
@@ -26,20 +27,13 @@
 
 namespace aw {
 
+using kit::drawn;
 using platform::GameObject;
 using platform::ObjectDef;
 
 namespace {
 Templates made;
 bool ready = false;
-
-// A sprite renderer showing `key`, drawn in `order`.
-std::function<void(GameObject&)> drawn(const std::string& key, int order) {
-    return [key, order](GameObject& o) {
-        auto& r = o.add<platform::SpriteRenderer>(sprite(key));
-        r.sortingOrder = order;
-    };
-}
 
 platform::Template makePlayerShip() {
     const CombatTemplates& c = combatTemplates();

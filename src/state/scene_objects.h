@@ -11,4 +11,12 @@ inline platform::GameObject& sceneObject(const char* name) {
     return platform::engine().require(name);
 }
 
+// The component T of the active scene object with this name; none while the object is not
+// there (or hidden) or has no T, so that a later frame can look again.
+template <class T>
+T* sceneComponent(const char* name) {
+    platform::GameObject* o = platform::engine().find(name);
+    return o ? o->get<T>() : nullptr;
+}
+
 }  // namespace aw

@@ -279,9 +279,6 @@ constexpr const char* kTempoT = "TempoT";
 constexpr const char* kTempoJ = "TempoJ";
 constexpr const char* kEnemy = "Enemy";
 constexpr const char* kStatus = "Status";
-constexpr const char* kIntKeys[] = {kSom, kFX};
-constexpr const char* kFloatKeys[] = {kMusicVolume, kFXVolume, kScore, kTempoT, kTempoJ, kEnemy, kStatus};
-constexpr const char* kAccumulators[] = {kScore, kTempoT, kTempoJ, kEnemy, kStatus};
 // What each achievement reached, so that a level earned is still there at the next start: the
 // key followed by the record's id ("AchievementProgress3"), int values.
 constexpr const char* kAchievementProgress = "AchievementProgress";  // 0 to 255
