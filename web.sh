@@ -17,7 +17,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 BUILD=$ROOT/build/web
-PREFIX=$ROOT/build/web-deps/prefix
 BROWSER_TEST=$ROOT/tools/web/browser-test
 JOBS=${ASTROWING_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 

@@ -9,7 +9,6 @@
 //   - for the record, drawing the whole frame with the interface over it.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "allocations.h"
+#include "bench_folder.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
@@ -82,10 +82,7 @@ struct BusyScene {
 
     BusyScene() {
         log::setEcho(false);
-        dataDir =
-            std::filesystem::temp_directory_path() / ("astrowing-busy-frame-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
+        dataDir = benchFolder("busy-frame");
         Screen::setSize(450, 800);
         Input::get().reset();
         files::setDataDir(dataDir.string());

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/io/log.h"
-#include "state/save_file.h"
 #include "support/game_run.h"
+#include "support/save_on_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -39,8 +39,7 @@ int shownIn(const nlohmann::json& r) {
 }
 
 aw::SavedStatus savedIn(const TempDir& dir) {
-    std::string b = TempDir::read(dir.file("data") + "/save.dat");
-    return aw::decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+    return savedAt(dir.file("data") + "/save.dat");
 }
 
 TEST(AdvertRunTest, TheShopAdvertBanksExactlyItsRewardAndTheShopRunsOn) {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "state/save_file.h"
 #include "support/game_fixture.h"
+#include "support/save_on_disk.h"
 
 using namespace aw;
 using Status = GameManager::Status;
@@ -27,10 +27,7 @@ class ScoreTest : public GameTest {
         frames(2);
     }
     std::string saveFile() const { return dir.file("save.dat"); }
-    int32_t storedBalance() {
-        std::string b = TempDir::read(saveFile());
-        return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size()).saveHighscore;
-    }
+    int32_t storedBalance() { return savedAt(saveFile()).saveHighscore; }
     std::string textOf(const char* n) { return engine.find(n)->require<platform::UiText>().text; }
     // Marks the save file with bytes after its end record (which readers ignore and a write
     // drops), to tell later whether anything wrote it.

@@ -12,6 +12,7 @@
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
 #include "support/engine_fixture.h"
+#include "support/save_on_disk.h"
 #include "support/temp_dir.h"
 
 using namespace aw;
@@ -29,11 +30,6 @@ void clearWorkingCopy() {
 std::string bytesOf(const SavedStatus& s) {
     auto v = encodeSave(s);
     return std::string(v.begin(), v.end());
-}
-
-SavedStatus storedStatus(const std::string& path) {
-    std::string b = TempDir::read(path);
-    return decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
 }
 
 // The nine stored settings hold their first-start values.
@@ -258,7 +254,7 @@ TEST_F(GameStateTest, SaveWritesPositionOnlyInTheGameSceneAndFeatureSwitchesAsOn
     Status::drones = 2;
     Status::bonusScore = -1;
     gm().Save();
-    SavedStatus s = storedStatus(save());
+    SavedStatus s = savedAt(save());
     EXPECT_EQ(s.saveX, 0.f);
     EXPECT_EQ(s.saveY, 0.f);
     EXPECT_EQ(s.saveDrones, 0);
@@ -268,7 +264,7 @@ TEST_F(GameStateTest, SaveWritesPositionOnlyInTheGameSceneAndFeatureSwitchesAsOn
     loadAndSettle(scene::kGame);  // the joystick loads the save and spawns the ship
     engine.find(name::kPlayerShip)->transform().setPosition({2.5f, -3.f, 0.f});
     gm().Save();
-    s = storedStatus(save());
+    s = savedAt(save());
     EXPECT_EQ(s.saveX, 2.5f);
     EXPECT_EQ(s.saveY, -3.f);
 }

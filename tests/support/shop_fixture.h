@@ -10,8 +10,8 @@
 #include "ads/advert_card.h"
 #include "platform/ads/ads.h"
 #include "platform/core/animation.h"
-#include "state/save_file.h"
 #include "support/game_fixture.h"
+#include "support/save_on_disk.h"
 
 // Counts the entries into each state of an animation controller.
 struct StateCounter : platform::StateHook {
@@ -54,10 +54,7 @@ class AdvertGameTest : public GameTest {
         frame();
     }
     // The save file as it is on the disk.
-    aw::SavedStatus saved() const {
-        std::string b = TempDir::read(aw::GameManager::Status::saveFile());
-        return aw::decodeSave(reinterpret_cast<const uint8_t*>(b.data()), b.size());
-    }
+    aw::SavedStatus saved() const { return savedAt(aw::GameManager::Status::saveFile()); }
     // Runs frames until the open advert has ended and its result is in, or a refused show has
     // been answered (at most `limit` frames).
     void untilAdvertEnds(int limit = 600) {
