@@ -114,7 +114,13 @@ function startServer({ root, host = '127.0.0.1', port = 0, log = false, compress
             headers['Content-Length'] = st.size;
             res.writeHead(200, headers);
             if (req.method === 'HEAD') res.end();
-            else fs.createReadStream(file).pipe(res);
+            else {
+                // A file that goes between the stat and the read (a rebuild) ends this response,
+                // not the server.
+                fs.createReadStream(file)
+                    .on('error', () => res.destroy())
+                    .pipe(res);
+            }
         });
     });
     return new Promise((resolve, reject) => {
