@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
         {"explosion", aw::sounds::explosion},
         {"level_up", aw::sounds::levelUp},
         {"laser", aw::sounds::laser},
+        {"hit", aw::sounds::hit},
+        {"ship_death", aw::sounds::shipDeath},
     };
     for (int i = 0; i < aw::sounds::musicTrackCount(); ++i)
         jobs.emplace_back(std::string("music_") + aw::sounds::musicTrackName(i),

@@ -854,6 +854,44 @@ std::vector<Image> explosion() {
     return frames;
 }
 
+Image spark() {
+    Canvas cv(.56f, .56f);
+    cv.fill(cv.circle({0, 0}, .26f), cv.radial({0, 0}, .26f,
+                                             {{0, withAlpha(kWhite, .9f)}, {.35f, withAlpha(kGold, .55f)}, {1, kClear}}));
+    Mask star = cv.polygon(starPath({0, 0}, 4, .24f, .03f));
+    cv.halo(star, .04f, kOrange);
+    cv.fill(star, cv.radial({0, 0}, .24f, {{0, kWhite}, {.5f, hexRgb(0xfff0a0)}, {1, kGold}}));
+    cv.fill(cv.polygon(starPath({0, 0}, 4, .12f, .02f, kPi / 4.f)), withAlpha(kWhite, .85f));
+    return cv.image;
+}
+
+std::vector<Image> debris() {
+    std::vector<Image> shards;
+    platform::Random rng(71u);
+    for (int i = 0; i < 3; ++i) {
+        Canvas cv(.36f, .36f);
+        std::vector<Vec2> shard;
+        const int corners = 3 + i;
+        for (int k = 0; k < corners; ++k)
+            shard.push_back(polar(rng.floatRange(.07f, .13f), float(k) * 2.f * kPi / float(corners)));
+        Mask hull = cv.polygon(shard);
+        cv.halo(hull, .05f, withAlpha(kOrange, .9f));
+        cv.fill(hull, cv.radial({-.03f, .03f}, .16f, {{0, hexRgb(0xffe2a0)}, {.45f, kHullLight}, {1, kHullDark}}));
+        cv.fill(cv.outline(shard, .012f), withAlpha(kGold, .9f));
+        shards.push_back(cv.image);
+    }
+    return shards;
+}
+
+Image blastGlow() {
+    Canvas cv(2.f, 2.f);
+    cv.fill(cv.circle({0, 0}, .98f),
+            cv.radial({0, 0}, .98f,
+                      {{0, kWhite}, {.25f, withAlpha(hexRgb(0xfff3c0), .9f)}, {.6f, withAlpha(kOrange, .4f)}, {1, kClear}}));
+    cv.fill(cv.circle({0, 0}, .14f), kWhite);  // the white-hot heart
+    return cv.image;
+}
+
 // ---- Laser beam -------------------------------------------------------------------------------------
 
 // Three frames each for the flare and the splash, played in turn: the light flickers.
@@ -1094,6 +1132,36 @@ Image fxOff() {
     Mask x = cv.line({.07f, -.08f}, {.23f, .08f}, .045f);
     x.unite(cv.line({.07f, .08f}, {.23f, -.08f}, .045f));
     cv.fill(x, kRed);
+    return cv.image;
+}
+
+namespace {
+// A little screen shaken: a frame with motion marks either side.
+void drawShake(Canvas& cv, Rgba c, bool marks) {
+    const std::vector<Vec2> frame{{-.14f, -.12f}, {.14f, -.12f}, {.14f, .12f}, {-.14f, .12f}};
+    cv.fill(cv.outline(frame, .04f), c);
+    cv.fill(cv.circle({0, 0}, .04f), c);
+    if (!marks) return;
+    Mask m = cv.line({-.24f, -.1f}, {-.21f, .1f}, .03f);
+    m.unite(cv.line({-.31f, -.06f}, {-.29f, .06f}, .03f));
+    m.unite(cv.line({.24f, -.1f}, {.21f, .1f}, .03f));
+    m.unite(cv.line({.31f, -.06f}, {.29f, .06f}, .03f));
+    cv.fill(m, c);
+}
+}  // namespace
+
+Image shakeOn() {
+    Canvas cv(kSwitch, kSwitch);
+    cv.image = switchFace();
+    drawShake(cv, kIconColour, true);
+    return cv.image;
+}
+
+Image shakeOff() {
+    Canvas cv(kSwitch, kSwitch);
+    cv.image = switchFace();
+    drawShake(cv, withAlpha(kIconColour, .45f), false);
+    slash(cv);
     return cv.image;
 }
 
@@ -1368,6 +1436,9 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit, const std::function<b
     one("healPickup", [] { return healPickup(); });
     one("healEffect", [] { return healEffect(); });
     many("explosion", [] { return explosion(); });
+    one("spark", [] { return spark(); });
+    many("debris", [] { return debris(); });
+    one("blastGlow", [] { return blastGlow(); });
     many("laserStart", [] { return laserStart(); });
     one("laserMiddle", [] { return laserMiddle(); });
     many("laserEnd", [] { return laserEnd(); });
@@ -1389,6 +1460,8 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit, const std::function<b
     one("soundOff", [] { return soundOff(); });
     one("fxOn", [] { return fxOn(); });
     one("fxOff", [] { return fxOff(); });
+    one("shakeOn", [] { return shakeOn(); });
+    one("shakeOff", [] { return shakeOff(); });
     one("buttonBackground", [] { return buttonBackground(); });
     one("achievementPlate", [] { return achievementPlate(); });
     one("achievementNotice", [] { return achievementNotice(); });

@@ -60,6 +60,9 @@ platform::Image bonusSparkle();            // four-point twinkle beside the crys
 platform::Image healPickup();              // green orb with a cross, 0.7 units
 platform::Image healEffect();              // ring around the ship, 1.6 units
 std::vector<platform::Image> explosion();  // 8 frames, 1.5 units across
+platform::Image spark();                   // white-hot four-point flash where a shot lands, 0.5 units
+std::vector<platform::Image> debris();     // 3 glowing hull shards thrown out by a blast, 0.25 units
+platform::Image blastGlow();               // the white flash at a blast's heart, 2.0 units
 
 // ---- Laser beam (fired up from the ship) -----------------------------------------------------------
 
@@ -99,6 +102,8 @@ platform::Image soundOn();             // music switch, 0.9 units
 platform::Image soundOff();
 platform::Image fxOn();  // effects switch, 0.9 units
 platform::Image fxOff();
+platform::Image shakeOn();  // screen-shake switch, 0.9 units
+platform::Image shakeOff();
 platform::Image buttonBackground();   // generic rounded button, 3.6 x 0.9 units
 platform::Image achievementPlate();   // a row of the achievements list, 4.3 x 0.84 units
 platform::Image achievementNotice();  // the notice of a level reached, 4.0 x 1.0 units

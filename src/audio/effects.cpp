@@ -10,11 +10,13 @@ namespace aw::sounds {
 namespace {
 
 constexpr char kMagic[8] = {'A', 'W', 'S', 'F', 'X', '0', '0', '1'};
-constexpr std::array<EffectRecipe, 4> kRecipes{{
+constexpr std::array<EffectRecipe, 6> kRecipes{{
     {"shot", shot},
     {"explosion", explosion},
     {"levelUp", levelUp},
     {"laser", laser},
+    {"hit", hit},
+    {"shipDeath", shipDeath},
 }};
 
 void putU32(std::vector<uint8_t>& out, uint32_t v) {

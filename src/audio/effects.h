@@ -17,7 +17,8 @@ struct EffectRecipe {
     const char* name;  // the clip's name, as behaviours ask for it
     platform::Pcm (*make)();
 };
-// Every effect of the game, in the order of the block: shot, explosion, levelUp, laser.
+// Every effect of the game, in the order of the block: shot, explosion, levelUp, laser, hit,
+// shipDeath.
 std::span<const EffectRecipe> effectRecipes();
 
 std::vector<uint8_t> packEffects(const std::vector<platform::Pcm>& effects);

@@ -535,6 +535,70 @@ Pcm explosion() {
     return platform::toPcm(out);
 }
 
+Pcm hit() {
+    // A hull struck: a hard metallic clank over a short falling thud, with a grain of noise.
+    const double length = 0.28;
+    const Sweep thudPitch{240.0, 70.0, 0.14, true};
+    Oscillator thud(Wave::Sine, kRate), clank(Wave::Square, kRate), ring(Wave::Triangle, kRate);
+    clank.setDuty(0.4);
+    NoiseSource grit(505);
+    Biquad gritBp(Biquad::Mode::BandPass, 2600.0, 1.2, kRate);
+    Biquad clankLp(Biquad::Mode::LowPass, 3200.0, 0.9, kRate);
+    Mono m = render(length, kRate, [&](double t) {
+        const float attack = static_cast<float>(std::min(1.0, t / 0.001));
+        const float low = thud.next(thudPitch.at(t)) * attack * static_cast<float>(std::exp(-t / 0.07));
+        const float metal = clankLp.process(0.6f * clank.next(587.0) + 0.5f * ring.next(1396.0)) * attack *
+                            static_cast<float>(std::exp(-t / 0.045));
+        const float noise = gritBp.process(grit.next()) * attack * static_cast<float>(std::exp(-t / 0.03));
+        return 1.1f * low + 0.55f * metal + 0.8f * noise;
+    });
+    platform::fadeOut(m, platform::framesFor(0.04, kRate));
+    platform::normalize(m, -2.0);
+    return platform::toPcm(m);
+}
+
+Pcm shipDeath() {
+    // The ship torn apart: a wide roar that closes down slowly over a deep falling boom, debris
+    // crackling on for a second, and a second, later blast as the reactor goes.
+    const double length = 1.6;
+    NoiseSource common(606), leftOwn(707), rightOwn(808), crackle(909);
+    Biquad lpL(Biquad::Mode::LowPass, 6000.0, 0.8, kRate), lpR(Biquad::Mode::LowPass, 6000.0, 0.8, kRate);
+    Biquad crackleLp(Biquad::Mode::LowPass, 3000.0, 0.7071, kRate);
+    const Sweep cutoff{6500.0, 120.0, 1.3, true};
+    const Sweep boomPitch{90.0, 24.0, 0.7, true};
+    const Sweep secondPitch{70.0, 28.0, 0.5, true};
+    Oscillator boom(Wave::Sine, kRate), second(Wave::Sine, kRate);
+    Stereo out(platform::framesFor(length, kRate), kRate);
+    constexpr double kSecondAt = 0.32;
+    for (std::size_t i = 0; i < out.frames(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        if (i % 16 == 0) {
+            lpL.set(cutoff.at(t), 0.8);
+            lpR.set(cutoff.at(t), 0.8);
+        }
+        const float attack = static_cast<float>(std::min(1.0, t / 0.003));
+        const double ts = std::max(0.0, t - kSecondAt);
+        const float swell = static_cast<float>(std::exp(-t / 0.45) + (t >= kSecondAt ? 0.7 * std::exp(-ts / 0.3) : 0.0));
+        const float c = common.next();
+        const float l = lpL.process(0.6f * c + 0.4f * leftOwn.next()) * attack * swell;
+        const float r = lpR.process(0.6f * c + 0.4f * rightOwn.next()) * attack * swell;
+        const float low = boom.next(boomPitch.at(t)) * attack * static_cast<float>(std::exp(-t / 0.35));
+        const float low2 = t >= kSecondAt
+                               ? second.next(secondPitch.at(ts)) * static_cast<float>(std::min(1.0, ts / 0.003) *
+                                                                                       std::exp(-ts / 0.25))
+                               : 0.f;
+        const float n = crackle.next();
+        const float spark = std::abs(n) > 0.985f ? n : 0.f;
+        const float density = static_cast<float>(std::exp(-t / 0.6));
+        const float debris = crackleLp.process(spark * 3.f) * density;
+        out.left[i] = 1.1f * l + 1.0f * low + 0.8f * low2 + 0.35f * debris;
+        out.right[i] = 1.1f * r + 1.0f * low + 0.8f * low2 + 0.35f * debris;
+    }
+    platform::fadeOut(out, platform::framesFor(0.25, kRate));
+    platform::normalize(out, -1.5);
+    return platform::toPcm(out);
+}
+
 Pcm levelUp() {
     const double length = 0.8;
     // C major rising, ending on a ringing high C-E-G.

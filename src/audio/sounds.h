@@ -12,6 +12,10 @@ namespace aw::sounds {
 platform::Pcm shot();
 // An enemy or the player blowing up: a noisy boom over a low thump, about 0.6 s.
 platform::Pcm explosion();
+// The ship losing hit points: a metallic clank over a short thud, under 0.3 s.
+platform::Pcm hit();
+// The ship blowing up: a long roar over a deep boom and a second blast, about 1.6 s.
+platform::Pcm shipDeath();
 // An achievement reached: a rising arpeggio jingle, about 0.8 s.
 platform::Pcm levelUp();
 // The special laser's beam hum: 2 s that loop seamlessly. The sound starts from silence within a

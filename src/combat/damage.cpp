@@ -1,5 +1,7 @@
 #include "combat/damage.h"
 
+#include <cmath>
+
 #include "achievements/achievements_control.h"
 #include "audio/audio_manager.h"
 #include "combat/effects.h"
@@ -28,6 +30,7 @@ void playEffect(int index) {
 }
 
 constexpr float kEnemyProgress = 0.02f;
+constexpr float kBigBlast = 2.2f;  // a blast this large (the big saucer, the boulder) shakes the screen
 constexpr float kScoreProgress = 0.2f;
 
 StatusP& shipStatus() {
@@ -73,6 +76,10 @@ void Damage::onTriggerEnter(platform::Collider2D& other) {
     if (o.compareTag(tag::kFireEnemy)) {
         engine().destroy(o);  // the two shots cancel out
     } else if (o.compareTag(tag::kEnemy) || o.compareTag(tag::kAsteroid) || o.compareTag(tag::kBonus)) {
+        // The spark where it lands: at the bullet's head, or where the beam meets its target.
+        const std::string& n = gameObject().name();
+        const bool beam = n == spawned::kLaser1 || n == spawned::kLaser2 || n == spawned::kLaser3;
+        sparkAt(beam ? o.transform().position() : transform().position());
         shipNaves().TiraHp(o.get<EnemyStatus>(), &shipStatus(), exchange::kShotPlayer);
     }
     if (o.compareTag(tag::kShip) || o.compareTag(tag::kFirePlayer) || o.compareTag(tag::kConsumable)) return;
@@ -108,6 +115,9 @@ void Naves::TiraHp(Ref<EnemyStatus> e, Ref<StatusP> p, const std::string& id) {
     if (!e || e->destroyed() || gone(e->gameObject()) || !p || p->destroyed() || gone(p->gameObject()) ||
         inCd)
         return;
+    ShipFeedback* feedback = p->gameObject().get<ShipFeedback>();
+    if (feedback && feedback->down()) return;  // the run is over: the wreck takes no exchange
+    const int32_t hpBefore = p->currentHp;
     if (id == exchange::kColisao) {
         p->currentHp -= 2 * e->dano;
         e->hp = 0;
@@ -119,9 +129,11 @@ void Naves::TiraHp(Ref<EnemyStatus> e, Ref<StatusP> p, const std::string& id) {
         e->hp -= p->dano;
     }
     if (e->hp <= 0) kill(*e, id);
+    if (feedback && p->currentHp < hpBefore && p->currentHp > 0) feedback->hit();
     if (p->currentHp <= 0) {
         ++CombatTally::deaths;
         playEffect(effect::kExplosion);
+        if (feedback) feedback->wrecked();
         // A death that cannot be saved still ends the exchange with its lockout.
         engine().guard(this, "Dead", [] { GameManager::instance->Dead(); });
     }
@@ -132,7 +144,12 @@ void Naves::TiraHp(Ref<EnemyStatus> e, Ref<StatusP> p, const std::string& id) {
 void Naves::kill(EnemyStatus& e, const std::string& id) {
     GameObject& target = e.gameObject();
     platform::Template explosion = platform::Resources::loadTemplate(resource::kExplosion);
-    GameObject& boom = engine().spawn(explosion, target.transform().position(), 0.f);
+    // Sized by what died, turned by where it died so that no two blasts look alike.
+    const platform::Vec3 at = target.transform().position();
+    GameObject& boom = engine().spawn(explosion, at, std::fmod(std::fabs(at.x * 97.f + at.y * 57.f), 360.f));
+    const float scale = blastScaleFor(target);
+    boom.transform().setLocalScale({scale, scale, 1.f});
+    if (scale >= kBigBlast) ScreenShake::kick(ScreenShake::kBigKill, ScreenShake::kBigKillSeconds);
     playEffect(effect::kExplosion);
     engine().destroy(target);
     engine().startRoutine(*this, SomeExplosao(boom), "SomeExplosao");

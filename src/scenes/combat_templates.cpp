@@ -1,6 +1,8 @@
 #include "scenes/combat_templates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -315,6 +317,73 @@ Template makeHealPickup() {
     return platform::makeTemplate(std::move(h));
 }
 
+// ---- blasts -------------------------------------------------------------------------------
+
+float easeOut(float k) {
+    k = std::clamp(k, 0.f, 1.f);
+    return 1.f - (1.f - k) * (1.f - k);
+}
+
+// A part of a blast that plays once, `seconds` long, drawn by `track` (given 0 to 1 through it).
+ObjectDef blastPart(const std::string& partName, const std::string& key, int order, float seconds,
+                    std::function<void(GameObject&, float)> track) {
+    return ObjectDef(partName).with(drawn(key, order)).with([seconds, track](GameObject& o) {
+        o.add<platform::Animator>().addState("Burst", seconds, false).track([seconds, track](GameObject& self, float t) {
+            track(self, std::clamp(t / seconds, 0.f, 1.f));
+        });
+    });
+}
+
+void fade(GameObject& self, float alpha) {
+    self.require<platform::SpriteRenderer>().color = {1.f, 1.f, 1.f, std::clamp(alpha, 0.f, 1.f)};
+}
+
+// What a blast is made of, besides its fireball: a white flash at its heart, glowing shards of
+// hull thrown out and spinning, and quick sparks flying further. Sizes in the blast's own units.
+struct BlastRecipe {
+    float flashSeconds;
+    int shards;
+    float shardReach, shardSeconds;
+    int sparks;
+    float sparkReach, sparkSeconds;
+};
+
+void addBlastParts(ObjectDef& blast, const BlastRecipe& r) {
+    blast.child(blastPart("Flash", "blastGlow", kOrderExplosion + 1, r.flashSeconds, [](GameObject& self, float k) {
+        const float s = 0.35f + 0.65f * easeOut(k);
+        self.transform().setLocalScale({s, s, 1.f});
+        fade(self, 1.f - k);
+    }));
+    for (int i = 0; i < r.shards; ++i) {
+        const float angle = 6.2831853f * (static_cast<float>(i) + 0.37f * static_cast<float>(i % 3)) /
+                            static_cast<float>(r.shards);
+        const float reach = r.shardReach * (0.7f + 0.3f * static_cast<float>((i * 7) % 5) / 4.f);
+        const float spin = (i % 2 ? 1.f : -1.f) * (300.f + 60.f * static_cast<float>(i % 4));
+        blast.child(blastPart("Shard" + std::to_string(i), "debris" + std::to_string(i % 3), kOrderExplosion,
+                              r.shardSeconds, [angle, reach, spin](GameObject& self, float k) {
+                                  const float d = reach * easeOut(k);
+                                  self.transform().setLocalPosition(
+                                      {d * std::cos(angle), d * std::sin(angle), 0.f});
+                                  self.transform().setLocalRotation(spin * k);
+                                  fade(self, 1.f - k * k * k);
+                              }));
+    }
+    for (int i = 0; i < r.sparks; ++i) {
+        const float angle = 6.2831853f * (static_cast<float>(i) + 0.5f) / static_cast<float>(r.sparks);
+        const float reach = r.sparkReach * (0.75f + 0.25f * static_cast<float>((i * 3) % 4) / 3.f);
+        blast.child(blastPart("Spark" + std::to_string(i), "spark", kOrderExplosion + 1, r.sparkSeconds,
+                              [angle, reach](GameObject& self, float k) {
+                                  const float d = reach * easeOut(k);
+                                  self.transform().setLocalPosition(
+                                      {d * std::cos(angle), d * std::sin(angle), 0.f});
+                                  const float s = 0.55f * (1.f - 0.6f * k);
+                                  self.transform().setLocalScale({s, s, 1.f});
+                                  fade(self, 1.f - k);
+                              }));
+    }
+}
+
+// A kill's blast, about 0.65 s of fire; the kill scales it to what died and removes it 1 s later.
 Template makeExplosion() {
     ObjectDef x(templ::kExplosion);
     x.with(drawn("explosion0", kOrderExplosion)).with([](GameObject& o) {
@@ -322,7 +391,51 @@ Template makeExplosion() {
             .addState("Burst", 0.64f, false)
             .track(platform::frameTrack(frameKeys("explosion"), 12.5f, showFrame));
     });
+    addBlastParts(x, {0.3f, 6, 0.95f, 0.7f, 8, 1.15f, 0.4f});
     return platform::makeTemplate(std::move(x));
+}
+
+// The ship's death: a much larger, slower blast, more debris, and a second burst as it goes.
+Template makeShipWreck() {
+    ObjectDef x(templ::kShipWreck);
+    x.scaled({2.6f, 2.6f, 1.f});
+    x.with(drawn("explosion0", kOrderExplosion)).with([](GameObject& o) {
+        o.add<platform::Animator>()
+            .addState("Burst", 0.9f, false)
+            .track(platform::frameTrack(frameKeys("explosion"), 9.f, showFrame));
+    });
+    addBlastParts(x, {0.45f, 10, 1.2f, 1.0f, 12, 1.5f, 0.55f});
+    x.child(ObjectDef("SecondBurst").at({0.25f, 0.2f, 0.f}).with(drawn("explosion0", kOrderExplosion + 1))
+                .with([](GameObject& o) {
+                    o.transform().setLocalScale({0.6f, 0.6f, 1.f});
+                    auto frames = frameKeys("explosion");
+                    o.require<platform::SpriteRenderer>().setEnabled(false);
+                    o.add<platform::Animator>().addState("Burst", 1.f, false).track([frames](GameObject& self, float t) {
+                        // Lit a quarter second after the first.
+                        auto& r = self.require<platform::SpriteRenderer>();
+                        const float at = t - 0.25f;
+                        r.setEnabled(at >= 0.f && at < 0.64f);
+                        if (at < 0.f) return;
+                        const auto f = std::min(frames.size() - 1, static_cast<size_t>(at * 12.5f));
+                        if (r.sprite.key != frames[f]) r.sprite = sprite(frames[f]);
+                    });
+                }));
+    return platform::makeTemplate(std::move(x));
+}
+
+// Where a shot lands: a white-hot star that pops and fades within a fifth of a second.
+Template makeSpark() {
+    ObjectDef s(templ::kSpark);
+    s.with(drawn("spark", kOrderExplosion + 1)).with([](GameObject& o) {
+        o.add<platform::Animator>().addState("Pop", 0.18f, false).track([](GameObject& self, float t) {
+            const float k = std::clamp(t / 0.18f, 0.f, 1.f);
+            const float size = 0.7f + 0.6f * easeOut(k);
+            self.transform().setLocalScale({size, size, 1.f});
+            self.transform().setLocalRotation(45.f * k);
+            fade(self, 1.f - k * k);
+        });
+    });
+    return platform::makeTemplate(std::move(s));
 }
 }  // namespace
 
@@ -350,7 +463,11 @@ const CombatTemplates& makeCombatTemplates() {
     made.bonus = makeBonus();
     made.healPickup = makeHealPickup();
     made.explosion = makeExplosion();
+    made.shipWreck = makeShipWreck();
+    made.spark = makeSpark();
     platform::Resources::registerTemplate(resource::kExplosion, made.explosion);
+    platform::Resources::registerTemplate(resource::kShipWreck, made.shipWreck);
+    platform::Resources::registerTemplate(resource::kSpark, made.spark);
     ready = true;
     return made;
 }

@@ -6,7 +6,8 @@
 namespace aw {
 
 // The templates of the fight: the ship's flame, drones and shots, the enemies and their shot,
-// the pickups and the explosion (also registered as the resource "Prefabs/Explosion").
+// the pickups and the blasts: the explosion of a kill, the ship's wreck and the spark where a shot
+// lands (registered as the resources "Prefabs/Explosion", "Prefabs/ShipWreck", "Prefabs/Spark").
 struct CombatTemplates {
     platform::Template motor;  // the engine flame "Motor"
     platform::Template droneE, droneD, droneFollowE, droneFollowD;
@@ -17,7 +18,7 @@ struct CombatTemplates {
     std::vector<platform::Template> asteroids;  // the same
     platform::Template bonus, bonusSparkle;
     platform::Template healPickup;
-    platform::Template explosion;
+    platform::Template explosion, shipWreck, spark;
 };
 
 const CombatTemplates& makeCombatTemplates();

@@ -130,6 +130,7 @@ ObjectDef backdrop(const std::string& name, const std::string& key) {
         q.size = {24.f, 20.f};
         q.tiling = {2.4f, 2.f};
         q.sortingOrder = -100;
+        q.steady = true;  // the far stars stay put while the world shakes
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "achievements/achievements_list.h"
 #include "ads/ads_manager.h"
+#include "combat/effects.h"
 #include "economy/loja_manager.h"
 #include "platform/core/animation.h"
 #include "platform/core/template.h"
@@ -198,6 +199,7 @@ void buildGameScene(platform::Engine& e) {
     GameObject& knob = e.place(kit::sprite(name::kJoystickKnob, "joystickKnob", {0.f, 0.f, 0.f}, 31));
     GameObject& base = e.place(kit::sprite(name::kJoystickBase, "joystickBase", {0.f, 0.f, 0.f}, 30));
     GameObject& cam = e.place(camera(name::kMainCamera));
+    cam.add<ScreenShake>();
     auto& joystick = cam.add<Joystick>();
     joystick.circle = knob;
     joystick.outerCircle = base;

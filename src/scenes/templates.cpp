@@ -8,6 +8,7 @@
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
 #include "combat/damage.h"
+#include "combat/effects.h"
 #include "economy/score_manager.h"
 #include "platform/core/animation.h"
 #include "platform/core/engine.h"
@@ -56,6 +57,7 @@ platform::Template makePlayerShip() {
         o.add<StatusP>();
         o.add<TrackPlayer>();
         o.add<Naves>();
+        o.add<ShipFeedback>();
         auto& m = o.add<Mechanics>();
         m.bullet = c.shotPlayer;
         m.leftBullet = o.findChild(point::kLeftBullet);

@@ -1,4 +1,5 @@
 // What a death means for the run.
+#include "combat/effects.h"
 #include "platform/core/engine.h"
 #include "player/track_player.h"
 #include "state/cenas_manager.h"
@@ -14,7 +15,12 @@ void GameManager::Dead() {
     // at no hit points, and the last position saved serves a continue.
     platform::engine().guard(this, "Save", [this] { Save(); });
     if (Status::extraLife != 1 || vidaExtra) {
-        passScene(scene::kGameOver);
+        // The wreck's blast is seen before the game-over screen: the ship leaves play now and the
+        // scene loads a second of game time later (at once when there is no ship to show it).
+        if (ShipFeedback* ship = shipFeedback())
+            ship->endRun();
+        else
+            passScene(scene::kGameOver);
     } else {
         vidaExtra = true;
         auto& status = platform::engine().require(name::kPlayerShip).require<StatusP>();
@@ -22,6 +28,7 @@ void GameManager::Dead() {
         status.currentHp = status.maxHp;
         platform::engine().guard(this, "PickStatus", [&] { status.currentHp = PickStatus(status::kHp); });
         UIManager::instance->BarHp(status.currentHp);
+        if (ShipFeedback* ship = shipFeedback()) ship->revived();
     }
     UIManager::instance->EndLaser();
 }

@@ -79,7 +79,9 @@ class GameManager : public platform::Behaviour {
     };
 
     // The ship's hit points fell to zero: the run's extra life revives it in place with full
-    // hit points, a later death loads the game-over scene. Saves first; clears the laser.
+    // hit points, a later death takes the ship out of play and loads the game-over scene once its
+    // wreck has blown up (ShipFeedback::kGameOverHoldSeconds of game time; at once without a
+    // ship). Saves first; clears the laser.
     void Dead();
 
   private:

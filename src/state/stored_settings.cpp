@@ -23,6 +23,7 @@ const std::vector<platform::SettingRule>& storedSettingRules() {
         {setting::kTempoJ,      true,  0, kNoLimit, 0},
         {setting::kEnemy,       true,  0, kNoLimit, 0},
         {setting::kStatus,      true,  0, kNoLimit, 0},
+        {setting::kShake,       false, 0, 1,        1},
         // clang-format on
     };
     return rules;
@@ -44,6 +45,11 @@ const std::vector<platform::SettingRule>& achievementSettingRules() {
         return out;
     }();
     return rules;
+}
+
+bool shakeOn() {
+    const platform::Settings& s = platform::Settings::get();
+    return !s.has(setting::kShake) || s.getInt(setting::kShake) == 1;
 }
 
 void openStoredSettings(const std::string& path) {

@@ -6,8 +6,9 @@
 
 namespace aw {
 
-// The nine stored settings: the two sound switches (0 or 1), the two volumes (0 to 1) and the five
-// achievement accumulators (0 or more), each with the value a first start gives it.
+// The ten stored settings: the two sound switches (0 or 1), the two volumes (0 to 1), the five
+// achievement accumulators (0 or more) and the screen-shake switch (0 or 1), each with the value a
+// first start gives it.
 const std::vector<platform::SettingRule>& storedSettingRules();
 
 // What each achievement record reached (progress 0 to 255, level 0 to 3 or 0 to 1 for platinum,
@@ -16,11 +17,15 @@ const std::vector<platform::SettingRule>& achievementSettingRules();
 // The key of one of those values: the key's prefix followed by the record's id.
 std::string achievementSettingKey(const char* prefix, int id);
 
+// Whether the screen shakes: the "Shake" switch, on unless the player turned it off (a settings
+// file from before the switch existed has no value for it, and shakes).
+bool shakeOn();
+
 // Opens the stored settings at `path` under all those rules.
 void openStoredSettings(const std::string& path);
 
-// Sets each of the nine stored settings to its first-start value (Som 1, FX 1, both volumes 0.75,
-// the accumulators 0). What the achievements reached is left as it is.
+// Sets each of the ten stored settings to its first-start value (Som 1, FX 1, both volumes 0.75,
+// the accumulators 0, Shake 1). What the achievements reached is left as it is.
 void writeStoredSettingDefaults();
 
 }  // namespace aw

@@ -100,6 +100,9 @@ constexpr const char* kHp = "Hp";
 constexpr const char* kBaseHp = "BaseHp";
 constexpr const char* kMana = "Mana";
 constexpr const char* kSpecial = "Special";
+constexpr const char* kSteerHint = "SteerHint";    // how to fly, until the ship is first steered
+constexpr const char* kLastLife = "LastLife";      // the word shown as the extra life revives the ship
+constexpr const char* kExtraLifeIcon = "ExtraLifeIcon";  // shown while the run's extra life is unspent
 constexpr const char* kStillmarkButton = "stillmarkButton";
 constexpr const char* kPauseMenuPanel = "PauseMenuPanel";
 constexpr const char* kResumeButton = "ResumeButton";
@@ -118,6 +121,7 @@ constexpr const char* kAchievsOut = "AchievsOut";
 constexpr const char* kSettingsBar = "SettingsBar";
 constexpr const char* kSom = "Som";
 constexpr const char* kFX = "FX";
+constexpr const char* kShake = "Shake";  // the screen-shake switch of the settings bar
 constexpr const char* kSliderSom = "SliderSom";
 constexpr const char* kSliderFX = "SliderFX";
 constexpr const char* kQuitCard = "QuitCard";  // shown instead of closing where the app cannot close
@@ -183,6 +187,8 @@ inline constexpr char kShotEnemy[] = "ShotEnemy";        // enemy shot
 inline constexpr char kExplosion[] = "Explosion";        // at the resource path "Prefabs/Explosion"
 inline constexpr char kBonusSparkle[] = "BonusSparkle";  // the bonus object's companion effect
 inline constexpr char kHealPickup[] = "HealPickup";      // the consumable
+inline constexpr char kSpark[] = "Spark";                // where a shot lands
+inline constexpr char kShipWreck[] = "ShipWreck";        // the ship's death: a large blast with debris
 }  // namespace templ
 
 // Objects placed by the scenes under their own names (not spawned from a template).
@@ -273,6 +279,7 @@ constexpr const char* kSom = "Som";                  // int: music on (1) or off
 constexpr const char* kFX = "FX";                    // int: effect sounds on (1) or off (0)
 constexpr const char* kMusicVolume = "MusicVolume";  // float 0..1
 constexpr const char* kFXVolume = "FXVolume";        // float 0..1
+constexpr const char* kShake = "Shake";              // int: the screen shakes on hits (1) or not (0)
 // Float accumulators of achievements 0 to 4.
 constexpr const char* kScore = "Score";
 constexpr const char* kTempoT = "TempoT";
@@ -304,7 +311,9 @@ constexpr int kShot = 0;       // the ship's gun
 constexpr int kExplosion = 1;  // a kill, the ship's death
 constexpr int kLevelUp = 2;    // an achievement level reached
 constexpr int kLaser = 3;      // the laser beam's hum
-constexpr int kCount = 4;
+constexpr int kHit = 4;        // the ship loses hit points
+constexpr int kShipDeath = 5;  // the ship blows up
+constexpr int kCount = 6;
 }  // namespace effect
 
 // Pictures of the settings bar's switches (sprite keys).
@@ -313,6 +322,8 @@ constexpr const char* kSoundOn = "soundOn";
 constexpr const char* kSoundOff = "soundOff";
 constexpr const char* kFxOn = "fxOn";
 constexpr const char* kFxOff = "fxOff";
+constexpr const char* kShakeOn = "shakeOn";
+constexpr const char* kShakeOff = "shakeOff";
 constexpr const char* kPausePlaying = "pauseButtonPlaying";  // the pause switch while running
 constexpr const char* kPausePaused = "pauseButtonPaused";    // ... while paused
 }  // namespace picture
@@ -328,6 +339,8 @@ constexpr const char* kSettingsEndMessage = "End";
 
 namespace resource {
 constexpr const char* kExplosion = "Prefabs/Explosion";
+constexpr const char* kSpark = "Prefabs/Spark";          // where a shot lands
+constexpr const char* kShipWreck = "Prefabs/ShipWreck";  // the ship's death
 constexpr const char* kAchievements = "Achievements";
 }  // namespace resource
 

@@ -57,7 +57,9 @@ TEST(GameSounds, EffectsHaveTheirLengthAndArePlayable) {
     const std::vector<Case> cases{{"shot", aw::sounds::shot, 0.05, 0.15},
                                   {"explosion", aw::sounds::explosion, 0.5, 0.7},
                                   {"levelUp", aw::sounds::levelUp, 0.6, 1.0},
-                                  {"laser", aw::sounds::laser, 1.8, 2.2}};
+                                  {"laser", aw::sounds::laser, 1.8, 2.2},
+                                  {"hit", aw::sounds::hit, 0.15, 0.3},
+                                  {"shipDeath", aw::sounds::shipDeath, 1.2, 1.8}};
     for (const Case& c : cases) {
         const Pcm pcm = c.make();
         EXPECT_GE(pcm.seconds(), c.minSeconds) << c.name;

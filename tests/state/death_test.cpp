@@ -1,4 +1,8 @@
+#include "combat/damage.h"
+#include "combat/effects.h"
+#include "combat/tally.h"
 #include "player/track_player.h"
+#include "state/save_file.h"
 #include "support/game_fixture.h"
 #include "ui/ui_manager.h"
 
@@ -36,7 +40,10 @@ TEST_F(DeathTest, TheFirstDeathRevivesInPlaceAndTheSecondEndsTheRun) {
     ui().laser = true;
     gm().Dead();
     EXPECT_FALSE(ui().laser);  // cleared after the scene change was asked for, in the same call
+    // The game-over scene waits for the wreck's blast: it loads a second of game time later.
     frames(1);
+    EXPECT_EQ(engine.activeScene(), scene::kGame);
+    seconds(ShipFeedback::kGameOverHoldSeconds);
     EXPECT_EQ(engine.activeScene(), scene::kGameOver);
 }
 
@@ -44,7 +51,7 @@ TEST_F(DeathTest, ADeathAfterAContinueGoesStraightToGameOver) {
     enterGame();
     gm().vidaExtra = true;  // a continue: both run flags are set
     gm().Dead();
-    frames(1);
+    seconds(ShipFeedback::kGameOverHoldSeconds);  // the wreck's blast first
     EXPECT_EQ(engine.activeScene(), scene::kGameOver);
 }
 
@@ -65,7 +72,7 @@ TEST_F(DeathTest, AFailedSaveIsReportedAndTheDeathStillCounts) {
     EXPECT_FALSE(ui().laser);
     status().currentHp = 0;
     gm().Dead();
-    frames(1);
+    seconds(ShipFeedback::kGameOverHoldSeconds);  // the wreck's blast first
     EXPECT_EQ(engine.activeScene(), scene::kGameOver);
 }
 

@@ -32,7 +32,7 @@ std::string bytesOf(const SavedStatus& s) {
     return std::string(v.begin(), v.end());
 }
 
-// The nine stored settings hold their first-start values.
+// The ten stored settings hold their first-start values.
 void expectFirstStartSettings() {
     auto& s = platform::Settings::get();
     EXPECT_EQ(s.getInt("Som"), 1);
@@ -43,6 +43,8 @@ void expectFirstStartSettings() {
         EXPECT_TRUE(s.has(k)) << k;
         EXPECT_EQ(s.getFloat(k), 0.f) << k;
     }
+    EXPECT_TRUE(s.has("Shake"));
+    EXPECT_EQ(s.getInt("Shake"), 1);
 }
 
 // Whole application starts in one data folder, each with its own engine.
@@ -82,6 +84,35 @@ TEST_F(StartupTest, FirstStartWritesTheNewSaveAndTheSettingsDefaults) {
     ASSERT_EQ(bytes.size(), 274u);
     EXPECT_EQ(bytes, bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
     expectFirstStartSettings();
+}
+
+// The screen-shake switch follows the rules of the sound switches: written at a first start and by
+// a reset, kept by a later start, and read as on (its default) when out of range, of the wrong
+// type or in a damaged file. A settings file from before the switch existed shakes too.
+TEST_F(StartupTest, TheShakeSwitchIsStoredLikeTheSoundSwitches) {
+    start(false);
+    platform::Settings::get().flush();
+    EXPECT_NE(TempDir::read(dir.file("settings.json")).find("\"Shake\": 1"), std::string::npos);
+    platform::Settings::get().setInt("Shake", 0);
+    start(false);
+    platform::Settings::get().open(dir.file("settings.json"));  // as stored on disk
+    EXPECT_EQ(platform::Settings::get().getInt("Shake"), 0);
+    start(true);
+    EXPECT_EQ(platform::Settings::get().getInt("Shake"), 1);
+    EXPECT_TRUE(shakeOn());
+    for (const char* text : {R"({"Shake": 2})", R"({"Shake": -1})", R"({"Shake": 0.5})", R"({"Shake": "off"})",
+                             "{not json"}) {
+        TempDir::write(dir.file("settings.json"), text);
+        openStoredSettings(dir.file("settings.json"));
+        EXPECT_EQ(platform::Settings::get().getInt("Shake"), 1) << text;
+        EXPECT_TRUE(shakeOn()) << text;
+    }
+    TempDir::write(dir.file("settings.json"), R"({"Som": 0, "Shake": 0})");
+    openStoredSettings(dir.file("settings.json"));
+    EXPECT_FALSE(shakeOn());
+    TempDir::write(dir.file("settings.json"), R"({"Som": 0})");
+    openStoredSettings(dir.file("settings.json"));
+    EXPECT_TRUE(shakeOn());
 }
 
 TEST_F(StartupTest, LaterStartLeavesSaveAndSettingsAlone) {

@@ -62,9 +62,11 @@ bool seenBy(const Drawable& d, const Rect& view) {
     return d.isActiveAndEnabled() && !goingAway(d) && d.hasContent() && overlaps(d.bounds(), view);
 }
 
-// World point to the drawing surface's pixels (origin top-left, y down).
-SDL_FPoint toPixels(const Camera& camera, Vec2 world) {
+// World point to the drawing surface's pixels (origin top-left, y down), moved by the camera's
+// drawOffset unless the drawable is steady.
+SDL_FPoint toPixels(const Camera& camera, Vec2 world, const Drawable& d) {
     Vec3 c = camera.transform().position();
+    if (!d.steady) world = world + camera.drawOffset;
     float ppu = camera.pixelsPerUnit();
     return {(world.x - c.x) * ppu + Screen::width() * .5f, Screen::height() * .5f - (world.y - c.y) * ppu};
 }
@@ -587,7 +589,7 @@ void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
         return std::fabs(v - r) < 1e-3f ? r : v;
     };
     w = snap(w), h = snap(h);
-    SDL_FPoint centre = toPixels(camera, t.position().xy());
+    SDL_FPoint centre = toPixels(camera, t.position().xy(), *this);
     SDL_FRect dst{centre.x - w * .5f, centre.y - h * .5f, w, h};
     int flip = SDL_FLIP_NONE;
     if (flipX != (s.x < 0.f)) flip |= SDL_FLIP_HORIZONTAL;
@@ -620,7 +622,7 @@ bool BackgroundQuad::covers(const Rect& view) const {
 void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
     Bounds b = bounds();
     if (!(b.extents.x > 0.f && b.extents.y > 0.f && tiling.x > 0.f && tiling.y > 0.f)) return;
-    SDL_FPoint lo = toPixels(camera, b.min()), hi = toPixels(camera, b.max());  // hi is the top
+    SDL_FPoint lo = toPixels(camera, b.min(), *this), hi = toPixels(camera, b.max(), *this);  // hi is the top
     float width = hi.x - lo.x, height = lo.y - hi.y;
     // The picture at the size a cell is drawn at on the target's pixels, so that every copy is
     // pixel for pixel.

@@ -93,6 +93,10 @@ class Camera : public Component {
 
     float orthographicSize = 10.f;  // world units from the view's centre to its top edge
     Color backgroundColor{0.f, 0.f, 0.f, 1.f};
+    // Shifts what this camera draws by this many world units (a screen shake). Only the drawing
+    // moves: the camera's position, its view, what counts as visible and the conversions below
+    // stay where the camera is.
+    Vec2 drawOffset{};
 
     // The first enabled camera on an active object tagged "MainCamera"; else the first enabled
     // camera on an active object; else nullptr.
@@ -117,6 +121,8 @@ class Drawable : public Component {
     ~Drawable() override;
 
     int sortingOrder = 0;
+    // Drawn where the camera is, not moved by its drawOffset (a backdrop that fills the view).
+    bool steady = false;
 
     // World-space axis-aligned box around what is drawn.
     virtual Bounds bounds() const = 0;
