@@ -16,6 +16,7 @@ class Achievement {
     std::string name;  // the data object's own name in the resources folder
     int id = 0;        // 0 to 5; the registry expects record id at position id
     std::string header;
+    std::string description;  // what earns it, in one line under the header
     // Sprite keys of the texture registry; empty = no sprite.
     std::string icon_lock;  // while no level is reached
     std::string bronze;     // level 1

@@ -33,6 +33,8 @@ void AchievementsList::fill(platform::GameObject& row, const Achievement& achiev
     OutputInfo(achievement, child(prefabAchievementHeader).require<platform::UiText>(),
                child(prefabAchievementState).require<platform::UiText>(),
                child(prefabAchievementIcon).require<platform::UiImage>());
+    if (platform::GameObject* line = row.findChild(name::kRowDescription))
+        line->require<platform::UiText>().text = achievement.description;
 }
 
 void AchievementsList::OutputInfo(const Achievement& achievement, platform::UiText& header,

@@ -1,10 +1,12 @@
 #include "player/joystick.h"
 
 #include "achievements/achievements_control.h"
+#include "combat/effects.h"
 #include "platform/core/animation.h"
 #include "platform/input/input.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/hud.h"
 
 namespace aw {
 
@@ -87,10 +89,14 @@ void Joystick::fixedUpdate() {
         setSpritesShown(false);
         engine().startRoutine(*this, NotMove(), "NotMove");
     }
-    if (engine().time().atWholeSecond()) AchievementsControl::Instance->AddProgressAchievementByID(2, 0.055f);
+    // The run's play time stops with the run: not while the wreck of its last death burns out.
+    ShipFeedback* ship = shipFeedback();
+    if (engine().time().atWholeSecond() && !(ship && ship->down()))
+        AchievementsControl::Instance->AddProgressAchievementByID(2, 0.055f);
 }
 
 void Joystick::moveCharacter(Vec2 direction) {
+    Hud::shipSteered();
     setIdle(false);
     Vec2 v = direction * speed * engine().time().fixedDeltaTime();
     player->transform().translate({v.x, v.y, 0.f});

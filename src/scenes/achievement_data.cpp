@@ -23,15 +23,20 @@ struct RecordData {
     const char* name;
     int id;
     const char* header;
+    const char* description;
 };
 
+// The descriptions give the bronze, silver and gold marks (a third, a half and all of the
+// progress) as the progress rules make them: one point of progress per 10 enemy points in a
+// run (shown with the x1.5 bonus), per 358 s of play, per 19 s of a run, per 51 kills, per two
+// upgrade levels bought.
 constexpr RecordData kRecords[] = {
-    {"ScoreHunter", 0, "Score Hunter"},  // points of the enemies shot down, in one run
-    {"Veteran", 1, "Veteran Pilot"},     // total play time
-    {"Survivor", 2, "Survivor"},         // play time in one run
-    {"Destroyer", 3, "Destroyer"},       // enemies destroyed
-    {"Engineer", 4, "Engineer"},         // upgrade levels bought
-    {"Platinum", 5, "Platinum Legend"},  // every level of the other five
+    {"ScoreHunter", 0, "Score Hunter", "Score about 500, 750 and 1500 points in one run"},
+    {"Veteran", 1, "Veteran Pilot", "Play about 3, 5 and 10 hours in all"},
+    {"Survivor", 2, "Survivor", "Survive about 10, 16 and 32 minutes in one run"},
+    {"Destroyer", 3, "Destroyer", "Destroy about 1700, 2550 and 5100 enemies"},
+    {"Engineer", 4, "Engineer", "Buy 66, 100 and 200 upgrade levels in the shop"},
+    {"Platinum", 5, "Platinum Legend", "Reach every level of the other five"},
 };
 
 // Sets the opacity of every picture and text of the notice, keeping their colours.
@@ -62,6 +67,7 @@ void registerAchievementRecords() {
         r->name = d.name;
         r->id = d.id;
         r->header = d.header;
+        r->description = d.description;
         r->icon_lock = "iconLock";
         r->bronze = "iconBronze";
         r->prata = "iconPrata";
@@ -112,10 +118,13 @@ ObjectDef achievementRowObject() {
     row.child(kit::image(name::kRowIcon, "iconLock", {0.f, 0.5f}, {52.f, 0.f}, {72.f, 72.f})
                   .with([](GameObject& o) { o.require<platform::UiImage>().preserveAspect = true; }));
     auto left = [](GameObject& o) { o.require<platform::UiText>().align = platform::UiTextAlign::Left; };
-    row.child(kit::text(name::kRowHeader, "", {0.f, 0.5f}, {240.f, 14.f}, {290.f, 34.f}, 24.f)
+    row.child(kit::text(name::kRowHeader, "", {0.f, 0.5f}, {240.f, 22.f}, {290.f, 30.f}, 22.f)
                   .with(left)
                   .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
-    row.child(kit::text(name::kRowState, "", {0.f, 0.5f}, {240.f, -18.f}, {290.f, 28.f}, 20.f).with(left));
+    row.child(kit::text(name::kRowDescription, "", {0.f, 0.5f}, {240.f, 0.f}, {290.f, 18.f}, 13.f,
+                        {0.78f, 0.86f, 1.f, 1.f})
+                  .with(left));
+    row.child(kit::text(name::kRowState, "", {0.f, 0.5f}, {240.f, -22.f}, {290.f, 24.f}, 18.f).with(left));
     return row;
 }
 

@@ -398,7 +398,7 @@ Template makeExplosion() {
 // The ship's death: a much larger, slower blast, more debris, and a second burst as it goes.
 Template makeShipWreck() {
     ObjectDef x(templ::kShipWreck);
-    x.scaled({2.6f, 2.6f, 1.f});
+    x.scaled({3.4f, 3.4f, 1.f});
     x.with(drawn("explosion0", kOrderExplosion)).with([](GameObject& o) {
         o.add<platform::Animator>()
             .addState("Burst", 0.9f, false)

@@ -17,6 +17,7 @@
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
 #include "ui/achievs.h"
+#include "ui/hud.h"
 #include "ui/pause.h"
 #include "ui/screens.h"
 #include "ui/settings_bar.h"
@@ -57,6 +58,14 @@ ObjectDef volumeSlider(const char* name, float y) {
     });
 }
 
+// A text of the game's heads-up display, bold.
+ObjectDef hudText(const char* n, const char* value, Vec2 anchor, Vec2 offset, Vec2 size, float fontSize,
+                  platform::Color color) {
+    return kit::text(n, value, anchor, offset, size, fontSize, color).with([](GameObject& o) {
+        o.require<platform::UiText>().bold = true;
+    });
+}
+
 // The settings bar slides in from the right edge when shown; "HiddenSettings" slides it back
 // out, and leaving that state hides the bar.
 constexpr float kBarX = -266.f, kBarOut = 460.f, kSlideSeconds = 0.25f;
@@ -68,7 +77,7 @@ void slideBar(GameObject& bar, float from, float to, float t) {
 }
 
 ObjectDef settingsBar() {
-    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", {1.f, 0.f}, {kBarX, 92.f}, {340.f, 136.f});
+    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", {1.f, 0.f}, {kBarX, 122.f}, {340.f, 196.f});
     bar.with([](GameObject& o) {
         o.add<Settings>();
         auto& a = o.add<platform::Animator>();
@@ -81,10 +90,21 @@ ObjectDef settingsBar() {
         a.addTransition(anim::kHiddenSettings, anim::kShowSettings).atExitTime(1.f);
         a.addHook(anim::kHiddenSettings, std::make_shared<SettingsBar>());
     });
-    bar.child(kit::button(name::kSom, picture::kSoundOn, "", {0.f, 0.72f}, {46.f, 0.f}, {54.f, 54.f}));
-    bar.child(volumeSlider(name::kSliderSom, 0.72f));
-    bar.child(kit::button(name::kFX, picture::kFxOn, "", {0.f, 0.28f}, {46.f, 0.f}, {54.f, 54.f}));
-    bar.child(volumeSlider(name::kSliderFX, 0.28f));
+    // Three rows, each 60 units apart: the screen shake on top, then the music and the effects,
+    // each a switch and its volume.
+    constexpr float kShakeRow = 0.806f, kSomRow = 0.5f, kFxRow = 0.194f;
+    bar.child(kit::button(name::kShake, picture::kShakeOn, "", {0.f, kShakeRow}, {46.f, 0.f}, {54.f, 54.f}));
+    bar.child(kit::text("ShakeLabel", "SCREEN SHAKE", {0.f, kShakeRow}, {205.f, 0.f}, {230.f, 34.f}, 20.f,
+                        {0.85f, 0.92f, 1.f, 1.f})
+                  .with([](GameObject& o) {
+                      auto& t = o.require<platform::UiText>();
+                      t.align = platform::UiTextAlign::Left;
+                      t.bold = true;
+                  }));
+    bar.child(kit::button(name::kSom, picture::kSoundOn, "", {0.f, kSomRow}, {46.f, 0.f}, {54.f, 54.f}));
+    bar.child(volumeSlider(name::kSliderSom, kSomRow));
+    bar.child(kit::button(name::kFX, picture::kFxOn, "", {0.f, kFxRow}, {46.f, 0.f}, {54.f, 54.f}));
+    bar.child(volumeSlider(name::kSliderFX, kFxRow));
     return bar;
 }
 
@@ -170,6 +190,9 @@ void buildMenuScene(platform::Engine& e) {
     ObjectDef ui = kit::canvas("MenuCanvas");
     ui.child(
         kit::text("Title", "ASTROWING", kTop, {0.f, -150.f}, {420.f, 80.f}, 56.f, {0.55f, 0.9f, 1.f, 1.f}));
+    // The banked points, to spend in the shop.
+    ui.child(kit::text("HighScoreLabel", "YOUR POINTS", kTop, {0.f, -198.f}, {300.f, 22.f}, 16.f,
+                       {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(
         kit::text(name::kHighScore, "0", kTop, {0.f, -230.f}, {300.f, 50.f}, 32.f, {1.f, 0.85f, 0.3f, 1.f}));
     ui.child(menuButton(name::kStart, "PLAY", 80.f));
@@ -177,7 +200,10 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -100.f));
     ui.child(menuButton(name::kExit, "EXIT", -190.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
-    ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
+    // The turning ring round a medal: a way to the achievements, as the button is.
+    ui.child(kit::button(name::kAchievsOut, "shopCircle", "", kTopRight, {-50.f, -50.f}, {72.f, 72.f}));
+    ui.child(kit::image("AchievsOutMedal", "iconOuro", kTopRight, {-50.f, -50.f}, {40.f, 40.f})
+                 .with([](GameObject& o) { o.require<platform::UiImage>().raycastTarget = false; }));
     ui.child(settingsBar());
     ui.child(quitCard());
     GameObject& root = e.place(ui);
@@ -187,6 +213,7 @@ void buildMenuScene(platform::Engine& e) {
     onClick(root, name::kStart, login, &Login::Jogar);
     onClick(root, name::kShop, login, &Login::Loja);
     onClick(root, name::kAchievs, login, &Login::Conquistas);
+    onClick(root, name::kAchievsOut, login, &Login::Conquistas);
     onClick(root, name::kExit, login, &Login::Sair);
     onClick(root, name::kQuitCard, login, &Login::DismissQuitCard);
 }
@@ -218,20 +245,49 @@ void buildGameScene(platform::Engine& e) {
                 o.require<platform::UiButton>().addClickListener(
                     [ref = platform::Ref<Stillmark>(pause)] { ref->TogglePause(); });
             }));
-    // The hit-point bar shows only for a while after each change (and while paused).
-    ObjectDef hpFrame = hidden(kit::image(name::kBaseHp, "barFrame", kTop, {0.f, -36.f}, {200.f, 24.f}));
+    // The hit-point bar shows only for a while after each change (and while paused). It sits in
+    // the strip under the lowest the ship can fly, so that it never covers the ship.
+    ObjectDef hpFrame = hidden(kit::image(name::kBaseHp, "barFrame", kBottom, {0.f, 70.f}, {200.f, 24.f}));
     hpFrame.child(hidden(kit::image(name::kHp, "barFill", kCentre, {}, {194.f, 18.f})));
     ui.child(std::move(hpFrame));
     ObjectDef manaFrame = kit::image("BaseMana", "barFrame", kBottom, {0.f, 34.f}, {200.f, 20.f});
     manaFrame.child(kit::image(name::kMana, "chargeFill", kCentre, {}, {194.f, 14.f}).with([](GameObject& o) {
         o.require<platform::UiImage>().setFillAmount(0.f);  // the charge starts empty
     }));
+    manaFrame.child(hudText("ChargeLabel", "LASER CHARGE", kCentre, {0.f, 1.f}, {200.f, 20.f}, 12.f,
+                            {0.92f, 0.9f, 1.f, 0.9f}));
     ui.child(std::move(manaFrame));
     // The laser button shows only while the special is charged: the interface manager finds it
     // by name and hides it as the scene starts.
-    ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f}));
+    ObjectDef special = kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f});
+    special.child(hudText("SpecialLabel", "LASER", kBottom, {0.f, -8.f}, {90.f, 20.f}, 15.f, {0.55f, 0.9f, 1.f, 1.f}));
+    ui.child(std::move(special));
+    // What a new player needs told, and the extra life (the HUD shows and hides them).
+    ObjectDef hint = kit::element(name::kSteerHint, kCentre, {0.f, -110.f}, {420.f, 80.f});
+    hint.child(hudText("SteerHintTitle", "DRAG ANYWHERE TO FLY", kTop, {0.f, -18.f}, {420.f, 36.f}, 28.f,
+                       {0.55f, 0.9f, 1.f, 1.f}));
+    hint.child(hudText("SteerHintBody", "Your guns fire by themselves", kBottom, {0.f, 16.f}, {420.f, 28.f}, 18.f,
+                       {0.85f, 0.9f, 1.f, 1.f}));
+    ui.child(std::move(hint));
+    ObjectDef lastLife = kit::element(name::kLastLife, kCentre, {0.f, 90.f}, {420.f, 100.f});
+    lastLife.child(hudText("LastLifeTitle", "LAST LIFE", kTop, {0.f, -28.f}, {420.f, 56.f}, 46.f,
+                           {1.f, 0.42f, 0.35f, 1.f}));
+    lastLife.child(hudText("LastLifeBody", "Your extra life brought you back", kBottom, {0.f, 14.f}, {420.f, 28.f},
+                           18.f, {1.f, 0.85f, 0.6f, 1.f}));
+    ui.child(std::move(lastLife));
+    ObjectDef extraLife = kit::element(name::kExtraLifeIcon, {0.f, 0.f}, {40.f, 50.f}, {70.f, 70.f});
+    extraLife.child(kit::image("ExtraLifeShip", "playerShip", kTop, {0.f, -20.f}, {34.f, 36.f}));
+    extraLife.child(hudText("ExtraLifeLabel", "EXTRA LIFE", kBottom, {0.f, 8.f}, {80.f, 16.f}, 11.f,
+                            {0.85f, 0.9f, 1.f, 1.f}));
+    ui.child(std::move(extraLife));
     ui.child(bonusOfferDialog());
     ui.child(pauseMenu());
+    ui.with([](GameObject& root) {
+        auto& hud = root.add<Hud>();
+        hud.steerHint = root.findChild(name::kSteerHint);
+        hud.lastLife = root.findChild(name::kLastLife);
+        hud.extraLifeIcon = root.findChild(name::kExtraLifeIcon);
+    });
     e.place(ui);
     e.place(enemySpawnerObject());
     e.place(consumableSpawnerObject());

@@ -156,6 +156,8 @@ void placeAudioAndInterface(platform::Engine& e) {
         m.somDesligado = picture::kSoundOff;
         m.fxLigado = picture::kFxOn;
         m.fxDesligado = picture::kFxOff;
+        m.shakeLigado = picture::kShakeOn;
+        m.shakeDesligado = picture::kShakeOff;
         m.heal = templates().heal;
     }));
     auto& m = ui.require<UIManager>();

@@ -154,6 +154,7 @@ constexpr const char* kNoticeUnlocked = "Unlocked";
 // children of an achievement row
 constexpr const char* kRowHeader = "header";
 constexpr const char* kRowState = "state";
+constexpr const char* kRowDescription = "description";  // what earns the record
 constexpr const char* kRowIcon = "icon";
 // the engine demo scene
 namespace demo {

@@ -55,6 +55,7 @@ platform::Routine Login::StartGame() {
     sceneObject(name::kShop).setActive(false);
     sceneObject(name::kSettings).require<platform::UiButton>().setEnabled(false);
     sceneObject(name::kAchievs).require<platform::UiButton>().setEnabled(false);
+    sceneObject(name::kAchievsOut).require<platform::UiButton>().setEnabled(false);
     sceneObject(name::kExit).setActive(false);
     co_await platform::waitSeconds(kStartDelaySeconds);
     passScene(scene::kGame);

@@ -9,6 +9,7 @@
 #include "state/game_manager.h"
 #include "state/scene_objects.h"
 #include "state/single_instance.h"
+#include "state/stored_settings.h"
 #include "state/vocabulary.h"
 
 namespace aw {
@@ -72,9 +73,11 @@ void UIManager::bindMenu() {
     if (!g->activeSelf()) return;
     if (!btnSom) btnSom = bindButton(name::kSom, *this, &UIManager::LigaDesligaSom);
     if (!btnFx) btnFx = bindButton(name::kFX, *this, &UIManager::LigaDesligaFX);
+    if (!btnShake) btnShake = bindButton(name::kShake, *this, &UIManager::LigaDesligaShake);
     auto& stored = platform::Settings::get();
     showSwitch(btnSom, stored.getInt(setting::kSom) == 1, somLigado, somDesligado);
     showSwitch(btnFx, stored.getInt(setting::kFX) == 1, fxLigado, fxDesligado);
+    showSwitch(btnShake, shakeOn(), shakeLigado, shakeDesligado);
 }
 
 void UIManager::bindGame() {
@@ -164,6 +167,10 @@ void UIManager::LigaDesligaSom() {
 void UIManager::LigaDesligaFX() {
     FX->setMute(!FX->mute());
     platform::Settings::get().setInt(setting::kFX, FX->mute() ? 0 : 1);
+}
+
+void UIManager::LigaDesligaShake() {
+    platform::Settings::get().setInt(setting::kShake, shakeOn() ? 0 : 1);
 }
 
 void UIManager::HpPauseOn() {

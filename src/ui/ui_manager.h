@@ -12,7 +12,7 @@ namespace aw {
 // The interface manager of the whole game. In the game scene: the hit-point bar (shown for 3 s
 // after each change and while paused), the charge bar toward the special, the special button
 // and the 5 s laser period it starts. In the menu: the settings button, the sliding settings
-// bar and its two sound switches. Each frame it first lets the score refresh its texts.
+// bar, its two sound switches and its screen-shake switch. Each frame it first lets the score refresh its texts.
 // A resident manager placed in the scenes; it outlives them, so it finds the scene's buttons
 // again by name after every scene change and binds each once.
 class UIManager : public platform::Behaviour {
@@ -23,8 +23,10 @@ class UIManager : public platform::Behaviour {
     platform::Ref<platform::AudioSource> FX;      // muted by the "FX" switch
     std::string somLigado, somDesligado;          // pictures of the music switch: on, off
     std::string fxLigado, fxDesligado;            // pictures of the effects switch: on, off
+    std::string shakeLigado, shakeDesligado;      // pictures of the screen-shake switch: on, off
     platform::Ref<platform::UiButton> btnSom;
     platform::Ref<platform::UiButton> btnFx;
+    platform::Ref<platform::UiButton> btnShake;
     platform::Ref<platform::UiButton> pauseOn;
     platform::Ref<platform::UiButton> resume;
     bool ativo = false;                           // a hide of the hit-point bar is pending
@@ -53,6 +55,8 @@ class UIManager : public platform::Behaviour {
     void OpenSettings();
     void LigaDesligaSom();
     void LigaDesligaFX();
+    // The screen-shake switch: stores "Shake" 0 or 1.
+    void LigaDesligaShake();
     void HpPauseOn();
     void HpPauseOff();
 
