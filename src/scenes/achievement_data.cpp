@@ -31,9 +31,9 @@ struct RecordData {
 // run (shown with the x1.5 bonus), per 358 s of play, per 19 s of a run, per 51 kills, per two
 // upgrade levels bought.
 constexpr RecordData kRecords[] = {
-    {"ScoreHunter", 0, "Score Hunter", "Score about 500, 750 and 1500 points in one run"},
+    {"ScoreHunter", 0, "Score Hunter", "Score about 500, 750 and 1500 points in a run"},
     {"Veteran", 1, "Veteran Pilot", "Play about 3, 5 and 10 hours in all"},
-    {"Survivor", 2, "Survivor", "Survive about 10, 16 and 32 minutes in one run"},
+    {"Survivor", 2, "Survivor", "Survive about 10, 16 and 32 minutes in a run"},
     {"Destroyer", 3, "Destroyer", "Destroy about 1700, 2550 and 5100 enemies"},
     {"Engineer", 4, "Engineer", "Buy 66, 100 and 200 upgrade levels in the shop"},
     {"Platinum", 5, "Platinum Legend", "Reach every level of the other five"},
