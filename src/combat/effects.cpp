@@ -15,6 +15,7 @@
 #include "state/cenas_manager.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace aw {
 
@@ -128,6 +129,8 @@ void ShipFeedback::endRun() {
                           spawned::kHealPlayer})
         if (GameObject* o = engine().find(n)) hideTree(*o);
     if (GameObject* motor = engine().find(name::kMotor)) hideTree(*motor);
+    // The laser button too: there is no ship left to fire it.
+    if (UIManager* ui = UIManager::instance.get(); ui && ui->special) ui->special->setActive(false);
     for (const char* n : {spawner::kEnemies, spawner::kConsumables})
         if (GameObject* o = engine().find(n))
             for (auto* b : o->getAll<platform::Behaviour>()) engine().cancelInvoke(*b);
@@ -154,6 +157,12 @@ void ShipFeedback::lateUpdate() {
         c.a = std::max(shown, 1.f - blinkLeft_ / kBlinkSeconds);
     }
     r.color = c;
+    // The flash: a red-white glow over the ship that dies with the tint.
+    if (GameObject* glow = gameObject().findChild(point::kHitGlow)) {
+        auto& g = glow->require<platform::SpriteRenderer>();
+        g.setEnabled(flashLeft_ > 0.f);
+        g.color = {1.f, 0.6f, 0.5f, 0.9f * flashLeft_ / kFlashSeconds};
+    }
     flashLeft_ = std::max(0.f, flashLeft_ - dt);
     blinkLeft_ = std::max(0.f, blinkLeft_ - dt);
 }

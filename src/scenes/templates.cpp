@@ -75,6 +75,11 @@ platform::Template makePlayerShip() {
     ship.child(ObjectDef(point::kRightBullet).at({0.37f, -0.15f, 0.f}));
     ship.child(ObjectDef(point::kMotorPoint).at({0.f, -0.68f, 0.f}));
     ship.child(ObjectDef(name::kMotorSpawn).at({0.f, -0.6f, 0.f}));
+    // The flash of a hit, lit over the ship by its ShipFeedback.
+    ship.child(ObjectDef(point::kHitGlow).with(drawn("blastGlow", 11)).with([](GameObject& o) {
+        o.transform().setLocalScale({0.85f, 0.85f, 1.f});
+        o.require<platform::SpriteRenderer>().setEnabled(false);
+    }));
     // The laser leaves from the nose, straight up the screen.
     ship.child(ObjectDef(point::kLaser).at({0.f, 0.5f, 0.f}).with([c](GameObject& o) {
         auto& laser = o.add<Laser>();

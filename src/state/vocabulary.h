@@ -242,6 +242,7 @@ constexpr const char* kRightBullet = "RightBullet";        // the main gun's rig
 constexpr const char* kMotorPoint = "MotorPoint";          // where the engine flame is lit
 constexpr const char* kBulletPosition = "BulletPosition";  // an enemy ship's muzzle
 constexpr const char* kLaser = "Laser";                    // the laser beam's origin, at the ship's nose
+constexpr const char* kHitGlow = "HitGlow";                // the ship's flash when it is hit
 }  // namespace point
 
 // The kinds of exchange of the damage routine (Naves::TiraHp).
