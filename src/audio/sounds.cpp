@@ -595,7 +595,8 @@ Pcm shipDeath() {
         out.right[i] = 1.1f * r + 1.0f * low + 0.8f * low2 + 0.35f * debris;
     }
     platform::fadeOut(out, platform::framesFor(0.25, kRate));
-    platform::normalize(out, -1.5);
+    // It sounds over the explosion of the same death: together they stay out of clipping.
+    platform::normalize(out, -4.5);
     return platform::toPcm(out);
 }
 
