@@ -48,6 +48,7 @@ TEST_F(ScreensTest, StartSwitchesTheMenuOffAndLoadsTheGameOnceTwoSecondsLater) {
     EXPECT_FALSE(button(name::kStart).interactable);
     EXPECT_FALSE(button(name::kSettings).enabled());
     EXPECT_FALSE(button(name::kAchievs).enabled());
+    EXPECT_FALSE(button(name::kAchievsOut).enabled());
     EXPECT_EQ(engine.find(name::kShop), nullptr);
     EXPECT_EQ(engine.find(name::kExit), nullptr);
     // A second tap on the greyed button starts nothing.
@@ -70,7 +71,8 @@ TEST_F(ScreensTest, TheMenuButtonsLeadToTheShopAndTheAchievementsAndTheirBackBut
         const char* button;
         int scene;
     };
-    for (Case c : {Case{name::kShop, scene::kShop}, Case{name::kAchievs, scene::kAchievements}}) {
+    for (Case c : {Case{name::kShop, scene::kShop}, Case{name::kAchievs, scene::kAchievements},
+                   Case{name::kAchievsOut, scene::kAchievements}}) {
         SCOPED_TRACE(c.button);
         click(c.button);
         frames(1);
@@ -81,6 +83,13 @@ TEST_F(ScreensTest, TheMenuButtonsLeadToTheShopAndTheAchievementsAndTheirBackBut
         EXPECT_EQ(engine.activeScene(), scene::kMenu);
         frames(1);
     }
+    // The medal lies over the turning ring: a finger on it reaches the ring.
+    platform::Input::get().press(*platform::interfaceCentreOf(name::kAchievsOut));
+    frame();
+    platform::Input::get().release();
+    frame();
+    frames(1);
+    EXPECT_EQ(engine.activeScene(), scene::kAchievements);
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
