@@ -324,8 +324,8 @@ float easeOut(float k) {
     return 1.f - (1.f - k) * (1.f - k);
 }
 
-// A part of a blast that plays once, `seconds` long, drawn by `track` (given 0 to 1 through it).
-ObjectDef blastPart(const std::string& partName, const std::string& key, int order, float seconds,
+// A piece of a blast that plays once, `seconds` long, drawn by `track` (given 0 to 1 through it).
+ObjectDef blastPiece(const std::string& partName, const std::string& key, int order, float seconds,
                     std::function<void(GameObject&, float)> track) {
     return ObjectDef(partName).with(drawn(key, order)).with([seconds, track](GameObject& o) {
         o.add<platform::Animator>().addState("Burst", seconds, false).track([seconds, track](GameObject& self, float t) {
@@ -348,8 +348,8 @@ struct BlastRecipe {
     float sparkReach, sparkSeconds;
 };
 
-void addBlastParts(ObjectDef& blast, const BlastRecipe& r) {
-    blast.child(blastPart("Flash", "blastGlow", kOrderExplosion + 1, r.flashSeconds, [](GameObject& self, float k) {
+void addBlastPieces(ObjectDef& blast, const BlastRecipe& r) {
+    blast.child(blastPiece("Flash", "blastGlow", kOrderExplosion + 1, r.flashSeconds, [](GameObject& self, float k) {
         const float s = 0.35f + 0.65f * easeOut(k);
         self.transform().setLocalScale({s, s, 1.f});
         fade(self, 1.f - k);
@@ -359,7 +359,7 @@ void addBlastParts(ObjectDef& blast, const BlastRecipe& r) {
                             static_cast<float>(r.shards);
         const float reach = r.shardReach * (0.7f + 0.3f * static_cast<float>((i * 7) % 5) / 4.f);
         const float spin = (i % 2 ? 1.f : -1.f) * (300.f + 60.f * static_cast<float>(i % 4));
-        blast.child(blastPart("Shard" + std::to_string(i), "debris" + std::to_string(i % 3), kOrderExplosion,
+        blast.child(blastPiece("Shard" + std::to_string(i), "debris" + std::to_string(i % 3), kOrderExplosion,
                               r.shardSeconds, [angle, reach, spin](GameObject& self, float k) {
                                   const float d = reach * easeOut(k);
                                   self.transform().setLocalPosition(
@@ -371,7 +371,7 @@ void addBlastParts(ObjectDef& blast, const BlastRecipe& r) {
     for (int i = 0; i < r.sparks; ++i) {
         const float angle = 6.2831853f * (static_cast<float>(i) + 0.5f) / static_cast<float>(r.sparks);
         const float reach = r.sparkReach * (0.75f + 0.25f * static_cast<float>((i * 3) % 4) / 3.f);
-        blast.child(blastPart("Spark" + std::to_string(i), "spark", kOrderExplosion + 1, r.sparkSeconds,
+        blast.child(blastPiece("Spark" + std::to_string(i), "spark", kOrderExplosion + 1, r.sparkSeconds,
                               [angle, reach](GameObject& self, float k) {
                                   const float d = reach * easeOut(k);
                                   self.transform().setLocalPosition(
@@ -391,7 +391,7 @@ Template makeExplosion() {
             .addState("Burst", 0.64f, false)
             .track(platform::frameTrack(frameKeys("explosion"), 12.5f, showFrame));
     });
-    addBlastParts(x, {0.3f, 6, 0.95f, 0.7f, 8, 1.15f, 0.4f});
+    addBlastPieces(x, {0.3f, 6, 0.95f, 0.7f, 8, 1.15f, 0.4f});
     return platform::makeTemplate(std::move(x));
 }
 
@@ -404,7 +404,7 @@ Template makeShipWreck() {
             .addState("Burst", 0.9f, false)
             .track(platform::frameTrack(frameKeys("explosion"), 9.f, showFrame));
     });
-    addBlastParts(x, {0.45f, 10, 1.2f, 1.0f, 12, 1.5f, 0.55f});
+    addBlastPieces(x, {0.45f, 10, 1.2f, 1.0f, 12, 1.5f, 0.55f});
     x.child(ObjectDef("SecondBurst").at({0.25f, 0.2f, 0.f}).with(drawn("explosion0", kOrderExplosion + 1))
                 .with([](GameObject& o) {
                     o.transform().setLocalScale({0.6f, 0.6f, 1.f});
