@@ -32,13 +32,15 @@ void Limiter::frame(float* io) {
     }
     const float need = peak > ceiling_ ? ceiling_ / peak : 1.f;
 
+    // Ring positions: the sums stay under twice the window, so one subtraction wraps them.
+    auto ring = [this](std::size_t i) { return i >= window_ ? i - window_ : i; };
     const uint64_t now = written_++;
     if (runSize_ > 0 && run_[runHead_].frame + window_ <= now) {  // out of the window
-        runHead_ = (runHead_ + 1) % window_;
+        runHead_ = ring(runHead_ + 1);
         --runSize_;
     }
-    while (runSize_ > 0 && run_[(runHead_ + runSize_ - 1) % window_].gain >= need) --runSize_;
-    run_[(runHead_ + runSize_) % window_] = {now, need};
+    while (runSize_ > 0 && run_[ring(runHead_ + runSize_ - 1)].gain >= need) --runSize_;
+    run_[ring(runHead_ + runSize_)] = {now, need};
     ++runSize_;
     const float held = run_[runHead_].gain;
 
@@ -50,7 +52,7 @@ void Limiter::frame(float* io) {
 
     // The frame in, the frame `window_ - 1` frames ago out.
     float* slot = &delayed_[pos_ * ch];
-    const std::size_t oldest = (pos_ + 1) % window_;
+    const std::size_t oldest = ring(pos_ + 1);
     const float* out = &delayed_[oldest * ch];
     for (std::size_t c = 0; c < ch; ++c) slot[c] = io[c];
     for (std::size_t c = 0; c < ch; ++c) io[c] = std::clamp(out[c] * gain_, -ceiling_, ceiling_);
@@ -70,7 +72,11 @@ void Limiter::process(int16_t* samples, std::size_t frames) {
         int16_t* s = samples + i * ch;
         for (std::size_t c = 0; c < ch; ++c) io[c] = static_cast<float>(s[c]) * (1.f / 32768.f);
         frame(io);
-        for (std::size_t c = 0; c < ch; ++c) s[c] = static_cast<int16_t>(std::lround(io[c] * 32767.f));
+        // Rounded to the nearest step; the ceiling keeps every value well inside 16 bits.
+        for (std::size_t c = 0; c < ch; ++c) {
+            const float v = io[c] * 32767.f;
+            s[c] = static_cast<int16_t>(static_cast<int>(v + (v >= 0.f ? 0.5f : -0.5f)));
+        }
     }
 }
 
