@@ -74,12 +74,24 @@ Mix minuteOf(int som, int fx) {
     return mix;
 }
 
+// The browser build's page makes no music before the player's first touch, and plays in real
+// time: the offline mix is the desktop's.
+#ifdef __EMSCRIPTEN__
+constexpr bool kMixesOffline = false;
+#else
+constexpr bool kMixesOffline = true;
+#endif
+
 class MinuteOfPlay : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        if (!kMixesOffline) return;
         all_ = new Mix(minuteOf(1, 1));
         music_ = new Mix(minuteOf(1, 0));
         effects_ = new Mix(minuteOf(0, 1));
+    }
+    void SetUp() override {
+        if (!kMixesOffline) GTEST_SKIP() << "the browser build mixes no sound offline";
     }
     static void TearDownTestSuite() {
         delete all_;
