@@ -17,7 +17,8 @@ constexpr std::size_t kFrames = 1024;
 std::vector<int16_t> buffer(double level) {
     std::vector<int16_t> b(kFrames * 2);
     for (std::size_t i = 0; i < kFrames; ++i)
-        b[2 * i] = b[2 * i + 1] = static_cast<int16_t>(level * 32767 * std::sin(0.05 * static_cast<double>(i)));
+        b[2 * i] = b[2 * i + 1] =
+            static_cast<int16_t>(level * 32767 * std::sin(0.05 * static_cast<double>(i)));
     return b;
 }
 

@@ -63,8 +63,8 @@ Mix minuteOf(int som, int fx) {
     stored["Som"] = som;
     stored["FX"] = fx;
     TempDir::write(settings, stored.dump());
-    EXPECT_EQ(runGame({"--headless", "--autoplay", "--seed", "7", "--frames", std::to_string(int(kMinute * 60)),
-                       "--data-dir", data, "--mix-out", out}),
+    EXPECT_EQ(runGame({"--headless", "--autoplay", "--seed", "7", "--frames",
+                       std::to_string(int(kMinute * 60)), "--data-dir", data, "--mix-out", out}),
               0);
     const std::string bytes = TempDir::read(out);
     Mix mix;

@@ -8,15 +8,18 @@ namespace platform {
 
 Limiter::Limiter(int channels, int sampleRate, Settings settings)
     : channels_(channels),
-      window_(std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(settings.lookAhead * sampleRate)))),
+      window_(
+          std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(settings.lookAhead * sampleRate)))),
       makeUp_(settings.makeUp),
       ceiling_(static_cast<float>(std::pow(10.0, settings.ceilingDb / 20.0))),
-      releaseStep_(static_cast<float>(1.0 - std::exp(-1.0 / (std::max(settings.release, 1e-4) * sampleRate)))),
+      releaseStep_(
+          static_cast<float>(1.0 - std::exp(-1.0 / (std::max(settings.release, 1e-4) * sampleRate)))),
       delayed_(window_ * static_cast<std::size_t>(std::max(channels, 1)), 0.f),
       run_(window_),
       smoothed_(window_, 1.f),
       sum_(static_cast<double>(window_)) {
-    if (channels < 1 || sampleRate < 1) throw std::invalid_argument("a limiter needs channels and a sample rate");
+    if (channels < 1 || sampleRate < 1)
+        throw std::invalid_argument("a limiter needs channels and a sample rate");
 }
 
 // The gain of the frame leaving the window is the mean of the released gains over the window, and

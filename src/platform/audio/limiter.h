@@ -17,10 +17,10 @@ namespace platform {
 class Limiter {
   public:
     struct Settings {
-        float makeUp = 1.f;           // gain applied before limiting
-        float ceilingDb = -1.f;       // no output sample goes above this, in dBFS
-        double lookAhead = 0.0015;    // seconds: the output's delay, and the gain's attack
-        double release = 0.15;        // seconds for the gain to come most of the way back up
+        float makeUp = 1.f;         // gain applied before limiting
+        float ceilingDb = -1.f;     // no output sample goes above this, in dBFS
+        double lookAhead = 0.0015;  // seconds: the output's delay, and the gain's attack
+        double release = 0.15;      // seconds for the gain to come most of the way back up
     };
     Limiter(int channels, int sampleRate, Settings settings);
 
