@@ -1,6 +1,6 @@
 // Writes every synthesised game sound to a WAV file so it can be listened to and measured:
 //   render_sounds <folder> [repeats]
-// Prints, per sound, its length, peak level and how long it took to generate (the best of
+// Prints, per sound, its length, peak and RMS levels and how long it took to generate (the best of
 // `repeats` runs, default 1, since a busy machine makes single timings noisy).
 #include <algorithm>
 #include <chrono>
@@ -57,6 +57,13 @@ double peakDb(const platform::Pcm& pcm) {
     return p > 0 ? 20.0 * std::log10(p / 32767.0) : -200.0;
 }
 
+double rmsDb(const platform::Pcm& pcm) {
+    double squares = 0.0;
+    for (int16_t s : pcm.samples) squares += static_cast<double>(s) * s;
+    if (pcm.samples.empty() || squares <= 0.0) return -200.0;
+    return 20.0 * std::log10(std::sqrt(squares / static_cast<double>(pcm.samples.size())) / 32767.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +100,8 @@ int main(int argc, char** argv) {
         const auto path = folder / (name + ".wav");
         const bool ok = writeWav(path, pcm);
         failures += ok ? 0 : 1;
-        std::printf("%-20s %7.3f s  peak %6.2f dBFS  %8.2f ms%s\n", name.c_str(), pcm.seconds(), peakDb(pcm),
-                    ms, ok ? "" : "  (write failed)");
+        std::printf("%-20s %7.3f s  peak %6.2f dBFS  RMS %6.2f dBFS  %8.2f ms%s\n", name.c_str(), pcm.seconds(),
+                    peakDb(pcm), rmsDb(pcm), ms, ok ? "" : "  (write failed)");
     }
     std::printf("total generation time: %.2f ms\n", totalMs);
     return failures == 0 ? 0 : 1;

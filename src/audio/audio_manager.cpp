@@ -107,12 +107,14 @@ void AudioManager::startMusic() {
     if (stored().getInt(setting::kSom) != 1 || musicasBG->isPlaying()) return;
     if (pendingTrack_ < 0) pendingTrack_ = GetRandom();
     // Where nothing is heard only the track's length counts: no samples are made, and a run
-    // repeats frame for frame.
-    const bool silent = platform::AudioDevice::get().backend() == platform::AudioBackend::Silent;
+    // repeats frame for frame. Mixed offline, the track is waited for, so that it starts in the
+    // same frame on every run.
+    platform::AudioDevice& device = platform::AudioDevice::get();
+    const bool silent = !device.playsSamples();
     // Before sound can be heard at all (a phone's browser before the first touch) nothing is made.
     if (!silent && !platform::AudioDevice::heardYet()) return;
     std::shared_ptr<platform::AudioClip> track =
-        silent ? musics->silentClip(pendingTrack_) : musics->get(pendingTrack_);
+        silent ? musics->silentClip(pendingTrack_) : musics->get(pendingTrack_, device.mixesOffline());
     if (!track) return;  // still being made: it starts in a later frame
     pendingTrack_ = -1;
     musicasBG->clip = track;

@@ -407,8 +407,9 @@ Song starfallRun() {
             Pattern held;
             held.add(0, intoRange(c.root, 40), 14, 0.9f);
             setBar(bass, bar, std::move(held));
-        } else if (bar >= 2) {
-            setBar(bass, bar, gallopBass(c, 40, 1.f));
+        } else {
+            // Soft under the opening arpeggio, so that the track is heard from its first bar.
+            setBar(bass, bar, gallopBass(c, 40, bar < 2 ? 0.6f : 1.f));
         }
         if ((bar >= 12 && bar < 20) || bar >= 24)
             setBar(melody, bar, Pattern::melody(lead[(bar - 12) % 8], 0.9f));
@@ -475,6 +476,21 @@ constexpr std::array<TrackInfo, 3> kTracks{{
     {"starfall_run", starfallRun},
     {"deep_orbit", deepOrbit},
 }};
+
+// Every track is levelled (a quiet intro as loud as the rest) and brought to the same loudness,
+// so that a track change neither drops nor jumps; the effects sit above this bed.
+constexpr double kMusicLevelSeconds = 3.0;
+constexpr double kMusicLevelRangeDb = 12.0;
+constexpr double kMusicRmsDb = -21.0;
+
+Song composed(int index) {
+    if (index < 0 || index >= static_cast<int>(kTracks.size())) throw std::out_of_range("no such music track");
+    Song song = kTracks[static_cast<std::size_t>(index)].compose();
+    song.levelSeconds = kMusicLevelSeconds;
+    song.levelRangeDb = kMusicLevelRangeDb;
+    song.rmsDb = kMusicRmsDb;
+    return song;
+}
 
 }  // namespace
 
@@ -698,18 +714,15 @@ const char* musicTrackName(int index) {
 }
 
 Pcm musicTrack(int index) {
-    if (index < 0 || index >= musicTrackCount()) throw std::out_of_range("no such music track");
-    return platform::toPcm(platform::renderLoop(kTracks[index].compose(), kRate, -1.5));
+    return platform::toPcm(platform::renderLoop(composed(index), kRate, -1.5));
 }
 
 platform::LoopRender musicTrackRender(int index) {
-    if (index < 0 || index >= musicTrackCount()) throw std::out_of_range("no such music track");
-    return platform::LoopRender(kTracks[index].compose(), kRate, -1.5, true);
+    return platform::LoopRender(composed(index), kRate, -1.5, true);
 }
 
 double musicTrackSeconds(int index) {
-    if (index < 0 || index >= musicTrackCount()) throw std::out_of_range("no such music track");
-    return static_cast<double>(platform::framesFor(kTracks[index].compose().seconds(), kRate)) / kRate;
+    return static_cast<double>(platform::framesFor(composed(index).seconds(), kRate)) / kRate;
 }
 
 std::vector<Pcm> musicTracks() {

@@ -107,6 +107,24 @@ TEST_F(GameMusicTest, TracksAreDistinctPlayableLoops) {
     EXPECT_THROW(aw::sounds::musicTrack(aw::sounds::musicTrackCount()), std::out_of_range);
 }
 
+// Any track may follow any other: all play equally loud, and from their first second to their
+// last, every second of each stays within 3 dB of that loudness (no quiet intro, no silent end).
+TEST_F(GameMusicTest, EveryTrackIsAsLoudAsTheOthersThroughout) {
+    const double loudness = 20.0 * std::log10(rmsOf((*tracks_)[0]));
+    for (std::size_t i = 0; i < tracks_->size(); ++i) {
+        const Pcm& track = (*tracks_)[i];
+        const std::string name = aw::sounds::musicTrackName(static_cast<int>(i));
+        EXPECT_NEAR(20.0 * std::log10(rmsOf(track)), loudness, 0.5) << name;
+        const std::size_t second = static_cast<std::size_t>(track.sampleRate) * 2;
+        for (std::size_t at = 0; at + second <= track.samples.size(); at += second) {
+            Pcm part;
+            part.samples.assign(track.samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                track.samples.begin() + static_cast<std::ptrdiff_t>(at + second));
+            EXPECT_NEAR(20.0 * std::log10(rmsOf(part)), loudness, 3.0) << name << " at " << at / second << " s";
+        }
+    }
+}
+
 TEST_F(GameMusicTest, TracksAreDeterministic) {
     EXPECT_EQ(checksum(aw::sounds::musicTrack(0)), checksum((*tracks_)[0]));
 }

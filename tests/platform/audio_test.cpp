@@ -308,3 +308,28 @@ TEST_F(MixerOpeningTest, AnOutputThatDoesNotOpenLeavesTheSoundsOnTheFrameClock) 
 }
 
 }  // namespace
+
+// The offline mix: a one-shot of a constant level, asked for in frame 10, is heard from that
+// frame's first sample (after the limiter's latency), at the source's gain, for the clip's length.
+TEST_F(AudioTest, TheOfflineMixPlaysWhatSoundsInStepWithTheFrames) {
+    device.startOfflineMix();
+    ASSERT_TRUE(device.playsSamples());
+    Pcm pcm;
+    pcm.samples.assign(framesFor(0.1) * 2, 8000);
+    auto tone = AudioClip::fromPcm("tone", std::move(pcm));
+    AudioSource& fx = source("FX");
+    fx.setVolume(0.5f);
+    frames(10);
+    fx.playOneShot(tone);
+    frames(20);
+    const std::vector<int16_t>& mix = device.offlineMix();
+    ASSERT_EQ(mix.size(), framesFor(30.0 / 60.0) * 2);
+    const std::size_t lag = masterLimiter(2, kDefaultSampleRate).latency();
+    const std::size_t start = framesFor(10.0 / 60.0) + lag, end = start + framesFor(0.1);
+    for (std::size_t f = 0; f < mix.size() / 2; ++f) {
+        // Half volume: 8000 at a channel volume of 32 of 128, brought back up by the make-up gain.
+        const int expected = f >= start && f < end ? 4000 : 0;
+        ASSERT_NEAR(mix[2 * f], expected, 1) << f;
+        ASSERT_EQ(mix[2 * f], mix[2 * f + 1]) << f;
+    }
+}

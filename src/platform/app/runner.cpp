@@ -104,6 +104,10 @@ Runner::Runner(AppIdentity identity)
     app.add_option("--memory-every", options_.memoryEvery,
                    "Write the memory held (RSS, live heap) to stderr every S seconds of play")
         ->check(CLI::Range(1.0, 86400.0));
+    app.add_option("--mix-out", options_.mixOut,
+                   "Headless: mix the sound offline, in step with the frames, and write it to FILE at exit "
+                   "(raw 44.1 kHz 16-bit stereo)")
+        ->needs("--headless");
 }
 
 Runner::~Runner() = default;
@@ -237,6 +241,7 @@ struct Session {
             memorySampler = std::make_unique<MemorySampler>(engine, options.memoryEvery);
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
+        if (!options.mixOut.empty()) audio->startOfflineMix();
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
                                                     parseAdOutcome(options.ads).value_or(AdOutcome::Finish)));
         if (options.network == "on")
@@ -390,6 +395,21 @@ struct Session {
 #endif
     }
 
+    // The offline mix, little-endian as the disk audio driver writes it.
+    bool writeMix() {
+        const std::vector<int16_t>& mix = audio->offlineMix();
+        std::string bytes;
+        bytes.reserve(mix.size() * 2);
+        for (int16_t s : mix) {
+            const auto u = static_cast<uint16_t>(s);
+            bytes.push_back(static_cast<char>(u & 0xff));
+            bytes.push_back(static_cast<char>(u >> 8));
+        }
+        std::ofstream out(options.mixOut, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    }
+
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
     int finish() {
         settingsWriter.flushNow();
@@ -406,6 +426,11 @@ struct Session {
             }
         }
         if (recorder && !recorder->save(options.record)) status = 1;
+        if (!options.mixOut.empty() && !writeMix()) {
+            std::fprintf(stderr, "%s: --mix-out: cannot write %s\n", identity.program.c_str(),
+                         options.mixOut.c_str());
+            status = 1;
+        }
         if (!options.report.empty()) {
             nlohmann::json report;
             engine.writeReport(report);

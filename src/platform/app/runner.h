@@ -30,6 +30,7 @@ struct Options {
     std::string ads = "finish";    // in-house advert outcome: finish, skip, fail, none
     std::string network = "auto";  // reachability override: auto, on, off
     double memoryEvery = 0;        // a memory line on stderr every this many seconds of play (0: none)
+    std::string mixOut;            // headless: the sound mixed offline, raw 16-bit stereo, written at exit
 };
 
 // Who the program is, as the app tells the runner.

@@ -35,8 +35,16 @@ float gainOf(float volume, float scale, bool mute) {
     return mute ? 0.f : std::clamp(volume * scale, 0.f, 1.f);
 }
 
+// The channel volume of a voice at `gain`: the mixer's and the offline mix's.
 int mixerVolume(float gain) {
-    return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+    return static_cast<int>(std::lround(gain * kBusHeadroom * MIX_MAX_VOLUME));
+}
+
+// The master limiter of the mixer's output, on the mixer's thread after it summed the channels.
+void limitOutput(void* limiter, Uint8* stream, int bytes) {
+    auto* l = static_cast<Limiter*>(limiter);
+    const auto frameBytes = static_cast<std::size_t>(l->channels()) * sizeof(int16_t);
+    l->process(reinterpret_cast<int16_t*>(stream), static_cast<std::size_t>(bytes) / frameBytes);
 }
 
 double gameTime() {
@@ -44,6 +52,15 @@ double gameTime() {
 }
 
 }  // namespace
+
+Limiter masterLimiter(int channels, int sampleRate) {
+    Limiter::Settings settings;
+    settings.makeUp = 1.f / kBusHeadroom;
+    settings.ceilingDb = -1.f;
+    settings.lookAhead = 0.0015;
+    settings.release = 0.15;
+    return Limiter(channels, sampleRate, settings);
+}
 
 // ---- clips --------------------------------------------------------------------------------
 
@@ -224,6 +241,7 @@ AudioDevice::~AudioDevice() {
     }
     if (backend_ == AudioBackend::Mixer) {
         mixer().haltChannel(-1);
+        if (outputLimiter_) mixer().setPostMix(nullptr, nullptr);
         mixer().closeAudio();
         mixerOpening = 0;
     }
@@ -292,6 +310,15 @@ void AudioDevice::finishOpening(bool wait) {
     }
     channelVoice_.assign(static_cast<size_t>(mixer().allocateChannels(kFirstChannels)), 0);
     mixerOpening = ++mixerOpenings;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (mixer().querySpec(&freq, &format, &channels) && format == AUDIO_S16SYS && channels >= 1 &&
+        channels <= 8) {
+        outputLimiter_ = std::make_unique<Limiter>(masterLimiter(channels, freq));
+        mixer().setPostMix(limitOutput, outputLimiter_.get());
+    } else {
+        log::error("audio: the output is not 16-bit, up to 8 channels: it plays without its limiter");
+    }
     // The sounds asked for meanwhile, in the order they were asked for.
     std::vector<Voice> waiting = std::move(voices_);
     voices_.clear();
@@ -345,6 +372,7 @@ uint64_t AudioDevice::startVoice(uint64_t source, const std::string& sourceName,
                                  const std::shared_ptr<AudioClip>& c, bool oneShot, bool loop, float volume,
                                  float scale, bool mute) {
     finishOpening();
+    catchUp();
     prune();
     record(oneShot ? AudioEvent::Kind::OneShot : AudioEvent::Kind::Start, c->name, sourceName, volume * scale,
            mute);
@@ -401,6 +429,7 @@ void AudioDevice::prune() {
 }
 
 void AudioDevice::stopVoice(uint64_t voice) {
+    catchUp();
     for (auto it = voices_.begin(); it != voices_.end(); ++it)
         if (it->id == voice) {
             halt(*it);
@@ -410,6 +439,7 @@ void AudioDevice::stopVoice(uint64_t voice) {
 }
 
 void AudioDevice::stopAllOf(uint64_t source) {
+    catchUp();
     for (Voice& v : voices_)
         if (v.source == source) halt(v);
     voices_.erase(
@@ -425,6 +455,7 @@ bool AudioDevice::voicePlaying(uint64_t voice) {
 }
 
 void AudioDevice::setSourceGain(uint64_t source, float volume, bool mute) {
+    catchUp();
     for (Voice& v : voices_) {
         if (v.source != source) continue;
         v.gain = gainOf(volume, v.scale, mute);
@@ -446,6 +477,7 @@ std::vector<VoiceInfo> AudioDevice::voices() const {
 
 void AudioDevice::pauseAll() {
     if (paused_) return;
+    catchUp();
     pausedAt_ = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
     paused_ = true;
     if (mixing()) mixer().pause(-1);
@@ -453,10 +485,79 @@ void AudioDevice::pauseAll() {
 
 void AudioDevice::resumeAll() {
     if (!paused_) return;
+    catchUp();
     double now = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
     pausedTotal_ += std::max(0.0, now - pausedAt_);
     paused_ = false;
     if (mixing()) mixer().resume(-1);
+}
+
+// ---- the offline mix ----------------------------------------------------------------------
+
+struct AudioDevice::OfflineMix {
+    Limiter limiter = masterLimiter(2, kDefaultSampleRate);
+    std::vector<int16_t> out;  // interleaved stereo, limited
+    double startedAt = 0.0;    // unscaled time of the first frame mixed
+};
+
+namespace {
+
+// Adds `frames` frames of `pcm` from frame `from` into `out` at channel volume `volume`, as
+// SDL2_mixer adds a channel (SDL_MixAudioFormat): each sample scaled by volume / 128, rounded
+// towards zero, and the sum held in 16 bits. A looping clip wraps; frames past a clip's end add
+// nothing. Clips at another rate are stepped through at theirs.
+void addVoice(std::vector<int16_t>& out, std::size_t at, std::size_t frames, const Pcm& pcm, uint64_t from,
+              bool loop, int volume) {
+    const std::size_t clipFrames = pcm.frames();
+    if (clipFrames == 0 || volume <= 0) return;
+    const int ch = pcm.channels;
+    for (std::size_t i = 0; i < frames; ++i) {
+        uint64_t f = from + i;
+        if (pcm.sampleRate != kDefaultSampleRate)
+            f = f * static_cast<uint64_t>(pcm.sampleRate) / static_cast<uint64_t>(kDefaultSampleRate);
+        if (f >= clipFrames) {
+            if (!loop) return;
+            f %= clipFrames;
+        }
+        const int16_t* src = &pcm.samples[static_cast<std::size_t>(f) * static_cast<std::size_t>(ch)];
+        for (int c = 0; c < 2; ++c) {
+            const int sample = (src[ch > 1 ? c : 0] * volume) / MIX_MAX_VOLUME;
+            int16_t& dst = out[(at + i) * 2 + static_cast<std::size_t>(c)];
+            dst = static_cast<int16_t>(std::clamp(dst + sample, -32768, 32767));
+        }
+    }
+}
+
+}  // namespace
+
+void AudioDevice::startOfflineMix() {
+    if (backend_ == AudioBackend::Mixer) throw std::logic_error("the offline mix is for the silent backend");
+    if (offline_) return;
+    offline_ = std::make_unique<OfflineMix>();
+    offline_->startedAt = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
+}
+
+void AudioDevice::catchUp() {
+    if (!offline_) return;
+    const double now = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
+    const std::size_t target = framesFor(now - offline_->startedAt, kDefaultSampleRate);
+    std::vector<int16_t>& out = offline_->out;
+    const std::size_t at = out.size() / 2;
+    if (target <= at) return;
+    const std::size_t frames = target - at;
+    out.resize(target * 2, 0);
+    if (!paused_)
+        for (Voice& v : voices_) {
+            if (v.clip->pcm) addVoice(out, at, frames, *v.clip->pcm, v.mixed, v.loop, mixerVolume(v.gain));
+            v.mixed += frames;
+        }
+    offline_->limiter.process(&out[at * 2], frames);
+}
+
+const std::vector<int16_t>& AudioDevice::offlineMix() {
+    if (!offline_) throw std::logic_error("the device does not mix offline");
+    catchUp();
+    return offline_->out;
 }
 
 }  // namespace platform

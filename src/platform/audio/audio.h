@@ -16,6 +16,16 @@
 // output opens, the sounds that still count as playing start from their beginning. An output
 // that does not open leaves the silent backend, with a log line.
 //
+// The mix: every voice is summed at its gain times kBusHeadroom (so that a pile-up of loud sounds
+// does not overflow the 16-bit sum), and the sum goes through the master limiter (limiter.h),
+// which brings it back up by the same amount and holds it under -1 dBFS: the output never
+// reaches full scale, whatever plays at once. The mixer's output runs it in SDL2_mixer's
+// post-mix hook, on the mixer's thread.
+//
+// Headless, the silent backend can also mix what it plays offline (startOfflineMix), through the
+// same gains and the same limiter, summed as SDL2_mixer sums its channels, in step with the frame
+// clock: the same run gives the same samples, as fast as the frames run.
+//
 // Everything else here runs on the game thread. Whether a sound has ended is asked of the mixer
 // when the game asks (isPlaying), never through the mixer's callbacks, which run on its own thread.
 #include <atomic>
@@ -27,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/limiter.h"
 #include "platform/audio/synth.h"
 #include "platform/core/object.h"
 
@@ -118,6 +129,11 @@ struct VoiceInfo {
     float gain = 0.f;  // what is applied now: 0 while muted
 };
 
+// What every voice is summed at, beside its own gain; the master limiter's make-up gain undoes it.
+constexpr float kBusHeadroom = 0.5f;
+// The master limiter of the mix, for `channels` at `sampleRate`.
+Limiter masterLimiter(int channels, int sampleRate);
+
 class AudioDevice {
   public:
     // Opens the process's device. The mixer backend falls back to the silent one (with a log
@@ -173,6 +189,15 @@ class AudioDevice {
     static bool heardYet() { return heardYet_; }
     static void setHeardYet(bool heard) { heardYet_ = heard; }
 
+    // Headless (the silent backend): from now on, mix what plays offline, 44.1 kHz 16-bit stereo,
+    // interleaved, one frame of output per frame-clock frame time. Throws on the mixer backend.
+    void startOfflineMix();
+    bool mixesOffline() const { return offline_ != nullptr; }
+    // The offline mix up to the current game frame (the limiter's 1.5 ms latency aside).
+    const std::vector<int16_t>& offlineMix();
+    // The sounds' samples are heard or mixed: music must be made, not only timed.
+    bool playsSamples() const { return backend_ == AudioBackend::Mixer || offline_ != nullptr; }
+
     // ---- for AudioSource ----------------------------------------------------------------
     uint64_t startVoice(uint64_t source, const std::string& sourceName, const std::shared_ptr<AudioClip>& c,
                         bool oneShot, bool loop, float volume, float scale, bool mute);
@@ -194,7 +219,9 @@ class AudioDevice {
         float gain = 0.f;
         double startClock = 0.0;  // silent backend
         int channel = -1;         // mixer backend
+        uint64_t mixed = 0;       // offline mix: frames of the clip mixed so far
     };
+    struct OfflineMix;
     bool playing(const Voice& v) const;
     // Whether the mixer sounds the voices (its output is open).
     bool mixing() const { return backend_ == AudioBackend::Mixer && !opening_; }
@@ -206,6 +233,8 @@ class AudioDevice {
     double clock() const;
     int freeChannel();
     void startMixer(OutputOpener opener);
+    // Offline mix: mixes what sounds up to the current frame (before anything changes what sounds).
+    void catchUp();
 
     static AudioDevice* current_;
 #ifdef __EMSCRIPTEN__
@@ -233,6 +262,8 @@ class AudioDevice {
     std::string openFailure_;
     Engine* engine_ = nullptr;
     std::unique_ptr<Subsystem> watcher_;
+    std::unique_ptr<Limiter> outputLimiter_;  // runs on the mixer's thread once installed
+    std::unique_ptr<OfflineMix> offline_;
 };
 
 }  // namespace platform

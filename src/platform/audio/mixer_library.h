@@ -22,6 +22,7 @@ struct MixerLibrary {
     void (*resume)(int channel) = nullptr;
     int (*haltChannel)(int channel) = nullptr;
     int (*playing)(int channel) = nullptr;
+    void (*setPostMix)(void (*mix)(void* user, Uint8* stream, int bytes), void* user) = nullptr;
 };
 
 // The library, loaded on the first call (from any thread; later calls wait for the first). Null

@@ -589,8 +589,52 @@ RenderTask renderSteps(LoopRender::State& st) {
         }
         out.resize(loopFrames);
     }
+    // Levelling: the loudness of blocks of 1024 frames, averaged over the song's window around each
+    // block, against the loop's own; the gain that brings each block to it, within the range,
+    // goes linearly from one block's centre to the next.
+    if (song.levelSeconds > 0.0 && out.frames() > 0) {
+        constexpr std::size_t kBlock = 1024;
+        const std::size_t blocks = (out.frames() + kBlock - 1) / kBlock;
+        std::vector<double> energy(blocks, 0.0);
+        double total = 0.0;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::size_t end = std::min(out.frames(), (b + 1) * kBlock);
+            for (std::size_t i = b * kBlock; i < end; ++i)
+                energy[b] += double(out.left[i]) * out.left[i] + double(out.right[i]) * out.right[i];
+            total += energy[b];
+            energy[b] /= static_cast<double>(end - b * kBlock);
+            if (b % 8 == 7) co_yield 0;
+        }
+        const double average = total / static_cast<double>(out.frames());
+        const auto half = static_cast<std::ptrdiff_t>(song.levelSeconds * sampleRate / kBlock / 2.0);
+        const auto count = static_cast<std::ptrdiff_t>(blocks);
+        std::vector<double> prefix(blocks + 1, 0.0);
+        for (std::size_t b = 0; b < blocks; ++b) prefix[b + 1] = prefix[b] + energy[b];
+        std::vector<float> gains(blocks, 1.f);
+        const double range = dbToGain(song.levelRangeDb);
+        for (std::ptrdiff_t b = 0; b < count; ++b) {
+            const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, b - half), hi = std::min(count, b + half + 1);
+            const double local = (prefix[static_cast<std::size_t>(hi)] - prefix[static_cast<std::size_t>(lo)]) /
+                                 static_cast<double>(hi - lo);
+            const double g = local > 0.0 ? std::sqrt(average / local) : range;
+            gains[static_cast<std::size_t>(b)] = static_cast<float>(std::clamp(g, 1.0 / range, range));
+        }
+        for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
+            for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
+                const double at = (static_cast<double>(i) + 0.5) / kBlock - 0.5;
+                const std::size_t b = at <= 0.0 ? 0 : std::min(blocks - 1, static_cast<std::size_t>(at));
+                const std::size_t next = std::min(blocks - 1, b + 1);
+                const float u = static_cast<float>(std::clamp(at - static_cast<double>(b), 0.0, 1.0));
+                const float g = gains[b] + (gains[next] - gains[b]) * u;
+                out.left[i] *= g;
+                out.right[i] *= g;
+            }
+            co_yield 0;
+        }
+    }
     // Gentle limiting: scaled to full scale, the loudest drum hits are bent down by softClip (whose
-    // output then peaks at exactly `top`) and everything is brought to the wanted peak, in one pass.
+    // output then peaks at exactly `top`) and everything is brought to the wanted peak, in one pass
+    // (or to the song's RMS, measured on the limited loop in a pass before, as far as the peak allows).
     const float knee = 0.7f;
     const float top = softClip(1.f, knee);
     float before = 0.f;
@@ -603,7 +647,19 @@ RenderTask renderSteps(LoopRender::State& st) {
         co_yield 0;
     }
     if (before > 0.f) {
-        const float post = static_cast<float>(dbToGain(st.peakDb)) / top;
+        float post = static_cast<float>(dbToGain(st.peakDb)) / top;
+        if (song.rmsDb < 0.0 && out.frames() > 0) {
+            double squares = 0.0;
+            for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
+                for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
+                    const double a = softClip(out.left[i] / before, knee), b = softClip(out.right[i] / before, knee);
+                    squares += a * a + b * b;
+                }
+                co_yield 0;
+            }
+            const double rms = std::sqrt(squares / (2.0 * static_cast<double>(out.frames())));
+            if (rms > 0.0) post = std::min(post, static_cast<float>(dbToGain(song.rmsDb) / rms));
+        }
         for (std::vector<float>* channel : {&out.left, &out.right})
             for (std::size_t from = 0; from < channel->size(); from += kSliceFrames) {
                 for (std::size_t i = from, end = std::min(channel->size(), from + kSliceFrames); i < end; ++i)

@@ -279,12 +279,21 @@ struct Song {
     int stepsPerBar = 16;
     int bars = 8;
     std::vector<Part> parts;
+    // Optional levelling: each stretch of the loop is brought towards the loop's average loudness
+    // (its RMS over `levelSeconds` around it), by at most `levelRangeDb` up or down; 0 = none.
+    // A quiet intro then sits as loud as the rest, as a background bed should.
+    double levelSeconds = 0.0;
+    double levelRangeDb = 12.0;
+    // Optional loudness: the loop is brought to this RMS in dBFS (below 0), as far as its peak
+    // allows; 0 = peak-normalised only. Songs with the same target play equally loud.
+    double rmsDb = 0.0;
     double stepSeconds() const { return 60.0 / bpm / stepsPerBeat; }
     double seconds() const { return stepSeconds() * stepsPerBar * bars; }
 };
 
 // Renders a song as a seamless loop of exactly `bars` bars (tails folded onto the start), with
-// short fades so it starts and ends at silence, softly limited and normalised to `peakDb`.
+// short fades so it starts and ends at silence, levelled if the song asks, softly limited and
+// normalised to `peakDb` (or to the song's RMS target, the peak staying at most `peakDb`).
 Stereo renderLoop(const Song& song, int sampleRate = kDefaultSampleRate, double peakDb = -1.5);
 
 // renderLoop a slice at a time, for a program with no thread to spare (the browser build): each

@@ -161,6 +161,12 @@ Window::Window(const WindowConfig& config) : config_(config) {
 #endif
         window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                    h, flags);
+        if (!window_ && (flags & SDL_WINDOW_OPENGL)) {
+            // A video driver without OpenGL (SDL's dummy driver): a window the software renderer draws.
+            sdlFailed("SDL_CreateWindow(OpenGL)");
+            window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                       h, flags & ~SDL_WINDOW_OPENGL);
+        }
         if (!window_) fail("SDL_CreateWindow");
         SDL_SetWindowMinimumSize(window_, config_.width / 5, config_.height / 5);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
