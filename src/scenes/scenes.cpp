@@ -120,6 +120,7 @@ ObjectDef quitCard() {
     card.with([](GameObject& o) {
         o.require<platform::UiRect>().stretch();
         o.add<platform::UiButton>().pressedTint = {1.f, 1.f, 1.f, 1.f};
+        o.add<platform::UiModal>();
     });
     card.inactive();
     ObjectDef box = kit::image("QuitCardBox", "dialogPanel", kCentre, {}, {380.f, 300.f});
@@ -143,7 +144,10 @@ ObjectDef pauseMenu() {
     menu.with([](GameObject& o) { o.add<platform::UiRect>().stretch(); });
     ObjectDef panel =
         kit::image(name::kPauseMenuPanel, "", kCentre, {}, {450.f, 800.f}, {0.f, 0.f, 0.03f, 0.72f});
-    panel.with([](GameObject& o) { o.require<platform::UiRect>().stretch(); });
+    panel.with([](GameObject& o) {
+        o.require<platform::UiRect>().stretch();
+        o.add<platform::UiModal>();
+    });
     ObjectDef box = kit::image("PauseBox", "dialogPanel", kCentre, {0.f, 20.f}, {360.f, 330.f});
     box.child(
         kit::text("PauseTitle", "PAUSED", kCentre, {0.f, 110.f}, {320.f, 60.f}, 44.f, {0.55f, 0.9f, 1.f, 1.f})
@@ -188,6 +192,10 @@ void buildMenuScene(platform::Engine& e) {
     onClick(root, name::kAchievs, login, &Login::Conquistas);
     onClick(root, name::kExit, login, &Login::Sair);
     onClick(root, name::kQuitCard, login, &Login::DismissQuitCard);
+    // The back key closes the settings bar when it is open.
+    auto& settings = root.requireChild(name::kSettings).require<platform::UiButton>();
+    settings.backButton = true;
+    settings.backWhileActive = root.findChild(name::kSettingsBar);
 }
 
 void buildGameScene(platform::Engine& e) {
@@ -202,7 +210,8 @@ void buildGameScene(platform::Engine& e) {
     joystick.circle = knob;
     joystick.outerCircle = base;
 
-    ObjectDef ui = kit::canvas("GameCanvas");
+    // Keys steer in play: they reach only its dialogs and the pause panel.
+    ObjectDef ui = kit::canvas("GameCanvas").with([](GameObject& o) { o.require<platform::Canvas>().keyNavigation = false; });
     ui.child(
         kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
     // The pause switch: its picture shows whether the game runs or is paused.
@@ -254,6 +263,7 @@ void buildGameOverScene(platform::Engine& e) {
     // The continue: a rewarded advert that, watched to the end, takes the run back to play.
     onClick(root, name::kContinue, screen, &GameOver::Continue);
     onClick(root, name::kMenuButton, screen, &GameOver::Login);
+    root.requireChild(name::kMenuButton).require<platform::UiButton>().backButton = true;
     e.place(achievementNoticeCanvas());
 }
 
@@ -335,6 +345,7 @@ void buildShopScene(platform::Engine& e) {
         onClick(name::kUpgradeHp, [shop] { shop->Upgrade(status::kHp); });
         onClick(name::kUpgradeDano, [shop] { shop->Upgrade(status::kDano); });
         onClick(name::kBack, [shop] { shop->Sair(); });
+        root.requireChild(name::kBack).require<platform::UiButton>().backButton = true;
     });
     e.place(ui);
     e.place(achievementNoticeCanvas());
@@ -362,6 +373,7 @@ void buildAchievementsScene(platform::Engine& e) {
     root.findChild(name::kBack)
         ->require<platform::UiButton>()
         .addClickListener([ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
+    root.findChild(name::kBack)->require<platform::UiButton>().backButton = true;
     e.place(achievementNoticeCanvas());
 }
 

@@ -104,8 +104,8 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"1 up\n# note\n0.5 up", 3, "expected a time of at least 1 (times never decrease), got '0.5'"},
         {"nan up", 1, "expected a time in seconds"},
         {"1e999 up", 1, "expected a time in seconds"},
-        {"0.5", 1, "expected an event after the time: down, move, up, tap, key or screenshot"},
-        {"\n\n1 jump 3", 3, "expected down, move, up, tap, key or screenshot, got 'jump'"},
+        {"0.5", 1, "expected an event after the time: down, move, up, tap, key, mouse, pad or screenshot"},
+        {"\n\n1 jump 3", 3, "expected down, move, up, tap, key, mouse, pad or screenshot, got 'jump'"},
         {"1 down 5", 1, "expected 'down X Y' with two numbers (a screen point in pixels)"},
         {"1 move a b", 1, "expected 'move X Y' with two numbers (a screen point in pixels)"},
         {"1 down 1 2 3", 1, "expected 'down X Y' with two numbers (a screen point in pixels)"},
@@ -457,7 +457,7 @@ TEST_F(ScriptTest, RunnerRejectsABadScriptBeforeStarting) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "probe: --script " + script +
-                       ":3: expected down, move, up, tap, key or screenshot, got 'hover'\n");
+                       ":3: expected down, move, up, tap, key, mouse, pad or screenshot, got 'hover'\n");
     EXPECT_TRUE(probeLog.empty());
 }
 

@@ -358,7 +358,10 @@ struct Session {
         elapsed = frameElapsed;
         ++frame;
         window->present();
-        if (frame == 1) tellFirstFrame();
+        if (frame == 1) {
+            tellFirstFrame();
+            window->startGamepads();
+        }
         return true;
     }
 
@@ -442,7 +445,7 @@ void countPagePointer(const InputEvent& e) {
         case InputEvent::Kind::Up:
             ++pagePointer.ups;
             break;
-        case InputEvent::Kind::Back:
+        default:
             break;
     }
 }
