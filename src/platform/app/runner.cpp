@@ -360,7 +360,7 @@ struct Session {
         window->present();
         if (frame == 1) {
             tellFirstFrame();
-            window->startGamepads();
+            if (!window->headless()) window->startGamepads();
         }
         return true;
     }

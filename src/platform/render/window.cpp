@@ -247,7 +247,7 @@ float axisValue(Sint16 v) {
 }  // namespace
 
 void Window::startGamepads() {
-    if (config_.headless || gamepadsStarted_) return;
+    if (gamepadsStarted_) return;
     gamepadsStarted_ = true;
     // SDL's built-in mapping database names the buttons of the common pads; pads plugged in
     // already arrive as added devices, like the ones plugged in later.

@@ -140,8 +140,8 @@ class Window {
 
     void toggleFullscreen();
 
-    // Starts SDL's game-controller layer (windowed; after the first frame, so that a start does
-    // not wait for the devices to be scanned). Pads come and go from then on.
+    // Starts SDL's game-controller layer (the runner does, windowed, after the first frame, so that
+    // a start does not wait for the devices to be scanned). Pads come and go from then on.
     void startGamepads();
 
     // Called with a window's (or headless frame's) SDL_Renderer just before it is destroyed, so that

@@ -386,6 +386,7 @@ void UiSystem::keys() {
 }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    focus() = {};  // a new interface starts with no focus, its ring hidden
     engine_.addSubsystem(this);
 }
 
