@@ -320,7 +320,7 @@ bool interfaceTakesKeys() {
 }
 
 Rect focusRingRect(Rect r) {
-    float pad = 5.f * uiScale();
+    float pad = 7.f * uiScale();
     return {r.x - pad, r.y - pad, r.w + 2.f * pad, r.h + 2.f * pad};
 }
 
@@ -515,14 +515,16 @@ void frame(SDL_Renderer* ren, SDL_Rect r, int t, Color c) {
     fillRect(ren, {r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c);
 }
 
-// The keys' focus: a bright amber frame edged in near-black on both sides, so that it shows on
-// light and dark buttons and on any backdrop.
+// The keys' focus: an amber band lined with white inside, edged in near-black on both sides, so
+// that it shows on light and dark buttons (the amber BUY too) and on any backdrop.
 void drawFocusRing(SDL_Renderer* ren, Rect ring, float scale) {
     SDL_Rect r = toSdl(ring);
     int edge = std::max(1, static_cast<int>(std::lround(1.5f * scale)));
-    int band = std::max(2, static_cast<int>(std::lround(3.f * scale)));
-    frame(ren, r, edge * 2 + band, {0.02f, 0.02f, 0.06f, 0.85f});
-    frame(ren, {r.x + edge, r.y + edge, r.w - 2 * edge, r.h - 2 * edge}, band, {1.f, 0.8f, 0.15f, 1.f});
+    int band = std::max(2, static_cast<int>(std::lround(3.5f * scale)));
+    auto inset = [](SDL_Rect q, int by) { return SDL_Rect{q.x + by, q.y + by, q.w - 2 * by, q.h - 2 * by}; };
+    frame(ren, r, 3 * edge + band, {0.02f, 0.02f, 0.06f, 0.85f});
+    frame(ren, inset(r, edge), band, {1.f, 0.8f, 0.15f, 1.f});
+    frame(ren, inset(r, edge + band), edge, {1.f, 1.f, 1.f, 1.f});
 }
 
 // `look`: the greying of the buttons above `o` that take no clicks (none: white).
