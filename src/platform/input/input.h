@@ -81,6 +81,9 @@ class Input {
     bool capturedByOverlay() const { return captured_; }
     bool overlayPointerBegan() const { return began_; }
     bool overlayKeyPressed(Key k) const { return keys_[index(k)].pressed; }
+    bool overlayBackPressed() const {
+        return back_ || keys_[index(Key::Escape)].pressed || pad_[index(PadButton::B)].pressed;
+    }
     bool overlayPadPressed(PadButton b) const { return pad_[index(b)].pressed; }
 
     // Feeding, by the window or the script.

@@ -315,6 +315,10 @@ bool interfaceFocusShown() {
     return focus().shown && focus().element;
 }
 
+bool interfaceKeysInUse() {
+    return focus().shown;
+}
+
 bool interfaceTakesKeys() {
     return !inReach().empty();
 }

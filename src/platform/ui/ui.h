@@ -261,6 +261,8 @@ class UiSystem : public Subsystem {
 Component* focusedInterfaceElement();
 bool interfaceFocusShown();
 bool interfaceTakesKeys();
+// The keys were used last (rather than the pointer): the ring shows wherever there is a focus.
+bool interfaceKeysInUse();
 // The ring drawn round a focused element's rectangle, in screen pixels.
 Rect focusRingRect(Rect element);
 
