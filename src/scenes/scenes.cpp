@@ -12,6 +12,7 @@
 #include "player/joystick.h"
 #include "scenes/achievement_data.h"
 #include "scenes/combat_templates.h"
+#include "scenes/controls_card.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
@@ -182,6 +183,8 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
     ui.child(settingsBar());
+    ui.child(controlsButton({0.f, 0.f}, {50.f, 50.f}));
+    ui.child(controlsCard());
     ui.child(quitCard());
     GameObject& root = e.place(ui);
     auto& login = root.add<Login>();
@@ -192,6 +195,7 @@ void buildMenuScene(platform::Engine& e) {
     onClick(root, name::kAchievs, login, &Login::Conquistas);
     onClick(root, name::kExit, login, &Login::Sair);
     onClick(root, name::kQuitCard, login, &Login::DismissQuitCard);
+    bindControlsCard(root);
     // The back key closes the settings bar when it is open.
     auto& settings = root.requireChild(name::kSettings).require<platform::UiButton>();
     settings.backButton = true;

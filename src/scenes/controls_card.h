@@ -1,0 +1,22 @@
+#pragma once
+// The controls card: what steers, fires and pauses, drawn as pictures (a finger dragging the
+// joystick, key caps, a gamepad). The menu's controls switch (bottom left) opens it; its BACK, or
+// the back key, closes it.
+#include "platform/core/template.h"
+
+namespace aw {
+
+namespace controls {
+constexpr const char* kButton = "Controls";    // the menu's switch that opens the card
+constexpr const char* kCard = "ControlsCard";  // the card, over the whole screen (hidden at first)
+constexpr const char* kBack = "ControlsBack";  // the card's BACK
+}  // namespace controls
+
+// The switch that opens the card, at `anchor` plus `offset`.
+platform::ObjectDef controlsButton(platform::Vec2 anchor, platform::Vec2 offset);
+// The card, hidden; its BACK hides it again.
+platform::ObjectDef controlsCard();
+// Makes the switch `controls::kButton` under `root` open the card `controls::kCard` under `root`.
+void bindControlsCard(platform::GameObject& root);
+
+}  // namespace aw
