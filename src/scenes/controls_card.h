@@ -1,6 +1,6 @@
 #pragma once
 // The controls card: what steers, fires and pauses, drawn as pictures (a finger dragging the
-// joystick, key caps, a gamepad). The menu's controls switch (bottom left) opens it; its BACK, or
+// joystick, key caps, a gamepad). The menu's controls switch (top left) opens it; its BACK, or
 // the back key, closes it.
 #include "platform/core/template.h"
 

@@ -183,7 +183,7 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
     ui.child(settingsBar());
-    ui.child(controlsButton({0.f, 0.f}, {50.f, 50.f}));
+    ui.child(controlsButton(kTopLeft, {50.f, -50.f}));
     ui.child(controlsCard());
     ui.child(quitCard());
     GameObject& root = e.place(ui);
