@@ -675,6 +675,22 @@ TEST_F(UiKeysTest, LeftAndRightStepAFocusedSliderAndTheBackKeyPressesTheBackButt
     EXPECT_NEAR(told[1], 0.6f, 1e-6f);
     EXPECT_NEAR(told[2], 0.55f, 1e-6f);
     EXPECT_EQ(focused(), "Volume");
+    // At its end, left goes on to what lies left of it.
+    int beside = 0;
+    button("Switch", c, {40, 490}, &beside);
+    s.setValueWithoutNotify(0.05f);
+    key(Key::Left);
+    EXPECT_EQ(s.value(), 0.f);
+    EXPECT_EQ(focused(), "Volume");
+    key(Key::Left);
+    EXPECT_EQ(focused(), "Switch");
+    pad(PadButton::RightShoulder);  // the shoulders step as Tab does: Switch is the last, so on wraps
+    EXPECT_EQ(focused(), "Volume");
+    pad(PadButton::LeftShoulder);
+    EXPECT_EQ(focused(), "Switch");
+    key(Key::Right);
+    EXPECT_EQ(focused(), "Volume");
+    told.clear();
 
     Input::get().pressBack();
     frames(1);

@@ -349,7 +349,10 @@ void UiSystem::keys() {
     bool down = in.keyPressed(Key::Down) || in.padPressed(PadButton::DpadDown);
     bool left = in.keyPressed(Key::Left) || in.padPressed(PadButton::DpadLeft);
     bool right = in.keyPressed(Key::Right) || in.padPressed(PadButton::DpadRight);
-    bool tab = in.keyPressed(Key::Tab);
+    // Tab, and the pad's shoulders: the right one on, the left one back.
+    bool backward = in.keyHeld(Key::Shift) || in.padPressed(PadButton::LeftShoulder);
+    bool tab = in.keyPressed(Key::Tab) || in.padPressed(PadButton::LeftShoulder) ||
+               in.padPressed(PadButton::RightShoulder);
     bool press = in.keyPressed(Key::Enter) || in.keyPressed(Key::Space) || in.padPressed(PadButton::A);
     bool back = in.backPressed();
 
@@ -372,7 +375,8 @@ void UiSystem::keys() {
         if (auto* b = dynamic_cast<UiButton*>(current); b && b->takesClicks()) b->click();
         return;
     }
-    if (slider && (left || right)) {
+    // Left and right turn a focused slider; at its end they go on to what lies that way.
+    if (slider && (left || right) && (right ? slider->value() < 1.f : slider->value() > 0.f)) {
         slider->setValue(slider->value() + (right ? kSliderStep : -kSliderStep));
         return;
     }
@@ -380,7 +384,7 @@ void UiSystem::keys() {
     if (tab) {
         auto it = std::find(all.begin(), all.end(), current);
         size_t i = static_cast<size_t>(it - all.begin()), n = all.size();
-        next = all[in.keyHeld(Key::Shift) ? (i + n - 1) % n : (i + 1) % n];
+        next = all[backward ? (i + n - 1) % n : (i + 1) % n];
     } else {
         Vec2 d{right ? 1.f : (left ? -1.f : 0.f), up ? 1.f : (down ? -1.f : 0.f)};
         if (d.x != 0.f && d.y != 0.f) d = d * (1.f / std::sqrt(2.f));
