@@ -734,6 +734,12 @@ TEST_F(UiKeysTest, TheRingShowsFromAKeyUntilThePointerMovesAndIsDrawnRoundTheEle
         // The button itself is drawn as before inside the ring.
         EXPECT_TRUE(near(shown.at(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(r.y + r.h * 0.5f)), 51, 51, 204));
     }
+    // A card over the whole screen is ringed at the screen's edges.
+    Rect whole = focusRingRect({0.f, 0.f, 450.f, 800.f});
+    EXPECT_EQ(whole.x, 0.f);
+    EXPECT_EQ(whole.y, 0.f);
+    EXPECT_EQ(whole.w, 450.f);
+    EXPECT_EQ(whole.h, 800.f);
     Input::get().hover({10, 10});
     frames(1);
     EXPECT_FALSE(interfaceFocusShown());

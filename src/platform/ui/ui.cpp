@@ -325,7 +325,11 @@ bool interfaceTakesKeys() {
 
 Rect focusRingRect(Rect r) {
     float pad = 7.f * uiScale();
-    return {r.x - pad, r.y - pad, r.w + 2.f * pad, r.h + 2.f * pad};
+    // Round the element, but never off the screen (a card that covers it is ringed at its edges).
+    Rect s = screenRect();
+    float x0 = std::max(s.x, r.x - pad), y0 = std::max(s.y, r.y - pad);
+    float x1 = std::min(s.x + s.w, r.x + r.w + pad), y1 = std::min(s.y + s.h, r.y + r.h + pad);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
 void UiSystem::keys() {

@@ -264,7 +264,7 @@ bool interfaceFocusShown();
 bool interfaceTakesKeys();
 // The keys were used last (rather than the pointer): the ring shows wherever there is a focus.
 bool interfaceKeysInUse();
-// The ring drawn round a focused element's rectangle, in screen pixels.
+// The ring drawn round a focused element's rectangle, in screen pixels, kept on the screen.
 Rect focusRingRect(Rect element);
 
 // Lays out every canvas of the current engine now.
