@@ -1,7 +1,7 @@
 #pragma once
 // The controls card: what steers, fires and pauses, drawn as pictures (a finger dragging the
-// joystick, key caps, a gamepad). The menu's controls switch (top left) opens it; its BACK, or
-// the back key, closes it.
+// joystick, key caps, a gamepad). The controls switch opens it: on the menu (top left) and on the
+// pause panel (its top right); its BACK, or the back key, closes it (the game stays paused).
 #include "platform/core/template.h"
 
 namespace aw {

@@ -157,6 +157,7 @@ ObjectDef pauseMenu() {
         kit::button(name::kResumeButton, "buttonBackground", "RESUME", kCentre, {0.f, 10.f}, {290.f, 76.f}));
     box.child(kit::button(name::kQuitButton, "buttonBackground", "QUIT TO MENU", kCentre, {0.f, -90.f},
                           {290.f, 76.f}));
+    box.child(controlsButton(kTopRight, {-40.f, -40.f}));
     panel.child(std::move(box));
     menu.child(std::move(panel));
     menu.with([](GameObject& o) {
@@ -243,7 +244,8 @@ void buildGameScene(platform::Engine& e) {
     ui.child(kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f}));
     ui.child(bonusOfferDialog());
     ui.child(pauseMenu());
-    e.place(ui);
+    ui.child(controlsCard());
+    bindControlsCard(e.place(ui));
     e.place(enemySpawnerObject());
     e.place(consumableSpawnerObject());
     e.place(achievementNoticeCanvas());

@@ -367,6 +367,9 @@ TEST_F(WindowInputTest, KeysArriveDownAndUpAndTheMouseIsToldOnceAfterThem) {
 }
 
 TEST_F(WindowInputTest, APadPluggedInWhileRunningIsConnectedAndItsButtonsAndStickArrive) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's pads are the page's (the browser test); node has no gamepads";
+#endif
     window.startGamepads();
     // SDL's virtual pad, laid out as a game controller.
     int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,

@@ -60,6 +60,25 @@ TEST_F(ControlsCardTest, TheMenuSwitchOpensTheCardOfPicturesWhichHoldsTheFocusAn
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
+TEST_F(ControlsCardTest, OnThePausePanelTheBackKeyClosesTheCardFirstAndThenResumes) {
+    enterGame();
+    key(platform::Key::P);
+    ASSERT_TRUE(Stillmark::status);
+    platform::GameObject& game = *engine.find("GameCanvas");
+    platform::GameObject& gameCard = game.requireChild(controls::kCard);
+    game.requireChild(controls::kButton).require<platform::UiButton>().click();
+    framesWithInput(1);
+    ASSERT_TRUE(gameCard.activeInHierarchy());
+    EXPECT_EQ(platform::focusedInterfaceElement()->gameObject().name(), controls::kBack);
+    key(platform::Key::Escape);
+    EXPECT_FALSE(gameCard.activeSelf());
+    EXPECT_TRUE(Stillmark::status) << "the back key that closed the card also resumed";
+    EXPECT_EQ(platform::focusedInterfaceElement()->gameObject().name(), name::kResumeButton);
+    key(platform::Key::Escape);
+    EXPECT_FALSE(Stillmark::status);
+    EXPECT_EQ(engine.errorCount(), 0u);
+}
+
 TEST_F(ControlsCardTest, TheBackKeyOnTheGameOverPressesMenu) {
     engine.loadSceneNow(scene::kMenu);
     framesWithInput(1);

@@ -86,6 +86,14 @@ class Input {
     }
     bool overlayPadPressed(PadButton b) const { return pad_[index(b)].pressed; }
 
+    // The back press of this frame was answered (the interface pressed a BACK with it): nobody
+    // else sees it.
+    void consumeBack() {
+        back_ = false;
+        keys_[index(Key::Escape)].pressed = false;
+        pad_[index(PadButton::B)].pressed = false;
+    }
+
     // Feeding, by the window or the script.
     void press(Vec2 screenPoint);
     void move(Vec2 screenPoint);

@@ -365,6 +365,7 @@ void UiSystem::keys() {
         for (Component* e : all)
             if (auto* b = dynamic_cast<UiButton*>(e);
                 b && b->backButton && (!b->backWhileActive || b->backWhileActive->activeInHierarchy())) {
+                Input::get().consumeBack();  // the game's own back rule (the pause) does not see it
                 b->click();
                 return;
             }
