@@ -64,8 +64,8 @@ ObjectDef picture(const std::string& name, const std::string& sprite, Vec2 at, V
 
 }  // namespace
 
-ObjectDef controlsButton(Vec2 anchor, Vec2 offset) {
-    return kit::button(controls::kButton, "controlsButton", "", anchor, offset, {64.f, 64.f});
+ObjectDef controlsButton(Vec2 anchor, Vec2 offset, float size) {
+    return kit::button(controls::kButton, "controlsButton", "", anchor, offset, {size, size});
 }
 
 ObjectDef controlsCard() {

@@ -12,8 +12,8 @@ constexpr const char* kCard = "ControlsCard";  // the card, over the whole scree
 constexpr const char* kBack = "ControlsBack";  // the card's BACK
 }  // namespace controls
 
-// The switch that opens the card, at `anchor` plus `offset`.
-platform::ObjectDef controlsButton(platform::Vec2 anchor, platform::Vec2 offset);
+// The switch that opens the card, at `anchor` plus `offset`, `size` units across.
+platform::ObjectDef controlsButton(platform::Vec2 anchor, platform::Vec2 offset, float size = 64.f);
 // The card, hidden; its BACK hides it again.
 platform::ObjectDef controlsCard();
 // Makes the switch `controls::kButton` under `root` open the card `controls::kCard` under `root`.

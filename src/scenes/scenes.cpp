@@ -157,7 +157,7 @@ ObjectDef pauseMenu() {
         kit::button(name::kResumeButton, "buttonBackground", "RESUME", kCentre, {0.f, 10.f}, {290.f, 76.f}));
     box.child(kit::button(name::kQuitButton, "buttonBackground", "QUIT TO MENU", kCentre, {0.f, -90.f},
                           {290.f, 76.f}));
-    box.child(controlsButton(kTopRight, {-40.f, -40.f}));
+    box.child(controlsButton(kTopRight, {-34.f, -34.f}, 50.f));
     panel.child(std::move(box));
     menu.child(std::move(panel));
     menu.with([](GameObject& o) {
