@@ -1349,6 +1349,102 @@ Image watchAdButton() {
     return cv.image;
 }
 
+// ---- The controls card -----------------------------------------------------------------------------
+
+namespace {
+
+// A key cap `w` units wide: a dark face on a deeper rim, a lit top edge; its letters are the
+// interface's text laid over it.
+Image keyCapOf(float w) {
+    Canvas cv(w + .1f, 1.1f);
+    float hw = w * .5f;
+    Box outer = cv.box(-hw, -.5f, hw, .5f);
+    cv.fill(Mask::roundRect(outer, px(.16f)), hexRgb(0x070a1c));
+    cv.fill(cv.roundRect(-hw + .06f, -.38f, hw - .06f, .46f, .12f),
+            cv.linear({0, .46f}, {0, -.38f}, {{0, hexRgb(0x3a4a8e)}, {1, hexRgb(0x1a2250)}}));
+    cv.fill(cv.roundRect(-hw + .16f, .34f, hw - .16f, .4f, .03f), withAlpha(kWhite, .22f));
+    cv.fill(Mask::roundRectOutline(outer, px(.16f), px(.035f)), withAlpha(kCyan, .75f));
+    return cv.image;
+}
+
+}  // namespace
+
+Image keyCap() {
+    return keyCapOf(1.f);
+}
+
+Image keyCapWide() {
+    return keyCapOf(2.4f);
+}
+
+Image gamepadOutline() {
+    Canvas cv(3.4f, 2.2f);
+    // The body: a bar with two grips below, drawn as an outline over a faint fill.
+    Mask body = cv.roundRect(-1.35f, -.2f, 1.35f, .75f, .4f);
+    body.unite(cv.ellipse({-1.f, -.35f}, {.48f, .62f}, .35f));
+    body.unite(cv.ellipse({1.f, -.35f}, {.48f, .62f}, -.35f));
+    cv.fill(body, withAlpha(hexRgb(0x1a2250), .85f));
+    Mask edge = body;
+    Mask inner = cv.roundRect(-1.28f, -.13f, 1.28f, .68f, .34f);
+    inner.unite(cv.ellipse({-1.f, -.35f}, {.41f, .55f}, .35f));
+    inner.unite(cv.ellipse({1.f, -.35f}, {.41f, .55f}, -.35f));
+    edge.subtract(inner);
+    cv.fill(edge, withAlpha(kCyan, .8f));
+    // The left stick, lit: it steers.
+    cv.halo(cv.circle({-.62f, .3f}, .26f), .08f, withAlpha(kCyan, .7f));
+    cv.fill(cv.circle({-.62f, .3f}, .26f), hexRgb(0x0a0e26));
+    cv.fill(cv.ring({-.62f, .3f}, .26f, .05f), kCyan);
+    cv.fill(cv.circle({-.62f, .3f}, .12f), kIce);
+    // The d-pad, lit too.
+    Mask cross = cv.roundRect(-.42f, -.26f, -.08f, -.14f, .02f);
+    cross.unite(cv.roundRect(-.31f, -.37f, -.19f, -.03f, .02f));
+    cv.fill(cross, kCyan);
+    // The face buttons: A (the lower, green) fires; B, X, Y dim.
+    const Vec2 face{.72f, .3f};
+    cv.fill(cv.circle({face.x, face.y - .2f}, .1f), kGreen);
+    cv.fill(cv.circle({face.x + .2f, face.y}, .09f), withAlpha(kRed, .7f));
+    cv.fill(cv.circle({face.x - .2f, face.y}, .09f), withAlpha(kBlue, .7f));
+    cv.fill(cv.circle({face.x, face.y + .2f}, .09f), withAlpha(kGold, .7f));
+    // Start, between them.
+    cv.fill(cv.roundRect(.08f, .38f, .3f, .46f, .04f), kWhite);
+    cv.fill(cv.roundRect(-.3f, .38f, -.08f, .46f, .04f), withAlpha(kWhite, .45f));
+    return cv.image;
+}
+
+Image fingerDrag() {
+    Canvas cv(2.6f, 2.2f);
+    // The floating joystick where the finger went down, and the drag that moves its knob.
+    const Vec2 base{-.45f, -.25f}, knob{.35f, .25f};
+    cv.fill(cv.ring(base, .75f, .06f), withAlpha(kCyan, .55f));
+    cv.fill(cv.line(base, knob, .05f), withAlpha(kCyan, .35f));
+    cv.halo(cv.circle(knob, .3f), .08f, withAlpha(kCyan, .6f));
+    cv.fill(cv.circle(knob, .3f), withAlpha(kCyan, .55f));
+    // An arrow head pointing the way of the drag.
+    cv.fill(cv.polygon({{.95f, .62f}, {.62f, .62f}, {.95f, .29f}}), kIce);
+    cv.fill(cv.line({.62f, .3f}, {.93f, .6f}, .06f), kIce);
+    // The fingertip on the knob: a rounded finger coming up from below.
+    Mask finger = cv.roundRect(.2f, -1.05f, .56f, .35f, .18f);
+    cv.fill(finger, hexRgb(0xf2c9a8));
+    cv.fill(cv.roundRect(.27f, .05f, .49f, .3f, .09f), hexRgb(0xfbe3d0));
+    cv.fill(Mask::roundRectOutline(cv.box(.2f, -1.05f, .56f, .35f), px(.18f), px(.03f)), hexRgb(0x8a5a3c));
+    return cv.image;
+}
+
+Image controlsButton() {
+    Canvas cv(kSwitch, kSwitch);
+    cv.image = switchFace();
+    // A small pad in the face.
+    Mask body = cv.roundRect(-.24f, -.04f, .24f, .12f, .07f);
+    body.unite(cv.circle({-.17f, -.07f}, .09f));
+    body.unite(cv.circle({.17f, -.07f}, .09f));
+    cv.fill(body, kIconColour);
+    cv.fill(cv.roundRect(-.2f, .02f, -.1f, .06f, .01f), hexRgb(0x0c1230));
+    cv.fill(cv.roundRect(-.17f, -.01f, -.13f, .09f, .01f), hexRgb(0x0c1230));
+    cv.fill(cv.circle({.15f, .06f}, .025f), hexRgb(0x0c1230));
+    cv.fill(cv.circle({.2f, .01f}, .025f), hexRgb(0x0c1230));
+    return cv.image;
+}
+
 // ---- Everything, by name -----------------------------------------------------------------------------
 
 Image appIcon(int size, float shipShare) {
@@ -1476,6 +1572,11 @@ std::vector<SpriteSet> catalogue(float worldPixelsPerUnit, const std::function<b
     one("upgradeDano", [] { return upgradeDano(); });
     one("buyButton", [] { return buyButton(); });
     one("watchAdButton", [] { return watchAdButton(); });
+    one("keyCap", [] { return keyCap(); });
+    one("keyCapWide", [] { return keyCapWide(); });
+    one("gamepadOutline", [] { return gamepadOutline(); });
+    one("fingerDrag", [] { return fingerDrag(); });
+    one("controlsButton", [] { return controlsButton(); });
     return all;
 }
 

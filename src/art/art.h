@@ -118,6 +118,11 @@ platform::Image upgradeHp();      // shop: the hit-point upgrade, a heart with a
 platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a crosshair, 1.0 units
 platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
 platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
+platform::Image keyCap();          // controls card: a key cap for one letter, 1.0 units
+platform::Image keyCapWide();      // ... for a word (SPACE, ENTER), 2.4 x 1.0 units
+platform::Image gamepadOutline();  // ... a pad, its left stick, d-pad, A and Start lit, 3.4 x 2.2 units
+platform::Image fingerDrag();      // ... a finger dragging the floating joystick's knob, 2.6 x 2.2 units
+platform::Image controlsButton();  // menu: the switch that opens the controls card, 0.9 units
 
 // ---- The game's icon -----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "combat/effects.h"
 #include "platform/core/animation.h"
 #include "platform/input/input.h"
+#include "platform/ui/ui.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
 #include "ui/hud.h"
@@ -52,9 +53,51 @@ platform::Routine Joystick::Player() {
     take(spawned::kDroneFollowD, droneFollowD);
 }
 
+const char* Joystick::sourceName(Source s) {
+    switch (s) {
+        case Source::Touch:
+            return "touch";
+        case Source::Keys:
+            return "keys";
+        case Source::Pad:
+            return "pad";
+        case Source::None:
+            break;
+    }
+    return nullptr;
+}
+
+bool Joystick::keySteering(Vec2& direction, Source& from) const {
+    if (platform::interfaceTakesKeys()) return false;
+    const Input& input = Input::get();
+    Vec2 keys = input.keySteering(), pad = input.padSteering();
+    if (keys.x != 0.f || keys.y != 0.f) {
+        direction = keys, from = Source::Keys;
+        return true;
+    }
+    if (pad.x != 0.f || pad.y != 0.f) {
+        direction = pad, from = Source::Pad;
+        return true;
+    }
+    return false;
+}
+
+// Space, Enter or the pad's A click the laser button as a tap would, while it shows.
+void Joystick::fireSpecialByKey() {
+    const Input& input = Input::get();
+    if (!input.keyPressed(platform::Key::Space) && !input.keyPressed(platform::Key::Enter) &&
+        !input.padPressed(platform::PadButton::A))
+        return;
+    if (engine().time().timeScale() != 1.f || platform::interfaceTakesKeys()) return;
+    platform::GameObject* special = engine().find(name::kSpecial);
+    if (!special || !special->activeInHierarchy()) return;
+    if (auto* b = special->get<platform::UiButton>(); b && b->takesClicks()) b->click();
+}
+
 void Joystick::update() {
     Input& input = Input::get();
     if (platform::GameObject* h = engine().find(spawned::kHealPlayer); h && !heal) heal = h;
+    fireSpecialByKey();
 
     if (input.pointerBegan() && engine().time().timeScale() == 1.f) {
         pointA = worldPoint(input.pointerPosition(), *CameraMain);
@@ -84,7 +127,11 @@ void Joystick::fixedUpdate() {
     if (touchStart) {
         Vec2 direction = (pointB - pointA).clampedLength(1.f);
         moveCharacter(direction);
+        source_ = Source::Touch;
         circle->transform().setPosition({pointA.x + direction.x, pointA.y + direction.y, 0.f});
+    } else if (Vec2 direction; keySteering(direction, source_)) {
+        setSpritesShown(false);
+        moveCharacter(direction);
     } else {
         setSpritesShown(false);
         engine().startRoutine(*this, NotMove(), "NotMove");

@@ -109,6 +109,11 @@ void addReportFields(platform::Engine& e) {
             return;
         }
         j = {{"centre", {js->centre().x, js->centre().y}}, {"touching", js->touching()}};
+        // What moved the ship last: "touch", "keys", "pad", or null before anything did.
+        if (const char* source = Joystick::sourceName(js->source()))
+            j["source"] = source;
+        else
+            j["source"] = nullptr;
         if (platform::GameObject* knob = e.find(name::kJoystickKnob)) {
             platform::Vec3 k = knob->transform().position();
             j["knob"] = {k.x, k.y};

@@ -86,6 +86,7 @@ ObjectDef dialog(const std::string& name, Vec2 anchor, Vec2 offset, Vec2 size,
     constexpr float kOpenSeconds = 0.25f, kCloseSeconds = 0.3f, kRise = 14.f;
     const std::string boxName = name + "Box";
     ObjectDef box = image(boxName, "dialogPanel", {0.5f, 0.5f}, {}, size);
+    box.with([](GameObject& o) { o.add<platform::UiModal>(); });  // open, it holds the keys' focus
     for (auto& c : content) box.child(std::move(c));
     ObjectDef d = element(name, anchor, offset, size);
     d.child(std::move(box));

@@ -13,6 +13,7 @@
 #include "player/joystick.h"
 #include "scenes/achievement_data.h"
 #include "scenes/combat_templates.h"
+#include "scenes/controls_card.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/vocabulary.h"
@@ -141,6 +142,7 @@ ObjectDef quitCard() {
     card.with([](GameObject& o) {
         o.require<platform::UiRect>().stretch();
         o.add<platform::UiButton>().pressedTint = {1.f, 1.f, 1.f, 1.f};
+        o.add<platform::UiModal>();
     });
     card.inactive();
     ObjectDef box = kit::image("QuitCardBox", "dialogPanel", kCentre, {}, {380.f, 300.f});
@@ -164,7 +166,10 @@ ObjectDef pauseMenu() {
     menu.with([](GameObject& o) { o.add<platform::UiRect>().stretch(); });
     ObjectDef panel =
         kit::image(name::kPauseMenuPanel, "", kCentre, {}, {450.f, 800.f}, {0.f, 0.f, 0.03f, 0.72f});
-    panel.with([](GameObject& o) { o.require<platform::UiRect>().stretch(); });
+    panel.with([](GameObject& o) {
+        o.require<platform::UiRect>().stretch();
+        o.add<platform::UiModal>();
+    });
     ObjectDef box = kit::image("PauseBox", "dialogPanel", kCentre, {0.f, 20.f}, {360.f, 330.f});
     box.child(
         kit::text("PauseTitle", "PAUSED", kCentre, {0.f, 110.f}, {320.f, 60.f}, 44.f, {0.55f, 0.9f, 1.f, 1.f})
@@ -173,6 +178,7 @@ ObjectDef pauseMenu() {
         kit::button(name::kResumeButton, "buttonBackground", "RESUME", kCentre, {0.f, 10.f}, {290.f, 76.f}));
     box.child(kit::button(name::kQuitButton, "buttonBackground", "QUIT TO MENU", kCentre, {0.f, -90.f},
                           {290.f, 76.f}));
+    box.child(controlsButton(kTopRight, {-34.f, -34.f}, 50.f));
     panel.child(std::move(box));
     menu.child(std::move(panel));
     menu.with([](GameObject& o) {
@@ -205,6 +211,8 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(kit::image("AchievsOutMedal", "iconOuro", kTopRight, {-50.f, -50.f}, {40.f, 40.f})
                  .with([](GameObject& o) { o.require<platform::UiImage>().raycastTarget = false; }));
     ui.child(settingsBar());
+    ui.child(controlsButton(kTopLeft, {50.f, -50.f}));
+    ui.child(controlsCard());
     ui.child(quitCard());
     GameObject& root = e.place(ui);
     auto& login = root.add<Login>();
@@ -216,6 +224,11 @@ void buildMenuScene(platform::Engine& e) {
     onClick(root, name::kAchievsOut, login, &Login::Conquistas);
     onClick(root, name::kExit, login, &Login::Sair);
     onClick(root, name::kQuitCard, login, &Login::DismissQuitCard);
+    bindControlsCard(root);
+    // The back key closes the settings bar when it is open.
+    auto& settings = root.requireChild(name::kSettings).require<platform::UiButton>();
+    settings.backButton = true;
+    settings.backWhileActive = root.findChild(name::kSettingsBar);
 }
 
 void buildGameScene(platform::Engine& e) {
@@ -231,7 +244,8 @@ void buildGameScene(platform::Engine& e) {
     joystick.circle = knob;
     joystick.outerCircle = base;
 
-    ObjectDef ui = kit::canvas("GameCanvas");
+    // Keys steer in play: they reach only its dialogs and the pause panel.
+    ObjectDef ui = kit::canvas("GameCanvas").with([](GameObject& o) { o.require<platform::Canvas>().keyNavigation = false; });
     ui.child(
         kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
     // The pause switch: its picture shows whether the game runs or is paused.
@@ -288,7 +302,8 @@ void buildGameScene(platform::Engine& e) {
         hud.lastLife = root.findChild(name::kLastLife);
         hud.extraLifeIcon = root.findChild(name::kExtraLifeIcon);
     });
-    e.place(ui);
+    ui.child(controlsCard());
+    bindControlsCard(e.place(ui));
     e.place(enemySpawnerObject());
     e.place(consumableSpawnerObject());
     e.place(achievementNoticeCanvas());
@@ -312,6 +327,7 @@ void buildGameOverScene(platform::Engine& e) {
     // The continue: a rewarded advert that, watched to the end, takes the run back to play.
     onClick(root, name::kContinue, screen, &GameOver::Continue);
     onClick(root, name::kMenuButton, screen, &GameOver::Login);
+    root.requireChild(name::kMenuButton).require<platform::UiButton>().backButton = true;
     e.place(achievementNoticeCanvas());
 }
 
@@ -393,6 +409,7 @@ void buildShopScene(platform::Engine& e) {
         onClick(name::kUpgradeHp, [shop] { shop->Upgrade(status::kHp); });
         onClick(name::kUpgradeDano, [shop] { shop->Upgrade(status::kDano); });
         onClick(name::kBack, [shop] { shop->Sair(); });
+        root.requireChild(name::kBack).require<platform::UiButton>().backButton = true;
     });
     e.place(ui);
     e.place(achievementNoticeCanvas());
@@ -420,6 +437,7 @@ void buildAchievementsScene(platform::Engine& e) {
     root.findChild(name::kBack)
         ->require<platform::UiButton>()
         .addClickListener([ref = platform::Ref<Achievs>(screen)] { ref->Voltar(); });
+    root.findChild(name::kBack)->require<platform::UiButton>().backButton = true;
     e.place(achievementNoticeCanvas());
 }
 

@@ -101,7 +101,8 @@ void Stillmark::start() {
 }
 
 void Stillmark::update() {
-    if (detectEscapeKey && platform::Input::get().backPressed()) TogglePause();
+    // The back key, and P or the pad's Start.
+    if (detectEscapeKey && platform::Input::get().pauseKeyPressed()) TogglePause();
 }
 
 void Stillmark::onDestroy() {

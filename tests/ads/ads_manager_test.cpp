@@ -145,6 +145,31 @@ TEST_F(AdsManagerTest, AResultGivesBackTheTimeScaleThePauseSwitchCallsFor) {
     }
 }
 
+TEST_F(AdsManagerTest, TheOpenOfferTakesTheKeysAndItsAnswersArePressedByThem) {
+    enterGameWithOffer();
+    auto alert = countAlertStates();
+    float x = ship().transform().position().x;
+    auto press = [&](platform::Key k) {
+        platform::Input::get().key(k, true);
+        framesWithInput(1);
+        platform::Input::get().key(k, false);
+        framesWithInput(1);
+    };
+    press(platform::Key::Down);  // shows the focus on YES
+    ASSERT_NE(platform::focusedInterfaceElement(), nullptr);
+    EXPECT_EQ(platform::focusedInterfaceElement()->gameObject().name(), name::kSim);
+    press(platform::Key::Right);
+    EXPECT_EQ(platform::focusedInterfaceElement()->gameObject().name(), name::kNao);
+    press(platform::Key::Enter);
+    seconds(1.0);
+    EXPECT_EQ(alert->entered[anim::kDialogClose], 1);
+    EXPECT_EQ(shownCount(), 0u);
+    // Closed, the keys are the ship's again.
+    platform::Input::get().key(platform::Key::Right, true);
+    framesWithInput(10);
+    EXPECT_GT(ship().transform().position().x, x);
+}
+
 TEST_F(AdsManagerTest, TheBonusAdvertAddsRunPointsFromTheLevels) {
     struct Case {
         AdOutcome outcome;

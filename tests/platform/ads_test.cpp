@@ -147,6 +147,38 @@ TEST_F(AdsTest, CloseButtonSkipsAndTheOverlayBlocksInputMeanwhile) {
     EXPECT_TRUE(Input::get().pointerBegan());  // the game has its pointer back
 }
 
+TEST_F(AdsTest, EnterAOrTheBackKeyCloseTheCardAndTheGameDoesNotSeeThem) {
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+    } cases[] = {
+        {"enter", [] { Input::get().key(Key::Enter, true); }},
+        {"escape", [] { Input::get().key(Key::Escape, true); }},
+        {"back key", [] { Input::get().pressBack(); }},
+        {"pad a", [] { Input::get().padConnect(true), Input::get().padButton(PadButton::A, true); }},
+        {"pad b", [] { Input::get().padConnect(true), Input::get().padButton(PadButton::B, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input::get().reset();
+        results.clear();
+        show();
+        frames(2);
+        Input::get().key(Key::Space, true);  // not a key of the card
+        Input::get().beginFrame();
+        frames(2);
+        EXPECT_TRUE(results.empty());
+        c.press();
+        Input::get().beginFrame();
+        EXPECT_FALSE(Input::get().backPressed());  // the game behind sees nothing
+        EXPECT_FALSE(Input::get().keyPressed(Key::Enter));
+        frames(2);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].result, AdResult::Skipped);
+        Input::get().beginFrame();
+    }
+}
+
 TEST_F(AdsTest, HandlerRunsInsideTheErrorGuard) {
     ads.show("video", [](AdResult) { throw std::runtime_error("reward failed"); });
     frames(300);

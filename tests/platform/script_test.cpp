@@ -104,8 +104,8 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"1 up\n# note\n0.5 up", 3, "expected a time of at least 1 (times never decrease), got '0.5'"},
         {"nan up", 1, "expected a time in seconds"},
         {"1e999 up", 1, "expected a time in seconds"},
-        {"0.5", 1, "expected an event after the time: down, move, up, tap, key or screenshot"},
-        {"\n\n1 jump 3", 3, "expected down, move, up, tap, key or screenshot, got 'jump'"},
+        {"0.5", 1, "expected an event after the time: down, move, up, tap, key, mouse, pad or screenshot"},
+        {"\n\n1 jump 3", 3, "expected down, move, up, tap, key, mouse, pad or screenshot, got 'jump'"},
         {"1 down 5", 1, "expected 'down X Y' with two numbers (a screen point in pixels)"},
         {"1 move a b", 1, "expected 'move X Y' with two numbers (a screen point in pixels)"},
         {"1 down 1 2 3", 1, "expected 'down X Y' with two numbers (a screen point in pixels)"},
@@ -340,6 +340,66 @@ TEST_F(WindowInputTest, BackKeyFocusLifecycleAndQuit) {
     EXPECT_FALSE(window.suspended());  // headless runs never wait for the focus
 }
 
+TEST_F(WindowInputTest, KeysArriveDownAndUpAndTheMouseIsToldOnceAfterThem) {
+    auto keyEvent = [](Uint32 type, SDL_Scancode sc, int repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = sc;
+        e.key.repeat = static_cast<Uint8>(repeat);
+        return e;
+    };
+    push(mouseMotion(0, 5, 5));  // before any key: not told
+    push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RIGHT));
+    push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, 1));  // repeats are no new press
+    push(keyEvent(SDL_KEYUP, SDL_SCANCODE_RIGHT));
+    push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER));
+    push(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F1));  // not one of the game's keys
+    push(mouseMotion(0, 40, 100));
+    push(mouseMotion(0, 50, 100));  // told once
+    window.pollEvents();
+    const std::vector<InputEvent> expected = {
+        {Kind::Key, {}, static_cast<int>(Key::Right), true},
+        {Kind::Key, {}, static_cast<int>(Key::Right), false},
+        {Kind::Key, {}, static_cast<int>(Key::Enter), true},
+        {Kind::Hover, {40.f, 700.f}},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(WindowInputTest, APadPluggedInWhileRunningIsConnectedAndItsButtonsAndStickArrive) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's pads are the page's (the browser test); node has no gamepads";
+#endif
+    window.startGamepads();
+    // SDL's virtual pad, laid out as a game controller.
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    window.pollEvents();
+    ASSERT_EQ(got, (std::vector<InputEvent>{{Kind::PadConnect, {}, 0, true}}));
+    got.clear();
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(stick, nullptr);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    SDL_JoystickUpdate();
+    window.pollEvents();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickUpdate();
+    window.pollEvents();
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    window.pollEvents();
+    // SDL tells the axes of an update before its buttons, and centres the stick as it goes.
+    const std::vector<InputEvent> expected = {
+        {Kind::PadAxis, {}, static_cast<int>(PadAxis::LeftX), false, 0.5f},
+        {Kind::PadButton, {}, static_cast<int>(PadButton::A), true},
+        {Kind::PadButton, {}, static_cast<int>(PadButton::A), false},
+        {Kind::PadAxis, {}, static_cast<int>(PadAxis::LeftX), false, 0.f},
+        {Kind::PadConnect, {}, 0, false},
+    };
+    EXPECT_EQ(got, expected);
+}
+
 // ---- whole runs through the runner -----------------------------------------------------------
 
 // What the probe of the test scene saw, frame by frame.
@@ -457,7 +517,7 @@ TEST_F(ScriptTest, RunnerRejectsABadScriptBeforeStarting) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "probe: --script " + script +
-                       ":3: expected down, move, up, tap, key or screenshot, got 'hover'\n");
+                       ":3: expected down, move, up, tap, key, mouse, pad or screenshot, got 'hover'\n");
     EXPECT_TRUE(probeLog.empty());
 }
 

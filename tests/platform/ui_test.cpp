@@ -544,3 +544,208 @@ TEST_F(UiToolkitTest, DrawsATestCanvas) {
 }
 
 }  // namespace
+
+// ---- the keys' focus ----------------------------------------------------------------------
+
+class UiKeysTest : public UiToolkitTest {
+  protected:
+    void key(Key k) {
+        Input::get().key(k, true);
+        Input::get().key(k, false);
+        frames(2);
+    }
+    void pad(PadButton b) {
+        Input::get().padConnect(true);
+        Input::get().padButton(b, true);
+        Input::get().padButton(b, false);
+        frames(2);
+    }
+    std::string focused() const {
+        Component* c = focusedInterfaceElement();
+        return c ? c->gameObject().name() : "";
+    }
+    // A 2 x 2 grid, top row first in the hierarchy: TL TR / BL BR.
+    GameObject& grid() {
+        GameObject& c = canvas();
+        button("TL", c, {50, 400}, &clicks);
+        button("TR", c, {250, 400}, &clicks);
+        button("BL", c, {50, 200}, &clicks);
+        button("BR", c, {250, 200}, &clicks);
+        frames(1);
+        return c;
+    }
+    int clicks = 0;
+};
+
+TEST_F(UiKeysTest, ArrowsAndTheDpadMoveToTheNearestButtonThatWayTabCyclesInOrder) {
+    grid();
+    EXPECT_EQ(focused(), "TL");  // the first in reach, not yet shown
+    EXPECT_FALSE(interfaceFocusShown());
+    key(Key::Right);  // the first press only shows the ring
+    EXPECT_TRUE(interfaceFocusShown());
+    EXPECT_EQ(focused(), "TL");
+    struct Step {
+        std::function<void()> press;
+        const char* then;
+    };
+    const Step steps[] = {
+        {[&] { key(Key::Right); }, "TR"},
+        {[&] { key(Key::Right); }, "TR"},  // nothing further right: the focus stays
+        {[&] { key(Key::Down); }, "BR"},
+        {[&] { pad(PadButton::DpadLeft); }, "BL"},
+        {[&] { pad(PadButton::DpadUp); }, "TL"},
+        {[&] { key(Key::Tab); }, "TR"},
+        {[&] { key(Key::Tab); }, "BL"},
+        {[&] { key(Key::Tab); }, "BR"},
+        {[&] { key(Key::Tab); }, "TL"},  // wraps
+        {[&] {
+             Input::get().key(Key::Shift, true);
+             key(Key::Tab);
+             Input::get().key(Key::Shift, false);
+         },
+         "BR"},  // Shift-Tab goes back, wrapping
+    };
+    for (const Step& s : steps) {
+        s.press();
+        EXPECT_EQ(focused(), s.then);
+    }
+    EXPECT_EQ(clicks, 0);
+    key(Key::Enter);
+    pad(PadButton::A);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiKeysTest, TheReachIsTheTopmostOpenModalElseTheTopmostCanvasThatTakesKeys) {
+    GameObject& low = grid();
+    GameObject& top = canvas("Top");
+    top.require<Canvas>().sortOrder = 5;
+    int topClicks = 0;
+    button("Above", top, {50, 600}, &topClicks);
+    // Out of reach: off the screen, not interactable, inactive.
+    button("Off", top, {600, 600}, &topClicks);
+    button("Grey", top, {50, 100}, &topClicks).interactable = false;
+    button("Gone", top, {250, 100}, &topClicks).gameObject().setActive(false);
+    frames(1);
+    EXPECT_EQ(focused(), "Above");
+    key(Key::Down), key(Key::Down), key(Key::Tab), key(Key::Right);
+    EXPECT_EQ(focused(), "Above");
+
+    top.require<Canvas>().keyNavigation = false;  // a display over play: its keys steer
+    frames(1);
+    EXPECT_EQ(focused(), "TL");
+    EXPECT_TRUE(interfaceTakesKeys());
+
+    // A modal under the lower canvas holds the focus, wherever it sits in the order.
+    GameObject& dialog = engine.createObject("Dialog", &low);
+    dialog.add<UiRect>().stretch();
+    dialog.add<UiModal>();
+    int yes = 0;
+    button("Yes", dialog, {50, 700}, &yes);
+    button("No", dialog, {250, 700}, &yes);
+    frames(1);
+    EXPECT_EQ(focused(), "Yes");
+    key(Key::Down);
+    key(Key::Tab), key(Key::Tab);
+    EXPECT_EQ(focused(), "Yes");
+    key(Key::Right);
+    EXPECT_EQ(focused(), "No");
+    dialog.setActive(false);
+    frames(1);
+    EXPECT_EQ(focused(), "TL");
+
+    low.require<Canvas>().keyNavigation = false;
+    frames(1);
+    EXPECT_EQ(focusedInterfaceElement(), nullptr);
+    EXPECT_FALSE(interfaceTakesKeys());
+}
+
+TEST_F(UiKeysTest, LeftAndRightStepAFocusedSliderAndTheBackKeyPressesTheBackButton) {
+    GameObject& c = canvas();
+    UiSlider& s = node("Volume", c, {0.f, 0.f}, {200, 500}, {200.f, 30.f}).gameObject().add<UiSlider>();
+    s.setValueWithoutNotify(0.5f);
+    std::vector<float> told;
+    s.addValueChangedListener([&](float v) { told.push_back(v); });
+    int backs = 0, bar = 0;
+    UiButton& back = button("Back", c, {200, 100}, &backs);
+    back.backButton = true;
+    key(Key::Down);  // shows the focus on the slider
+    key(Key::Right), key(Key::Right), pad(PadButton::DpadLeft);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NEAR(told[0], 0.55f, 1e-6f);
+    EXPECT_NEAR(told[1], 0.6f, 1e-6f);
+    EXPECT_NEAR(told[2], 0.55f, 1e-6f);
+    EXPECT_EQ(focused(), "Volume");
+    // At its end, left goes on to what lies left of it.
+    int beside = 0;
+    button("Switch", c, {40, 490}, &beside);
+    s.setValueWithoutNotify(0.05f);
+    key(Key::Left);
+    EXPECT_EQ(s.value(), 0.f);
+    EXPECT_EQ(focused(), "Volume");
+    key(Key::Left);
+    EXPECT_EQ(focused(), "Switch");
+    pad(PadButton::RightShoulder);  // the shoulders step as Tab does: Switch is the last, so on wraps
+    EXPECT_EQ(focused(), "Volume");
+    pad(PadButton::LeftShoulder);
+    EXPECT_EQ(focused(), "Switch");
+    key(Key::Right);
+    EXPECT_EQ(focused(), "Volume");
+    told.clear();
+
+    Input::get().pressBack();
+    frames(1);
+    key(Key::Escape);
+    pad(PadButton::B);
+    EXPECT_EQ(backs, 3);
+
+    // A back button tied to a bar closes it only while the bar shows.
+    back.backButton = false;
+    GameObject& barObject = node("Bar", c, {0.f, 0.f}, {0, 0}, {10.f, 10.f}).gameObject();
+    UiButton& opener = button("Opener", c, {300, 300}, &bar);
+    opener.backButton = true;
+    opener.backWhileActive = &barObject;
+    barObject.setActive(false);
+    key(Key::Escape);
+    EXPECT_EQ(bar, 0);
+    barObject.setActive(true);
+    key(Key::Escape);
+    EXPECT_EQ(bar, 1);
+}
+
+TEST_F(UiKeysTest, TheRingShowsFromAKeyUntilThePointerMovesAndIsDrawnRoundTheElement) {
+    GameObject& c = canvas();
+    UiButton& b = button("Start", c, {100, 300}, &clicks);
+    b.gameObject().require<UiImage>().color = {0.2f, 0.2f, 0.8f, 1.f};
+    frames(1);
+    Rect r = b.gameObject().require<UiRect>().screenRect();
+    Rect ring = focusRingRect(r);
+    auto ringPixel = [&](const Surface& s) { return s.at(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(ring.y + ring.h - 4)); };
+    {
+        Surface hidden;
+        drawInterface(hidden.ren);
+        EXPECT_TRUE(near(ringPixel(hidden), 0, 0, 0)) << "no ring before a key";
+    }
+    key(Key::Down);
+    ASSERT_TRUE(interfaceFocusShown());
+    {
+        Surface shown;
+        drawInterface(shown.ren);
+        EXPECT_TRUE(near(ringPixel(shown), 255, 204, 38, 8));
+        // The button itself is drawn as before inside the ring.
+        EXPECT_TRUE(near(shown.at(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(r.y + r.h * 0.5f)), 51, 51, 204));
+    }
+    // A card over the whole screen is ringed at the screen's edges.
+    Rect whole = focusRingRect({0.f, 0.f, 450.f, 800.f});
+    EXPECT_EQ(whole.x, 0.f);
+    EXPECT_EQ(whole.y, 0.f);
+    EXPECT_EQ(whole.w, 450.f);
+    EXPECT_EQ(whole.h, 800.f);
+    Input::get().hover({10, 10});
+    frames(1);
+    EXPECT_FALSE(interfaceFocusShown());
+    key(Key::Enter);  // shows it again, pressing nothing
+    EXPECT_EQ(clicks, 0);
+    tap({150, 325});  // a tap hides it and clicks as ever
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(interfaceFocusShown());
+}

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/input/input.h"
+#include "platform/ui/ui.h"
 
 namespace platform {
 
@@ -157,6 +158,10 @@ void HouseAdverts::endFrame() {
     const Input& in = Input::get();
     if (in.overlayPointerBegan() &&
         closeButton(Screen::width(), Screen::height()).contains(in.pointerPosition()))
+        closeTapped_ = true;
+    // Keys and pads close it too: Enter or A press its close button, the back key (Escape, B)
+    // goes back through it.
+    if (in.overlayKeyPressed(Key::Enter) || in.overlayPadPressed(PadButton::A) || in.overlayBackPressed())
         closeTapped_ = true;
 }
 
@@ -364,6 +369,11 @@ void HouseAdverts::drawOverlay(SDL_Renderer* renderer) {
     float xr = close.w / 2.8f;
     p.disc(xc, xr, rgba(0x1A1030, 235));
     p.ring(xc, xr - 2.5f, xr, rgba(0xFFFFFF, 220));
+    // Played by keys: the close button wears the interface's focus colour.
+    if (interfaceKeysInUse()) {
+        p.ring(xc, xr + 2.f, xr + 7.f, rgba(0x05050F, 215));
+        p.ring(xc, xr + 3.5f, xr + 6.f, rgba(0xFFCC26));
+    }
     float k = xr * 0.42f;
     p.line({xc.x - k, xc.y - k}, {xc.x + k, xc.y + k}, xr * 0.22f, rgba(0xFFFFFF));
     p.line({xc.x - k, xc.y + k}, {xc.x + k, xc.y - k}, xr * 0.22f, rgba(0xFFFFFF));

@@ -363,7 +363,10 @@ struct Session {
         elapsed = frameElapsed;
         ++frame;
         window->present();
-        if (frame == 1) tellFirstFrame();
+        if (frame == 1) {
+            tellFirstFrame();
+            if (!window->headless()) window->startGamepads();
+        }
         return true;
     }
 
@@ -467,7 +470,7 @@ void countPagePointer(const InputEvent& e) {
         case InputEvent::Kind::Up:
             ++pagePointer.ups;
             break;
-        case InputEvent::Kind::Back:
+        default:
             break;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 // An event is due when the elapsed time has reached its time; the slack absorbs the rounding of a
 // sum of frame times (sixty frames of 1/60 s are not exactly 1 in binary).
 constexpr double kTimeSlack = 1e-7;
-constexpr const char* kEvents = "down, move, up, tap, key or screenshot";
+constexpr const char* kEvents = "down, move, up, tap, key, mouse, pad or screenshot";
 
 std::function<std::optional<Vec2>(const std::string&)>& tapResolver() {
     static std::function<std::optional<Vec2>(const std::string&)> resolver;
@@ -94,7 +94,51 @@ void feedInput(const InputEvent& e) {
         case InputEvent::Kind::Back:
             in.pressBack();
             break;
+        case InputEvent::Kind::Key:
+            if (e.code >= 0 && e.code < static_cast<int>(Key::Count)) in.key(static_cast<Key>(e.code), e.on);
+            break;
+        case InputEvent::Kind::Hover:
+            in.hover(e.point);
+            break;
+        case InputEvent::Kind::PadConnect:
+            in.padConnect(e.on);
+            break;
+        case InputEvent::Kind::PadButton:
+            if (e.code >= 0 && e.code < static_cast<int>(PadButton::Count))
+                in.padButton(static_cast<PadButton>(e.code), e.on);
+            break;
+        case InputEvent::Kind::PadAxis:
+            if (e.code >= 0 && e.code < static_cast<int>(PadAxis::Count))
+                in.padAxisTo(static_cast<PadAxis>(e.code), e.value);
+            break;
     }
+}
+
+std::string scriptWords(const InputEvent& e) {
+    auto point = [&] { return fmt("%.9g", e.point.x) + " " + fmt("%.9g", e.point.y); };
+    const char* upDown = e.on ? " down" : " up";
+    switch (e.kind) {
+        case InputEvent::Kind::Down:
+            return "down " + point();
+        case InputEvent::Kind::Move:
+            return "move " + point();
+        case InputEvent::Kind::Up:
+            return "up";
+        case InputEvent::Kind::Back:
+            return "key back";
+        case InputEvent::Kind::Key:
+            return "key " + std::string(keyName(static_cast<Key>(e.code))) + upDown;
+        case InputEvent::Kind::Hover:
+            return "mouse " + point();
+        case InputEvent::Kind::PadConnect:
+            return e.on ? "pad connect" : "pad disconnect";
+        case InputEvent::Kind::PadButton:
+            return "pad button " + std::string(padButtonName(static_cast<PadButton>(e.code))) + upDown;
+        case InputEvent::Kind::PadAxis:
+            return "pad axis " + std::string(padAxisName(static_cast<PadAxis>(e.code))) + " " +
+                   fmt("%.9g", e.value);
+    }
+    return {};
 }
 
 ScriptError::ScriptError(const std::string& file, int line, const std::string& expected)
@@ -110,6 +154,7 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
     std::string raw;
     int lineNo = 0;
     double lastTime = 0.0;
+    bool padConnected = false;
     auto fail = [&](const std::string& expected) { throw ScriptError(fileName, lineNo, expected); };
     while (std::getline(in, raw)) {
         ++lineNo;
@@ -178,17 +223,25 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
         std::string args;
         std::string command = firstWord(rest, args);
         if (command.empty()) fail(std::string("expected an event after the time: ") + kEvents);
-        if (command == "down" || command == "move") {
+        auto point = [&](const std::string& what) {
             auto w = words(args);
             auto x = w.size() == 2 ? number(w[0]) : std::nullopt;
             auto y = w.size() == 2 ? number(w[1]) : std::nullopt;
-            if (!x || !y) fail("expected '" + command + " X Y' with two numbers (a screen point in pixels)");
+            if (!x || !y) fail("expected '" + what + " X Y' with two numbers (a screen point in pixels)");
             if (*x < kMinX || *x > kMaxX || *y < kMinY || *y > kMaxY)
                 fail("expected a screen point within " + fmt("%g", kMinX) + " to " + fmt("%g", kMaxX) +
                      " across and " + fmt("%g", kMinY) + " to " + fmt("%g", kMaxY) +
                      " up (the screen and a screen's size around it), got '" + args + "'");
+            return Vec2{static_cast<float>(*x), static_cast<float>(*y)};
+        };
+        // "down" or "up" as the last word of a key or button line.
+        auto downUp = [&](const std::string& w, const std::string& what) {
+            if (w != "down" && w != "up") fail("expected '" + what + " down' or '" + what + " up'");
+            return w == "down";
+        };
+        if (command == "down" || command == "move") {
+            e.point = point(command);
             e.kind = command == "down" ? ScriptEvent::Kind::Down : ScriptEvent::Kind::Move;
-            e.point = {static_cast<float>(*x), static_cast<float>(*y)};
         } else if (command == "up") {
             if (!args.empty()) fail("expected nothing after 'up'");
             e.kind = ScriptEvent::Kind::Up;
@@ -197,8 +250,43 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
             e.kind = ScriptEvent::Kind::Tap;
             e.text = args;
         } else if (command == "key") {
-            if (args != "back") fail("expected 'key back'");
-            e.kind = ScriptEvent::Kind::Back;
+            auto w = words(args);
+            if (w.size() == 1 && w[0] == "back") {
+                e.kind = ScriptEvent::Kind::Back;
+            } else {
+                auto k = w.size() == 2 ? keyNamed(w[0]) : std::nullopt;
+                if (!k) fail("expected 'key back' or 'key NAME down|up' with NAME one of " + keyNames());
+                e.kind = ScriptEvent::Kind::Fed;
+                e.input = {InputEvent::Kind::Key, {}, static_cast<int>(*k), downUp(w[1], "key " + w[0])};
+            }
+        } else if (command == "mouse") {
+            e.kind = ScriptEvent::Kind::Fed;
+            e.input = {InputEvent::Kind::Hover, point("mouse")};
+        } else if (command == "pad") {
+            auto w = words(args);
+            e.kind = ScriptEvent::Kind::Fed;
+            if (w.size() == 1 && (w[0] == "connect" || w[0] == "disconnect")) {
+                padConnected = w[0] == "connect";
+                e.input = {InputEvent::Kind::PadConnect, {}, 0, padConnected};
+            } else if (!w.empty() && (w[0] == "button" || w[0] == "axis")) {
+                if (!padConnected) fail("expected 'pad connect' before the pad's buttons and axes");
+                if (w[0] == "button") {
+                    auto b = w.size() == 3 ? padButtonNamed(w[1]) : std::nullopt;
+                    if (!b) fail("expected 'pad button NAME down|up' with NAME one of " + padButtonNames());
+                    e.input = {InputEvent::Kind::PadButton, {}, static_cast<int>(*b),
+                               downUp(w[2], "pad button " + w[1])};
+                } else {
+                    auto a = w.size() == 3 ? padAxisNamed(w[1]) : std::nullopt;
+                    auto v = w.size() == 3 ? number(w[2]) : std::nullopt;
+                    if (!a || !v || *v < -1.0 || *v > 1.0)
+                        fail("expected 'pad axis NAME V' with NAME one of " + padAxisNames() +
+                             " and V from -1 to 1");
+                    e.input = {InputEvent::Kind::PadAxis, {}, static_cast<int>(*a), false,
+                               static_cast<float>(*v)};
+                }
+            } else {
+                fail("expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'");
+            }
         } else if (command == "screenshot") {
             if (args.empty()) fail("expected 'screenshot FILE' with the PNG file to write");
             e.kind = ScriptEvent::Kind::Screenshot;
@@ -267,6 +355,9 @@ std::vector<std::string> Script::advance(double elapsed, const std::function<voi
             case ScriptEvent::Kind::Screenshot:
                 shots.push_back(e.text);
                 break;
+            case ScriptEvent::Kind::Fed:
+                sink(e.input);
+                break;
             case ScriptEvent::Kind::Tap: {
                 std::optional<Vec2> at;
                 auto& resolve = tapResolver();
@@ -310,21 +401,7 @@ std::string ScriptRecorder::text() const {
     }
     if (onLine) out += "\n";
     for (const auto& [time, e] : events_) {
-        out += fmt("%.17g", time);
-        switch (e.kind) {
-            case InputEvent::Kind::Down:
-            case InputEvent::Kind::Move:
-                out += e.kind == InputEvent::Kind::Down ? " down " : " move ";
-                out += fmt("%.9g", e.point.x) + " " + fmt("%.9g", e.point.y);
-                break;
-            case InputEvent::Kind::Up:
-                out += " up";
-                break;
-            case InputEvent::Kind::Back:
-                out += " key back";
-                break;
-        }
-        out += "\n";
+        out += fmt("%.17g", time) + " " + scriptWords(e) + "\n";
     }
     return out;
 }

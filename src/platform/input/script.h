@@ -11,7 +11,16 @@
 //   TIME tap NAME        down at the centre of the active interface object NAME, up one frame later
 //                        (NAME is the rest of the line; an error is logged and the tap skipped when
 //                        no such object is active at that moment)
-//   TIME key back        the back key (Escape, Android's back button)
+//   TIME key back        the back key (Android's back button)
+//   TIME key NAME down   a key goes down; `up` lets it go. NAME: left, right, up, down, w, a, s, d,
+//   TIME key NAME up     space, enter, escape, p, tab, shift
+//   TIME mouse X Y       the mouse moves over (X, Y) with no button held (it hides the focus ring)
+//   TIME pad connect     a gamepad is plugged in (a headless run's virtual pad); `disconnect`
+//   TIME pad disconnect  unplugs it, letting go of its buttons and centring its stick
+//   TIME pad button NAME down|up   a pad button (a, b, x, y, back, start, leftshoulder,
+//                        rightshoulder, dpad_up, dpad_down, dpad_left, dpad_right)
+//   TIME pad axis NAME V the left stick's axis NAME (leftx, lefty) moves to V, -1 to 1; x grows to
+//                        the right and y DOWNWARDS, as SDL reports a stick (lefty -1 is full up)
 //   TIME screenshot FILE the frame of that moment is written to FILE as a PNG (FILE: rest of line)
 //
 //   seed N               the random seed of the run (used when --seed is not given)
@@ -20,6 +29,8 @@
 //                        entry D*K stands for K frames of D seconds; the list may run over several
 //                        lines; after it, frames take the frame-dt time
 //   frames N             the run ends after N frames (used when --frames is not given)
+//
+// Pad buttons and axes are accepted only while the script's pad is connected.
 //
 // TIME is the elapsed unscaled time in seconds (a number of 0 or more; times never decrease).
 // An event applies in the first frame whose elapsed time (the sum of the frame times up to and
@@ -47,10 +58,15 @@ namespace platform {
 
 // One input event as it is fed to Input.
 struct InputEvent {
-    enum class Kind { Down, Move, Up, Back } kind = Kind::Down;
-    Vec2 point{};  // screen point, for Down and Move
+    enum class Kind { Down, Move, Up, Back, Key, Hover, PadConnect, PadButton, PadAxis } kind = Kind::Down;
+    Vec2 point{};     // screen point, for Down, Move and Hover
+    int code = 0;     // Key: a platform::Key; PadButton: a platform::PadButton; PadAxis: a platform::PadAxis
+    bool on = false;  // Key, PadButton: down; PadConnect: connected
+    float value = 0;  // PadAxis: -1 to 1
     constexpr bool operator==(const InputEvent&) const = default;
 };
+// The event as its script line reads after the time ("key left down", "pad axis leftx 0.5").
+std::string scriptWords(const InputEvent& e);
 // Feeds Input::get().
 void feedInput(const InputEvent& e);
 
@@ -67,10 +83,12 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Tap, Back, Screenshot } kind = Kind::Down;
+    // Fed: a key, hover or pad line, fed as `input`.
+    enum class Kind { Down, Move, Up, Tap, Back, Screenshot, Fed } kind = Kind::Down;
     double time = 0.0;
     Vec2 point{};
     std::string text;  // Tap: the object's name; Screenshot: the file
+    InputEvent input;  // Fed
     int line = 0;
 };
 

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -198,7 +201,137 @@ void Window::addRendererReleaser(std::function<void(SDL_Renderer*)> release) {
     rendererReleasers().push_back(std::move(release));
 }
 
+namespace {
+
+std::optional<Key> keyOf(SDL_Scancode sc) {
+    switch (sc) {
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_W: return Key::W;
+        case SDL_SCANCODE_A: return Key::A;
+        case SDL_SCANCODE_S: return Key::S;
+        case SDL_SCANCODE_D: return Key::D;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_P: return Key::P;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT: return Key::Shift;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<PadButton> padButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return std::nullopt;
+    }
+}
+
+// A stick's axis to -1..1 in steps of 1/128: finer than a thumb holds, and a resting stick's
+// jitter does not fill a recording.
+float axisValue(Sint16 v) {
+    float f = std::clamp(static_cast<float>(v) / 32767.f, -1.f, 1.f);
+    return std::round(f * 128.f) / 128.f;
+}
+
+}  // namespace
+
+void Window::startGamepads() {
+    if (gamepadsStarted_) return;
+    gamepadsStarted_ = true;
+    // SDL's built-in mapping database names the buttons of the common pads; pads plugged in
+    // already arrive as added devices, like the ones plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        sdlFailed("SDL_InitSubSystem(game controller)");
+        gamepadsStarted_ = false;
+    }
+}
+
+void Window::closeGamepads() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    pads_.clear();
+    if (gamepadsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    gamepadsStarted_ = false;
+}
+
+void Window::handleGamepad(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+            if (!pad) {
+                sdlFailed("SDL_GameControllerOpen");
+                break;
+            }
+            int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (pads_.count(id)) {
+                SDL_GameControllerClose(pad);  // opened twice: SDL counts the opens
+                break;
+            }
+            const char* name = SDL_GameControllerName(pad);
+            log::info(std::string("gamepad connected: ") + (name ? name : "(no name)"));
+            pads_[id] = pad;
+            if (pads_.size() == 1) emit({InputEvent::Kind::PadConnect, {}, 0, true});
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads_.find(e.cdevice.which);
+            if (it == pads_.end()) break;
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+            pads_.erase(it);
+            log::info("gamepad disconnected");
+            if (pads_.empty()) {
+                lastAxis_ = {};
+                emit({InputEvent::Kind::PadConnect, {}, 0, false});
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (!pads_.count(e.cbutton.which)) break;
+            if (auto b = padButtonOf(e.cbutton.button)) {
+                keysSinceHover_ = true;
+                emit({InputEvent::Kind::PadButton, {}, static_cast<int>(*b), e.type == SDL_CONTROLLERBUTTONDOWN});
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            if (!pads_.count(e.caxis.which)) break;
+            PadAxis axis;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                axis = PadAxis::LeftX;
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                axis = PadAxis::LeftY;
+            else
+                break;
+            float v = axisValue(e.caxis.value);
+            float& last = lastAxis_[static_cast<size_t>(axis)];
+            if (v == last) break;
+            last = v;
+            emit({InputEvent::Kind::PadAxis, {}, static_cast<int>(axis), false, v});
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 Window::~Window() {
+    closeGamepads();
     if (renderer_) {
         for (auto& release : rendererReleasers()) release(renderer_);
         Textures::releaseUploads(renderer_);
@@ -262,11 +395,20 @@ void Window::handleEvent(const SDL_Event& e) {
             }
             updateFocus();
             break;
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) break;
+            if (auto k = keyOf(e.key.keysym.scancode)) emit({InputEvent::Kind::Key, {}, static_cast<int>(*k), false});
+            break;
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;
             SDL_Scancode sc = e.key.keysym.scancode;
             if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+                // Escape is the back key, as Android's back button.
+                keysSinceHover_ = true;
                 emit({InputEvent::Kind::Back, {}});
+            } else if (auto k = keyOf(sc)) {
+                keysSinceHover_ = true;
+                emit({InputEvent::Kind::Key, {}, static_cast<int>(*k), true});
             } else if (sc == SDL_SCANCODE_F11) {
                 toggleFullscreen();
             } else if (sc == SDL_SCANCODE_F3 && onToggleOverlay) {
@@ -284,7 +426,14 @@ void Window::handleEvent(const SDL_Event& e) {
             emit({InputEvent::Kind::Down, fromLogicalPixels(float(e.button.x), float(e.button.y))});
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_ != Pointer::Mouse) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            // The mouse moved after keys were used: it hides the keys' focus (told once, so that
+            // a recording does not list every motion).
+            if (pointer_ == Pointer::None && keysSinceHover_) {
+                keysSinceHover_ = false;
+                emit({InputEvent::Kind::Hover, fromLogicalPixels(float(e.motion.x), float(e.motion.y))});
+            }
+            if (pointer_ != Pointer::Mouse) break;
             emit({InputEvent::Kind::Move, fromLogicalPixels(float(e.motion.x), float(e.motion.y))});
             break;
         case SDL_MOUSEBUTTONUP:
@@ -315,6 +464,13 @@ void Window::handleEvent(const SDL_Event& e) {
                 break;
             pointer_ = Pointer::None;
             emit({InputEvent::Kind::Up, {}});
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            handleGamepad(e);
             break;
         default:
             break;

@@ -4,7 +4,9 @@
 // Windowed: a resizable, high-DPI aware portrait window (450 x 800 on a desktop, shrunk to fit a
 // small display; full screen on a phone) showing the 450 x 800 logical screen letterboxed. F11
 // toggles full screen, F3 the statistics overlay. The left mouse button or the first finger is the
-// pointer, Escape or Android's back button the back key. Frames wait for the display's vertical
+// pointer, Android's back button the back key; the keys the game reads (Input's Key: arrows, WASD,
+// Space, Enter, Escape, P, Tab, Shift) and every gamepad that SDL's game-controller layer knows
+// (plugged in before or while the game runs) are fed as key and pad events. Frames wait for the display's vertical
 // sync where presenting a frame waits for it; otherwise, from the first frame, the loop sleeps
 // until the next frame is due, one display period (1/60 s when the display does not say) after
 // the last. Frames longer than 1.5 periods are counted as missed.
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +140,10 @@ class Window {
 
     void toggleFullscreen();
 
+    // Starts SDL's game-controller layer (the runner does, windowed, after the first frame, so that
+    // a start does not wait for the devices to be scanned). Pads come and go from then on.
+    void startGamepads();
+
     // Called with a window's (or headless frame's) SDL_Renderer just before it is destroyed, so that
     // caches of textures made on it (text, interface) can let go of them. Textures' own uploads
     // are released in any case.
@@ -144,6 +151,8 @@ class Window {
 
   private:
     void emit(const InputEvent& e);
+    void handleGamepad(const SDL_Event& e);
+    void closeGamepads();
     void updateFocus();
     Vec2 fromLogicalPixels(float x, float y) const;
 
@@ -158,6 +167,11 @@ class Window {
     enum class Pointer { None, Mouse, Finger };
     Pointer pointer_ = Pointer::None;
     int64_t finger_ = 0;
+    bool keysSinceHover_ = false;  // a key or pad button was used since the mouse was last seen
+
+    bool gamepadsStarted_ = false;
+    std::map<int, void*> pads_;  // open SDL_GameController by joystick instance id
+    std::array<float, 2> lastAxis_{};
 
     void updateDisplayPeriod();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/input/input.h"
 
@@ -217,7 +218,188 @@ GameObject* interfaceObjectAt(Vec2 p) {
     return hit;
 }
 
+// ---- keys' focus -----------------------------------------------------------------------
+
+namespace {
+
+struct Focus {
+    Ref<Component> element;
+    bool shown = false;
+};
+Focus& focus() {
+    static Focus f;
+    return f;
+}
+
+bool onScreen(Rect r) {
+    Rect s = screenRect();
+    return r.w > 0.f && r.h > 0.f && r.x < s.x + s.w && r.x + r.w > s.x && r.y < s.y + s.h && r.y + r.h > s.y;
+}
+
+bool reachable(const Component& c) {
+    if (!c.isActiveAndEnabled() || c.destroyed() || c.gameObject().destroyRequested()) return false;
+    if (!onScreen(rectOf(c))) return false;
+    if (auto* b = dynamic_cast<const UiButton*>(&c)) return b->interactable;
+    if (auto* s = dynamic_cast<const UiSlider*>(&c)) return s->interactable;
+    return false;
+}
+
+// The buttons and sliders in reach under `o`, in hierarchy order; the open modals met on the way.
+void collect(GameObject& o, std::vector<Component*>& out, std::vector<GameObject*>& modals) {
+    if (!o.activeSelf()) return;
+    if (auto* m = o.get<UiModal>(); m && m->enabled()) modals.push_back(&o);
+    for (auto& c : o.components())
+        if ((dynamic_cast<UiButton*>(c.get()) || dynamic_cast<UiSlider*>(c.get())) && reachable(*c))
+            out.push_back(c.get());
+    for (GameObject* ch : o.transform().children()) collect(*ch, out, modals);
+}
+
+bool under(const GameObject& o, const GameObject& root) {
+    for (const GameObject* p = &o; p; p = p->transform().parent())
+        if (p == &root) return true;
+    return false;
+}
+
+// What the keys reach now: the topmost open modal's elements, else the topmost canvas's that
+// takes keys and has any.
+std::vector<Component*> inReach() {
+    std::vector<Component*> best;
+    GameObject* modal = nullptr;
+    std::vector<Component*> modalElements;
+    for (Canvas* c : canvases()) {
+        if (!c->isActiveAndEnabled()) continue;
+        std::vector<Component*> all;
+        std::vector<GameObject*> modals;
+        collect(c->gameObject(), all, modals);
+        for (GameObject* m : modals) {
+            std::vector<Component*> inside;
+            for (Component* e : all)
+                if (under(e->gameObject(), *m)) inside.push_back(e);
+            if (!inside.empty()) modal = m, modalElements = std::move(inside);
+        }
+        if (c->keyNavigation && !all.empty()) best = std::move(all);
+    }
+    return modal ? modalElements : best;
+}
+
+Vec2 centreOf(const Component& c) {
+    Rect r = rectOf(c);
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
+
+// The nearest element from `from` in direction `d` (a unit vector): ahead of it, the distance
+// along `d` plus twice the distance across it is the least; nullptr when none is ahead.
+Component* nearestToward(const Component& from, Vec2 d, const std::vector<Component*>& all) {
+    Vec2 c = centreOf(from);
+    Component* best = nullptr;
+    float bestScore = 0.f;
+    for (Component* e : all) {
+        if (e == &from) continue;
+        Vec2 v = centreOf(*e) - c;
+        float along = v.x * d.x + v.y * d.y;
+        if (along <= 1.f) continue;
+        float across = std::fabs(v.x * d.y - v.y * d.x);
+        float score = along + 2.f * across;
+        if (!best || score < bestScore) best = e, bestScore = score;
+    }
+    return best;
+}
+
+}  // namespace
+
+Component* focusedInterfaceElement() {
+    return focus().element.get();
+}
+
+bool interfaceFocusShown() {
+    return focus().shown && focus().element;
+}
+
+bool interfaceKeysInUse() {
+    return focus().shown;
+}
+
+bool interfaceTakesKeys() {
+    return !inReach().empty();
+}
+
+Rect focusRingRect(Rect r) {
+    float pad = 7.f * uiScale();
+    // Round the element, but never off the screen (a card that covers it is ringed at its edges).
+    Rect s = screenRect();
+    float x0 = std::max(s.x, r.x - pad), y0 = std::max(s.y, r.y - pad);
+    float x1 = std::min(s.x + s.w, r.x + r.w + pad), y1 = std::min(s.y + s.h, r.y + r.h + pad);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+void UiSystem::keys() {
+    const Input& in = Input::get();
+    Focus& f = focus();
+    if (in.pointerActive()) f.shown = false;
+    std::vector<Component*> all = inReach();
+    if (all.empty()) {
+        f.element.reset();
+        return;
+    }
+    Component* current = f.element.get();
+    if (!current || std::find(all.begin(), all.end(), current) == all.end()) {
+        current = all.front();
+        f.element = current;
+    }
+
+    using platform::Key;
+    using platform::PadButton;
+    bool up = in.keyPressed(Key::Up) || in.padPressed(PadButton::DpadUp);
+    bool down = in.keyPressed(Key::Down) || in.padPressed(PadButton::DpadDown);
+    bool left = in.keyPressed(Key::Left) || in.padPressed(PadButton::DpadLeft);
+    bool right = in.keyPressed(Key::Right) || in.padPressed(PadButton::DpadRight);
+    // Tab, and the pad's shoulders: the right one on, the left one back.
+    bool backward = in.keyHeld(Key::Shift) || in.padPressed(PadButton::LeftShoulder);
+    bool tab = in.keyPressed(Key::Tab) || in.padPressed(PadButton::LeftShoulder) ||
+               in.padPressed(PadButton::RightShoulder);
+    bool press = in.keyPressed(Key::Enter) || in.keyPressed(Key::Space) || in.padPressed(PadButton::A);
+    bool back = in.backPressed();
+
+    if (back) {
+        // The back button in reach, if any (the game's own back rule otherwise).
+        for (Component* e : all)
+            if (auto* b = dynamic_cast<UiButton*>(e);
+                b && b->backButton && (!b->backWhileActive || b->backWhileActive->activeInHierarchy())) {
+                Input::get().consumeBack();  // the game's own back rule (the pause) does not see it
+                b->click();
+                return;
+            }
+    }
+    if (!(up || down || left || right || tab || press)) return;
+    if (!f.shown) {
+        f.shown = true;  // the first press shows where the focus is
+        return;
+    }
+    auto* slider = dynamic_cast<UiSlider*>(current);
+    if (press) {
+        if (auto* b = dynamic_cast<UiButton*>(current); b && b->takesClicks()) b->click();
+        return;
+    }
+    // Left and right turn a focused slider; at its end they go on to what lies that way.
+    if (slider && (left || right) && (right ? slider->value() < 1.f : slider->value() > 0.f)) {
+        slider->setValue(slider->value() + (right ? kSliderStep : -kSliderStep));
+        return;
+    }
+    Component* next = nullptr;
+    if (tab) {
+        auto it = std::find(all.begin(), all.end(), current);
+        size_t i = static_cast<size_t>(it - all.begin()), n = all.size();
+        next = all[backward ? (i + n - 1) % n : (i + 1) % n];
+    } else {
+        Vec2 d{right ? 1.f : (left ? -1.f : 0.f), up ? 1.f : (down ? -1.f : 0.f)};
+        if (d.x != 0.f && d.y != 0.f) d = d * (1.f / std::sqrt(2.f));
+        next = nearestToward(*current, d, all);
+    }
+    if (next) f.element = next;
+}
+
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    focus() = {};  // a new interface starts with no focus, its ring hidden
     engine_.addSubsystem(this);
 }
 
@@ -227,6 +409,7 @@ UiSystem::~UiSystem() {
 
 void UiSystem::input() {
     layoutInterface();
+    keys();
     const Input& in = Input::get();
     Vec2 p = in.pointerPosition();
 
@@ -337,6 +520,26 @@ void drawText(SDL_Renderer* ren, const UiText& t, Rect r, float scale, Color loo
     SDL_RenderCopy(ren, txt.texture, nullptr, &dst);
 }
 
+// A frame of `thickness` pixels just inside `r`.
+void frame(SDL_Renderer* ren, SDL_Rect r, int t, Color c) {
+    fillRect(ren, {r.x, r.y, r.w, t}, c);
+    fillRect(ren, {r.x, r.y + r.h - t, r.w, t}, c);
+    fillRect(ren, {r.x, r.y + t, t, r.h - 2 * t}, c);
+    fillRect(ren, {r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c);
+}
+
+// The keys' focus: an amber band lined with white inside, edged in near-black on both sides, so
+// that it shows on light and dark buttons (the amber BUY too) and on any backdrop.
+void drawFocusRing(SDL_Renderer* ren, Rect ring, float scale) {
+    SDL_Rect r = toSdl(ring);
+    int edge = std::max(1, static_cast<int>(std::lround(1.5f * scale)));
+    int band = std::max(2, static_cast<int>(std::lround(3.5f * scale)));
+    auto inset = [](SDL_Rect q, int by) { return SDL_Rect{q.x + by, q.y + by, q.w - 2 * by, q.h - 2 * by}; };
+    frame(ren, r, 3 * edge + band, {0.02f, 0.02f, 0.06f, 0.85f});
+    frame(ren, inset(r, edge), band, {1.f, 0.8f, 0.15f, 1.f});
+    frame(ren, inset(r, edge + band), edge, {1.f, 1.f, 1.f, 1.f});
+}
+
 // `look`: the greying of the buttons above `o` that take no clicks (none: white).
 void drawTree(SDL_Renderer* ren, GameObject& o, Rect inherited, float scale, Color look = {}) {
     if (!o.activeSelf()) return;
@@ -370,6 +573,10 @@ void drawInterface(SDL_Renderer* renderer) {
     float scale = uiScale();
     for (Canvas* c : canvases())
         if (c->isActiveAndEnabled()) drawTree(renderer, c->gameObject(), screenRect(), scale);
+    if (interfaceFocusShown()) {
+        Component& focused = *focusedInterfaceElement();
+        if (reachable(focused)) drawFocusRing(renderer, focusRingRect(rectOf(focused)), scale);
+    }
     SDL_SetRenderDrawBlendMode(renderer, before);
     text::endFrame();
 }

@@ -44,7 +44,14 @@ float uiScale();
 class Canvas : public Component {
   public:
     int sortOrder = 0;  // a higher order draws on top and is hit first
+    // Its buttons and sliders are reached by the keys' focus (off for a display over play, whose
+    // keys steer; a modal panel inside it is reached all the same).
+    bool keyNavigation = true;
 };
+
+// While its object is active, the keys' focus stays among the buttons and sliders under it (a
+// dialog, a pause panel, a card over the screen). The topmost open one counts.
+class UiModal : public Component {};
 
 // Placement of an interface object inside its parent's rectangle.
 // The anchor rectangle is anchorMin..anchorMax as fractions of the parent's rectangle (equal
@@ -155,6 +162,12 @@ class UiButton : public Component {
     Color pressedTint{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledTint{0.6f, 0.6f, 0.6f, 0.55f};
 
+    // The back key (Escape, the pad's B, Android's back) presses it while it is in the keys' reach:
+    // a screen's BACK. With `backWhileActive` set, only while that object is active (the button
+    // that opened a bar closes it).
+    bool backButton = false;
+    Ref<GameObject> backWhileActive;
+
     void addClickListener(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
     void removeAllClickListeners() { handlers_.clear(); }
     size_t clickListenerCount() const { return handlers_.size(); }
@@ -211,6 +224,15 @@ class UiSlider : public Component {
     std::vector<std::function<void(float)>> handlers_;
 };
 
+// Keys and pads (Input) work the interface without a pointer: the arrows and the d-pad move a focus
+// to the nearest button or slider that way, Tab (Shift-Tab back; the pad's right and left
+// shoulders) through them in order, Enter, Space or the pad's A press the focused button, left
+// and right change a focused slider by kSliderStep (at its end they move on that way), and the
+// back key presses the back button (taking the press: nothing else sees it). The focus goes over the active, interactable
+// buttons and sliders on screen of the topmost open UiModal, else of the topmost canvas that has
+// any and takes keys. A ring shows it from the first key press until the pointer is next used;
+// the first press only shows it.
+//
 // Pointer handling (and the per-frame layout) for the interface. Its input() must run after
 // the primary pointer's state for the frame is applied (Input::beginFrame): register it after
 // the input subsystem, or call Input::beginFrame before Engine::runFrame. The pointer stays
@@ -225,11 +247,25 @@ class UiSystem : public Subsystem {
 
     void input() override;
 
+    static constexpr float kSliderStep = 0.05f;
+
   private:
+    void keys();
     Engine& engine_;
     Ref<UiButton> pressed_;
     Ref<UiSlider> dragging_;
 };
+
+// The keys' focus: the focused button or slider (nullptr when none is in reach), whether its
+// ring shows, and whether the interface takes the keys now (anything in reach inside a modal or
+// a canvas that takes keys: then they are not the game's).
+Component* focusedInterfaceElement();
+bool interfaceFocusShown();
+bool interfaceTakesKeys();
+// The keys were used last (rather than the pointer): the ring shows wherever there is a focus.
+bool interfaceKeysInUse();
+// The ring drawn round a focused element's rectangle, in screen pixels, kept on the screen.
+Rect focusRingRect(Rect element);
 
 // Lays out every canvas of the current engine now.
 void layoutInterface();

@@ -464,6 +464,44 @@ test('EXIT on a page stops the game behind a card, and a tap on it brings the me
     await g.expectNoProblems();
 });
 
+// A key pressed and let go, as a tablet's keyboard does.
+async function press(g, key) {
+    await g.page.keyboard.down(key);
+    await sleep(50);
+    await g.page.keyboard.up(key);
+    await sleep(120);
+}
+
+test('keys walk the menus and steer the ship; the quit card takes Enter', async (g) => {
+    await g.open('?seed=5');
+    // The first press shows the focus on PLAY; then down to SHOP and in, and back by Escape.
+    await press(g, 'ArrowDown');
+    await press(g, 'ArrowDown');
+    await press(g, 'Enter');
+    let r = await g.reportWhen((rep) => rep.scene === 3, 'the shop');
+    await g.page.screenshot({ path: path.join(SHOTS, 'test-keys-shop.png') });
+    await press(g, 'Escape');
+    r = await g.reportWhen((rep) => rep.scene === 0 && rep.scene_loads.length === 3, 'the menu again');
+    // EXIT (the fourth button) stops the game behind the card; Enter on it brings the menu back.
+    for (let i = 0; i < 3; ++i) await press(g, 'ArrowDown');
+    await press(g, 'Enter');
+    r = await g.reportWhen((rep) => rep.time_scale === 0, 'the game to stop behind the card');
+    await g.page.screenshot({ path: path.join(SHOTS, 'test-keys-quit-card.png') });
+    await press(g, 'Enter');
+    r = await g.reportWhen((rep) => rep.scene_loads.length === 4 && rep.time_scale === 1, 'the menu after the card');
+    check(r.scene_loads.join() === '0,3,0,0', `scene loads: ${r.scene_loads}`);
+    // PLAY, then Right held: the ship flies right, steered by the keys.
+    await press(g, 'Enter');
+    r = await g.reportWhen((rep) => rep.scene === 1 && rep.ship !== null, 'the game scene', null, 8000);
+    const x0 = r.ship.x;
+    await g.page.keyboard.down('ArrowRight');
+    r = await g.reportWhen((rep, x) => rep.ship.x > x + 1, 'the ship to fly right', x0);
+    await g.page.keyboard.up('ArrowRight');
+    check(r.joystick.source === 'keys' && !r.joystick.shown, `keys should steer, no circles: ${JSON.stringify(r.joystick)}`);
+    check(r.page.pointer.downs === 0, `no pointer at all: ${JSON.stringify(r.page.pointer)}`);
+    await g.expectNoProblems();
+});
+
 test('a game that cannot start shows why on the page', async (g) => {
     await g.page.goto(`${g.base}/?scene=99`);
     await g.page.waitForFunction(() => astrowingPage.failed, null, { timeout: 60000 });
