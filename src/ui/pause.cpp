@@ -77,7 +77,9 @@ void Stillmark::OnChange() {
         joystick.outerCircle->require<platform::SpriteRenderer>().setEnabled(false);
         e.time().setTimeScale(0.f);
     } else {
-        e.time().setTimeScale(1.f);
+        // Running again, unless the bonus offer still asks or an advert is on screen: they hold
+        // game time until they are answered.
+        e.time().setTimeScale(AdsManager::holdsTime() ? 0.f : 1.f);
         pauseButton().interactable = true;
     }
 }
