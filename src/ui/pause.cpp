@@ -1,10 +1,12 @@
 #include "ui/pause.h"
 
 #include "ads/ads_manager.h"
+#include "economy/score_manager.h"
 #include "platform/input/input.h"
 #include "platform/io/log.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "state/best_run.h"
 #include "state/cenas_manager.h"
 #include "state/scene_objects.h"
 #include "state/vocabulary.h"
@@ -139,6 +141,8 @@ void PauseMenuExample::ResumeGame() {
 }
 
 void PauseMenuExample::QuitGame() {
+    // The run's play ends here: it is judged against the best before its score is banked.
+    BestRun::get().judge(ScoreManager::score);
     Stillmark::Status(false);
     passScene(scene::kMenu);
 }
