@@ -177,8 +177,8 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -100.f));
     ui.child(menuButton(name::kExit, "EXIT", -190.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
-    ui.child(kit::text(name::kBestRun, "", kBottom, {0.f, 125.f}, {360.f, 36.f}, 26.f, {0.55f, 1.f, 0.65f, 1.f}));
-    ui.child(kit::text(name::kBestRunDetail, "", kBottom, {0.f, 95.f}, {300.f, 26.f}, 18.f,
+    ui.child(kit::text(name::kBestRun, "", kTop, {0.f, -48.f}, {300.f, 36.f}, 26.f, {0.55f, 1.f, 0.65f, 1.f}));
+    ui.child(kit::text(name::kBestRunDetail, "", kTop, {0.f, -76.f}, {300.f, 26.f}, 18.f,
                        {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
     ui.child(settingsBar());
