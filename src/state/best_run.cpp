@@ -65,7 +65,9 @@ void BestRun::load() {
 void BestRun::judge(int32_t score) {
     load();
     const RunRecord now = run(score);
-    newBest_ = beats(now, before_);
+    // A new best beat the one kept before the run, and nothing kept since (another program's
+    // best) beats it; the run's own earlier game over does not count against it.
+    newBest_ = beats(now, before_) && !beats(best_, now);
     if (!beats(now, best_)) return;
     best_ = now;
     if (path_.empty() || held_) return;

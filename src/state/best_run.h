@@ -36,7 +36,7 @@ class BestRun {
     // that another program wrote meanwhile is kept. A write that fails is reported; the best stays
     // in memory and the next judged run tries again.
     void judge(int32_t score);
-    // The last judged run beat the best kept before the run began.
+    // The last judged run beat the best kept before the run began, and is the best now.
     bool newBest() const { return newBest_; }
 
   private:

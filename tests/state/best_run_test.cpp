@@ -114,7 +114,12 @@ TEST_F(BestRunTest, ARunGoingOnAfterAContinueIsStillMeasuredAgainstTheBestBefore
     record().addKill();
     record().addSeconds(15.0);
     record().judge(90);
-    EXPECT_TRUE(record().newBest()) << "measured against the run's own first game over";
+    EXPECT_TRUE(record().newBest()) << "the run's own first game over is not the best it must beat";
+    EXPECT_EQ(aw::decodeBest(TempDir::read(path())), (RunRecord{90, 2, 35.f}));
+    // A third game over with no more points: still the run that beat the best before it.
+    record().addSeconds(5.0);
+    record().judge(90);
+    EXPECT_TRUE(record().newBest());
     EXPECT_EQ(aw::decodeBest(TempDir::read(path())), (RunRecord{90, 2, 35.f}));
 }
 
@@ -159,9 +164,11 @@ TEST_F(BestRunTest, AHigherBestThatAnotherProgramWroteMeanwhileIsKept) {
     // Another program on the same folder keeps a better run.
     platform::files::writeAtomic(path(), aw::encodeBest({500, 40, 300.f}));
     play(200, 6, 60.0);
+    EXPECT_FALSE(record().newBest());
     EXPECT_EQ(record().best(), (RunRecord{500, 40, 300.f}));
     EXPECT_EQ(aw::decodeBest(TempDir::read(path())), (RunRecord{500, 40, 300.f}));
     play(600, 50, 400.0);
+    EXPECT_TRUE(record().newBest());
     EXPECT_EQ(aw::decodeBest(TempDir::read(path())), (RunRecord{600, 50, 400.f}));
 }
 
