@@ -1,14 +1,14 @@
 // The kill test: starts a program that saves, kills it with SIGKILL at a random moment, and checks
 // that what it left is whole: save.dat decodes to the record before the interrupted write or the
-// one it was writing, and settings.json and best.json read back. Prints "N kills, K broken"; exit status 1 when
-// anything broke. tools/kill-test builds and runs it.
+// one it was writing, and settings.json and best.json read back. Prints "N kills, K broken"; exit status 1
+// when anything broke. tools/kill-test builds and runs it.
 //
 //   kill_test [N] [--reset-save] [--program ASTROWING] [--dir DIR] [--seed S]
 //
 // Without --reset-save the program is a small saver linking the game's libraries (this tool run
 // with --saver): it writes record after record, the save and then the stored settings, as the game
-// does, and a new best run for each. With --reset-save the program is the game itself, started with --reset-save over a save and
-// settings of the player's, and killed while it starts.
+// does, and a new best run for each. With --reset-save the program is the game itself, started with
+// --reset-save over a save and settings of the player's, and killed while it starts.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -252,8 +252,8 @@ Tally killSaver(const std::string& self, const std::string& dir, long n, std::mt
             t.fail(t.kills, "best.json: " + why);
             continue;
         }
-        const bool bestExpected = kept->score == printed || kept->score == printed + 1 ||
-                                  (nothingPrinted && kept->score == best);
+        const bool bestExpected =
+            kept->score == printed || kept->score == printed + 1 || (nothingPrinted && kept->score == best);
         if (!bestExpected)
             t.fail(t.kills, "best.json holds the best of neither save " + std::to_string(printed) +
                                 " nor the next one");

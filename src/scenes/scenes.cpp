@@ -177,7 +177,8 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -100.f));
     ui.child(menuButton(name::kExit, "EXIT", -190.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
-    ui.child(kit::text(name::kBestRun, "", kTop, {0.f, -48.f}, {300.f, 36.f}, 26.f, {0.55f, 1.f, 0.65f, 1.f}));
+    ui.child(
+        kit::text(name::kBestRun, "", kTop, {0.f, -48.f}, {300.f, 36.f}, 26.f, {0.55f, 1.f, 0.65f, 1.f}));
     ui.child(kit::text(name::kBestRunDetail, "", kTop, {0.f, -76.f}, {300.f, 26.f}, 18.f,
                        {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(kit::image(name::kAchievsOut, "shopCircle", kTopRight, {-50.f, -50.f}, {64.f, 64.f}));
@@ -251,7 +252,8 @@ void buildGameOverScene(platform::Engine& e) {
     ui.child(kit::text(name::kScore, "0", kCentre, {0.f, 90.f}, {300.f, 60.f}, 40.f, {1.f, 0.9f, 0.4f, 1.f}));
     ui.child(kit::text(name::kNewBest, "NEW BEST", kCentre, {0.f, 133.f}, {300.f, 30.f}, 24.f,
                        {0.45f, 1.f, 0.55f, 1.f}));
-    ui.child(kit::text(name::kBestRun, "", kCentre, {0.f, 48.f}, {300.f, 30.f}, 22.f, {0.75f, 0.8f, 0.95f, 1.f}));
+    ui.child(
+        kit::text(name::kBestRun, "", kCentre, {0.f, 48.f}, {300.f, 30.f}, 22.f, {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(menuButton(name::kContinue, "CONTINUE", -40.f));
     ui.child(kit::text("ContinueHint", "Watch an ad to fly on", kCentre, {0.f, -94.f}, {300.f, 28.f}, 18.f,
                        {0.75f, 0.8f, 0.95f, 1.f}));

@@ -30,15 +30,16 @@ void scroll(platform::BackgroundQuad& quad, platform::Vec2 perSecond) {
     quad.textureOffset = {o.x - std::floor(o.x), o.y - std::floor(o.y)};
 }
 
-// A time of play as the screens show it: "m:ss", or "h:mm:ss" from an hour on.
-std::string playTime(float seconds) {
-    const long total = std::lround(std::floor(seconds));
-    char buf[32];
+// A run's kills and time of play as the menu shows them: "23 kills in 0:55", the time as "m:ss",
+// or "h:mm:ss" from an hour on.
+std::string killsAndTime(const RunRecord& run) {
+    const long total = std::lround(std::floor(run.seconds));
+    char time[32];
     if (total >= 3600)
-        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+        std::snprintf(time, sizeof time, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
     else
-        std::snprintf(buf, sizeof buf, "%ld:%02ld", total / 60, total % 60);
-    return buf;
+        std::snprintf(time, sizeof time, "%ld:%02ld", total / 60, total % 60);
+    return std::to_string(run.kills) + (run.kills == 1 ? " kill in " : " kills in ") + time;
 }
 
 }  // namespace
@@ -53,11 +54,9 @@ void Login::start() {
     GameManager::instance->vidaExtra = false;
     BestRun::get().startRun();
     const RunRecord& best = BestRun::get().best();
-    if (bestText) bestText->text = best.score > 0 ? "BEST " + std::to_string(best.score) : "NO BEST RUN YET";
-    if (bestDetail)
-        bestDetail->text = best.score > 0 ? std::to_string(best.kills) + (best.kills == 1 ? " kill in " : " kills in ") +
-                                                playTime(best.seconds)
-                                          : "";
+    const bool kept = best.score > 0;
+    if (bestText) bestText->text = kept ? "BEST " + std::to_string(best.score) : "NO BEST RUN YET";
+    if (bestDetail) bestDetail->text = kept ? killsAndTime(best) : "";
 }
 
 void Login::update() {

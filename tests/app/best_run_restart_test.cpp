@@ -13,7 +13,7 @@ namespace {
 
 nlohmann::json runWith(const TempDir& dir, std::vector<std::string> more) {
     const std::string report = dir.file("report.json");
-    std::vector<std::string> args = {"--headless", "--seed",     "3",           "--network", "off",
+    std::vector<std::string> args = {"--headless", "--seed",         "3",        "--network", "off",
                                      "--data-dir", dir.file("data"), "--report", report};
     args.insert(args.end(), more.begin(), more.end());
     EXPECT_EQ(runGame(args), 0);

@@ -264,8 +264,9 @@ TEST_F(ContactTest, TheRunCountsTheShipsAndAsteroidsItsFireDestroys) {
         const char* exchange;
         int counted;
     };
-    for (const Case& c : {Case{tag::kAsteroid, exchange::kShotPlayer, 1}, Case{tag::kEnemy, exchange::kShotPlayer, 1},
-                          Case{tag::kEnemy, exchange::kColisao, 0}}) {
+    for (const Case& c :
+         {Case{tag::kAsteroid, exchange::kShotPlayer, 1}, Case{tag::kEnemy, exchange::kShotPlayer, 1},
+          Case{tag::kEnemy, exchange::kColisao, 0}}) {
         const int was = runKills();
         GameObject& target = foe(c.tag, 1, 1, 5);
         naves().TiraHp(target.get<EnemyStatus>(), &status(), c.exchange);

@@ -23,22 +23,21 @@ TEST(BestFileTest, ARecordReadsBackAsItWasWritten) {
                                RunRecord{2147483647, 2147483647, 1.0e9f}, RunRecord{300, 12, 60.f}})
         EXPECT_EQ(aw::decodeBest(aw::encodeBest(r)), r) << r.score;
     // A number of another version of the game is no reason to lose the best.
-    EXPECT_EQ(aw::decodeBest(R"({"score": 5, "kills": 2, "seconds": 3.5, "level": 4})"), (RunRecord{5, 2, 3.5f}));
+    EXPECT_EQ(aw::decodeBest(R"({"score": 5, "kills": 2, "seconds": 3.5, "level": 4})"),
+              (RunRecord{5, 2, 3.5f}));
 }
 
 TEST(BestFileTest, WhatTheGameNeverWritesIsRefused) {
-    const std::string huge = R"({"score": 5, "kills": 2, "seconds": 3.5, "pad": ")" +
-                             std::string(aw::kBestFileLimit, ' ') + "\"}";
-    for (const char* text : {"", "not json", "[1, 2, 3]", "\x89PNG\r\n\x1a\n\0\0", R"({"score": 5, "kills": 2})",
-                             R"({"score": -1, "kills": 2, "seconds": 3.5})",
-                             R"({"score": 5, "kills": -2, "seconds": 3.5})",
-                             R"({"score": 2147483648, "kills": 2, "seconds": 3.5})",
-                             R"({"score": 5.5, "kills": 2, "seconds": 3.5})",
-                             R"({"score": 5, "kills": 2, "seconds": -0.5})",
-                             R"({"score": 5, "kills": 2, "seconds": 1e300})",
-                             R"({"score": 5, "kills": 2, "seconds": 7})",
-                             R"({"score": "5", "kills": 2, "seconds": 3.5})",
-                             R"({"score": 5, "kills": 2, "seconds": 3.5, "name": "x"})"})
+    const std::string huge =
+        R"({"score": 5, "kills": 2, "seconds": 3.5, "pad": ")" + std::string(aw::kBestFileLimit, ' ') + "\"}";
+    for (const char* text :
+         {"", "not json", "[1, 2, 3]", "\x89PNG\r\n\x1a\n\0\0", R"({"score": 5, "kills": 2})",
+          R"({"score": -1, "kills": 2, "seconds": 3.5})", R"({"score": 5, "kills": -2, "seconds": 3.5})",
+          R"({"score": 2147483648, "kills": 2, "seconds": 3.5})",
+          R"({"score": 5.5, "kills": 2, "seconds": 3.5})", R"({"score": 5, "kills": 2, "seconds": -0.5})",
+          R"({"score": 5, "kills": 2, "seconds": 1e300})", R"({"score": 5, "kills": 2, "seconds": 7})",
+          R"({"score": "5", "kills": 2, "seconds": 3.5})",
+          R"({"score": 5, "kills": 2, "seconds": 3.5, "name": "x"})"})
         EXPECT_THROW(aw::decodeBest(text), aw::BestFormatError) << text;
     EXPECT_THROW(aw::decodeBest(huge), aw::BestFormatError);
 }
@@ -48,9 +47,10 @@ TEST(BestFileTest, OnlyMorePointsBeatTheBest) {
         RunRecord run, best;
         bool beats;
     };
-    for (const Case& c : {Case{{51, 0, 1.f}, {50, 90, 900.f}, true}, Case{{50, 90, 10.f}, {50, 1, 900.f}, false},
-                          Case{{49, 99, 1.f}, {50, 0, 0.f}, false}, Case{{1, 0, 0.f}, {}, true},
-                          Case{{0, 30, 200.f}, {}, false}})
+    for (const Case& c :
+         {Case{{51, 0, 1.f}, {50, 90, 900.f}, true}, Case{{50, 90, 10.f}, {50, 1, 900.f}, false},
+          Case{{49, 99, 1.f}, {50, 0, 0.f}, false}, Case{{1, 0, 0.f}, {}, true},
+          Case{{0, 30, 200.f}, {}, false}})
         EXPECT_EQ(aw::beats(c.run, c.best), c.beats) << c.run.score << " against " << c.best.score;
 }
 
@@ -124,9 +124,9 @@ TEST_F(BestRunTest, ARunGoingOnAfterAContinueIsStillMeasuredAgainstTheBestBefore
 }
 
 TEST_F(BestRunTest, ADamagedFileIsKeptAsideAndAFreshRecordStarts) {
-    for (const std::string& bytes :
-         {std::string("\x00\x01garbage", 9), std::string(R"({"score": -4, "kills": 1, "seconds": {"float": 2}})"),
-          std::string(3 * aw::kBestFileLimit, '{')}) {
+    for (const std::string& bytes : {std::string("\x00\x01garbage", 9),
+                                     std::string(R"({"score": -4, "kills": 1, "seconds": {"float": 2}})"),
+                                     std::string(3 * aw::kBestFileLimit, '{')}) {
         fs::remove_all(dir.path);
         fs::create_directories(dir.path);
         TempDir::write(path(), bytes);

@@ -211,7 +211,8 @@ TEST_F(ScreensTest, TheGameOverShowsTheBestAndNewBestOnlyWhenTheRunBeatTheBestBe
         bool newBest;
         const char* best;
     };
-    for (const Case& c : {Case{40, false, "BEST 50"}, Case{50, false, "BEST 50"}, Case{70, true, "BEST 70"}}) {
+    for (const Case& c :
+         {Case{40, false, "BEST 50"}, Case{50, false, "BEST 50"}, Case{70, true, "BEST 70"}}) {
         keptBest({50, 6, 42.f});
         enterGame();
         gameOverWith(c.score);
