@@ -1,14 +1,14 @@
 // The kill test: starts a program that saves, kills it with SIGKILL at a random moment, and checks
 // that what it left is whole: save.dat decodes to the record before the interrupted write or the
-// one it was writing, and settings.json reads back. Prints "N kills, K broken"; exit status 1 when
-// anything broke. tools/kill-test builds and runs it.
+// one it was writing, and settings.json and best.json read back. Prints "N kills, K broken"; exit status 1
+// when anything broke. tools/kill-test builds and runs it.
 //
 //   kill_test [N] [--reset-save] [--program ASTROWING] [--dir DIR] [--seed S]
 //
 // Without --reset-save the program is a small saver linking the game's libraries (this tool run
 // with --saver): it writes record after record, the save and then the stored settings, as the game
-// does. With --reset-save the program is the game itself, started with --reset-save over a save and
-// settings of the player's, and killed while it starts.
+// does, and a new best run for each. With --reset-save the program is the game itself, started with
+// --reset-save over a save and settings of the player's, and killed while it starts.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,6 +29,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
+#include "state/best_run.h"
 #include "state/game_manager.h"
 #include "state/save_file.h"
 #include "state/stored_settings.h"
@@ -85,14 +86,24 @@ std::optional<platform::Settings::Values> readSettings(const std::string& dir, s
     }
 }
 
+std::optional<aw::RunRecord> readBest(const std::string& dir, std::string& why) {
+    try {
+        return aw::decodeBest(platform::files::read(dir + "/" + aw::file::kBest, aw::kBestFileLimit));
+    } catch (const std::exception& e) {
+        why = e.what();
+        return std::nullopt;
+    }
+}
+
 // ---- the saver ------------------------------------------------------------------------------
 
-// Saves records first, first + 1, ... until killed; after each record's save and settings are both
-// written, prints its number on standard output.
+// Saves records first, first + 1, ... until killed; after each record's save, settings and best
+// run (of its number of points) are written, prints its number on standard output.
 int runSaver(const std::string& dir, long first) {
     platform::log::setEcho(false);
     platform::files::setDataDir(dir);
     aw::openStoredSettings(platform::files::path(aw::file::kSettings));
+    aw::BestRun::get().open(platform::files::path(aw::file::kBest));
     platform::Engine engine;  // no scene: the save holds no ship position
     using Status = aw::GameManager::Status;
     for (long i = first;; ++i) {
@@ -105,6 +116,8 @@ int runSaver(const std::string& dir, long first) {
         platform::Settings::get().setFloat(aw::setting::kScore, static_cast<float>(i));
         // The game writes its settings together, at most once a second; here every record's.
         platform::Settings::get().flush();
+        aw::BestRun::get().startRun();
+        aw::BestRun::get().judge(static_cast<int32_t>(i));
         std::string line = std::to_string(i) + "\n";
         if (::write(1, line.data(), line.size()) < 0) return 1;
     }
@@ -170,10 +183,12 @@ struct Tally {
     }
 };
 
-void writeSeed(const std::string& dir, const SavedStatus& s, const platform::Settings::Values& settings) {
+void writeSeed(const std::string& dir, const SavedStatus& s, const platform::Settings::Values& settings,
+               const aw::RunRecord& best = {}) {
     auto bytes = aw::encodeSave(s);
     platform::files::writeAtomic(dir + "/" + aw::file::kSave, std::string(bytes.begin(), bytes.end()));
     platform::files::writeAtomic(dir + "/" + aw::file::kSettings, platform::Settings::serialize(settings));
+    platform::files::writeAtomic(dir + "/" + aw::file::kBest, aw::encodeBest(best));
 }
 
 // Kills the saver while it saves in a loop.
@@ -183,6 +198,7 @@ Tally killSaver(const std::string& self, const std::string& dir, long n, std::mt
     writeSeed(dir, record(0), settings);
     long stored = 0;    // the record in save.dat
     float score = 0.f;  // the score in settings.json
+    int32_t best = 0;   // the best run's score in best.json
     std::uniform_int_distribution<long> delay(0, 15000);
     for (long attempt = 0; t.kills < n && attempt < 4 * n; ++attempt) {
         Child c = start({self, "--saver", dir, std::to_string(stored + 1)}, true);
@@ -230,6 +246,18 @@ Tally killSaver(const std::string& self, const std::string& dir, long n, std::mt
             t.fail(t.kills, "settings.json holds the score of neither save " + std::to_string(printed) +
                                 " nor the next one");
         score = now;
+        // The best run follows the settings the same way.
+        auto kept = readBest(dir, why);
+        if (!kept) {
+            t.fail(t.kills, "best.json: " + why);
+            continue;
+        }
+        const bool bestExpected =
+            kept->score == printed || kept->score == printed + 1 || (nothingPrinted && kept->score == best);
+        if (!bestExpected)
+            t.fail(t.kills, "best.json holds the best of neither save " + std::to_string(printed) +
+                                " nor the next one");
+        best = kept->score;
     }
     return t;
 }
@@ -243,6 +271,8 @@ Tally killReset(const std::string& program, const std::string& dir, long n, std:
     players[aw::setting::kSom] = {false, 0, 0.f};
     players[aw::setting::kMusicVolume] = {true, 0, 0.3f};
     const platform::Settings::Values defaults = platform::Settings::fallbacks(aw::storedSettingRules());
+    // The reset leaves the best run alone.
+    const aw::RunRecord playersBest{123, 4, 56.5f};
 
     // How long a whole start takes: the kills fall anywhere within it.
     long longest = 0;
@@ -262,7 +292,7 @@ Tally killReset(const std::string& program, const std::string& dir, long n, std:
     std::uniform_int_distribution<long> delay(0, longest);
     for (long attempt = 0; t.kills < n && attempt < 4 * n; ++attempt) {
         const SavedStatus old = record(attempt + 1);
-        writeSeed(dir, old, players);
+        writeSeed(dir, old, players, playersBest);
         Child c = start(args, false);
         if (!killAfter(c, std::chrono::microseconds(delay(rng)))) continue;  // it finished first
         ++t.kills;
@@ -279,6 +309,11 @@ Tally killReset(const std::string& program, const std::string& dir, long n, std:
             t.fail(t.kills, "settings.json: " + why);
         else if (*read != players && *read != defaults)
             t.fail(t.kills, "settings.json holds neither the player's settings nor the defaults");
+        auto kept = readBest(dir, why);
+        if (!kept)
+            t.fail(t.kills, "best.json: " + why);
+        else if (!(*kept == playersBest))
+            t.fail(t.kills, "best.json no longer holds the player's best run");
     }
     return t;
 }

@@ -75,9 +75,16 @@ void AdsManager::watchOffer() {
     offer_ = a;
     platform::Ref<AdsManager> self(this);
     a->addHook(anim::kDialog, std::make_shared<OnEnter>([self] {
-                   if (self) self->offerOpen_ = true;
+                   if (self) self->offerOpened();
                }));
-    if (a->isInState(anim::kDialog)) offerOpen_ = true;
+    if (a->isInState(anim::kDialog)) offerOpened();
+}
+
+void AdsManager::offerOpened() {
+    // The fight stands still while the player reads the question: nothing moves or shoots until
+    // it is answered. The dialog's own animations run on real time.
+    offerOpen_ = true;
+    restoreTime();
 }
 
 std::string AdsManager::ChoosePlacement() {
@@ -93,10 +100,10 @@ void AdsManager::show(const std::string& placement, void (AdsManager::*onResult)
     try {
         platform::Adverts::get().show(placement, [self, onResult](AdResult r) {
             // The time comes back first, even when the manager is gone by now.
+            if (self) self->showPending_ = false;
             restoreTime();
             AdsManager& m = *self;
             ++m.results_[static_cast<int>(r)];
-            m.showPending_ = false;
             (m.*onResult)(r);
         });
     } catch (...) {
@@ -106,9 +113,13 @@ void AdsManager::show(const std::string& placement, void (AdsManager::*onResult)
     }
 }
 
+bool AdsManager::holdsTime() {
+    return instance && (instance->offerOpen_ || instance->showPending_);
+}
+
 void AdsManager::restoreTime() {
     bool paused = pauseSwitch && pauseSwitch();
-    platform::engine().time().setTimeScale(paused ? 0.f : 1.f);
+    platform::engine().time().setTimeScale(paused || holdsTime() ? 0.f : 1.f);
 }
 
 // ---- the bonus offer -------------------------------------------------------------------
@@ -127,13 +138,20 @@ void AdsManager::AdsBonus() {
 void AdsManager::CloseAdsBonus() {
     if (jaNao) return;
     jaNao = true;
+    // Answered: the fight runs again, unless an advert now on screen holds it until its result.
     offerOpen_ = false;
+    restoreTime();
     playAlert(anim::kDialogClose);
     platform::engine().startRoutine(*this, CdNao(), "CdNao");
 }
 
 platform::Routine AdsManager::CdNao() {
-    co_await platform::waitSeconds(kCloseSeconds);
+    // Counted in real time: game time may stand still meanwhile (an advert, the pause, the next
+    // offer's question), and a closing that waited for it would leave that offer unanswerable.
+    for (double waited = 0.0; waited < kCloseSeconds;) {
+        co_await platform::waitNextFrame();
+        waited += platform::engine().time().unscaledDeltaTime();
+    }
     jaNao = false;
 }
 

@@ -15,9 +15,11 @@ namespace aw {
 // the game-over scene. A resident manager, spawned on every scene load; it binds the buttons of
 // the game and shop scenes as those scenes load, shows the adverts and grants their rewards.
 //
-// Game time stands still while an advert is on screen: the time scale is 0 from the moment an
-// advert is shown until its result arrives, and the result gives back the time scale that the
-// pause switch calls for. Nothing else here writes the time scale, and every scene starts at 1.
+// Game time stands still while the bonus offer asks and while an advert is on screen: the time
+// scale is 0 from the moment the offer opens until it is answered, and from the moment an advert
+// is shown until its result arrives. The answer, or the result, gives back the time scale that
+// the pause switch calls for; the pause switch, resuming, keeps a hold that is still on. Every
+// scene starts at 1.
 class AdsManager : public platform::Behaviour {
   public:
     // Run points of a bonus advert: (hp + dano) / 2 plus this.
@@ -26,7 +28,7 @@ class AdsManager : public platform::Behaviour {
     // Banked points of a shop advert.
     static constexpr int kShopSkipped = 2;
     static constexpr int kShopFinished = 4;
-    // The closing of the bonus offer.
+    // The closing of the bonus offer, in real time.
     static constexpr double kCloseSeconds = 0.8;
 
     static inline platform::Ref<AdsManager> instance;
@@ -39,7 +41,7 @@ class AdsManager : public platform::Behaviour {
     platform::Ref<platform::UiButton> Yes;  // the bonus offer's "Sim"
     platform::Ref<platform::UiButton> No;   // the bonus offer's "Nao"
     bool jaSim = false;                     // the bonus offer was accepted; its advert's result is due
-    bool jaNao = false;                     // the offer's closing runs
+    bool jaNao = false;                     // the offer's closing runs (0.8 s of real time)
 
     void awake() override;
     // Binds the buttons of the game and shop scenes once per scene load.
@@ -62,8 +64,11 @@ class AdsManager : public platform::Behaviour {
 
     // An advert has been shown and its result has not come yet.
     bool showPending() const { return showPending_; }
-    // The bonus offer dialog is open: opened and not closed since.
+    // The bonus offer dialog is open: opened and not closed since. Game time stands still
+    // meanwhile.
     bool offerOpen() const { return offerOpen_; }
+    // Whether the live manager holds game time: the offer asks, or an advert is on screen.
+    static bool holdsTime();
     // For the run report: adverts shown by placement, results by kind.
     const std::map<std::string, uint64_t>& shown() const { return shown_; }
     uint64_t results(platform::AdResult r) const { return results_[static_cast<int>(r)]; }
@@ -71,8 +76,10 @@ class AdsManager : public platform::Behaviour {
   private:
     // Shows an advert with game time stopped; `onResult` runs once the time is given back.
     void show(const std::string& placement, void (AdsManager::*onResult)(platform::AdResult));
+    // Sets the time scale to 0 while game time is held or the game is paused, else to 1.
     static void restoreTime();
     void watchOffer();
+    void offerOpened();
 
     bool showPending_ = false;
     bool offerOpen_ = false;

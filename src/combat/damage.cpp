@@ -10,6 +10,7 @@
 #include "platform/core/animation.h"
 #include "platform/io/resources.h"
 #include "player/mechanics.h"
+#include "state/best_run.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
 #include "ui/alert.h"
@@ -160,6 +161,7 @@ void Naves::kill(EnemyStatus& e, const std::string& id) {
     }
     if (id != exchange::kColisao && !bonus) {
         ++CombatTally::kills;
+        BestRun::get().addKill();
         auto& achievements = *AchievementsControl::Instance;
         achievements.AddProgressAchievementByID(achievement_id::kEnemy, kEnemyProgress);
         ScoreManager::instance->SetScore(e.valor);

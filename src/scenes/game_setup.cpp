@@ -19,6 +19,7 @@
 #include "scenes/demo.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
+#include "state/best_run.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/stored_settings.h"
@@ -142,6 +143,10 @@ void addReportFields(platform::Engine& e) {
         j = AdsManager::instance ? json(AdsManager::instance->jaVisto) : json(nullptr);
     });
     e.addReportField("score", [](json& j) { j = ScoreManager::score; });
+    e.addReportField("best", [](json& j) {
+        const RunRecord& b = BestRun::get().best();
+        j = {{"score", b.score}, {"kills", b.kills}, {"seconds", b.seconds}};
+    });
     e.addReportField("highscore", [](json& j) { j = Status::highscore; });
     e.addReportField(
         "laser", [](json& j) { j = UIManager::instance ? json(UIManager::instance->laser) : json(nullptr); });
@@ -231,6 +236,7 @@ void addGameOptions(platform::Runner& runner) {
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
     openStoredSettings(platform::files::path(file::kSettings));
+    BestRun::get().open(platform::files::path(file::kBest));
     // The reset, and the save of a start in another scene than the menu (for tests and debugging),
     // are made before the first scene loads, so that a failure stops the start with its reason.
     const bool saveFirst = !showDemo && (gameOptions.resetSave || options.scene > 0);

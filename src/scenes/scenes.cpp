@@ -16,6 +16,7 @@
 #include "scenes/controls_card.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
+#include "state/best_run.h"
 #include "state/vocabulary.h"
 #include "ui/achievs.h"
 #include "ui/hud.h"
@@ -206,6 +207,10 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -100.f));
     ui.child(menuButton(name::kExit, "EXIT", -190.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
+    ui.child(
+        kit::text(name::kBestRun, "", kTop, {0.f, -48.f}, {300.f, 36.f}, 26.f, {0.55f, 1.f, 0.65f, 1.f}));
+    ui.child(kit::text(name::kBestRunDetail, "", kTop, {0.f, -76.f}, {300.f, 26.f}, 18.f,
+                       {0.75f, 0.8f, 0.95f, 1.f}));
     // The turning ring round a medal: a way to the achievements, as the button is.
     ui.child(kit::button(name::kAchievsOut, "shopCircle", "", kTopRight, {-50.f, -50.f}, {72.f, 72.f}));
     ui.child(kit::image("AchievsOutMedal", "iconOuro", kTopRight, {-50.f, -50.f}, {40.f, 40.f})
@@ -217,6 +222,8 @@ void buildMenuScene(platform::Engine& e) {
     GameObject& root = e.place(ui);
     auto& login = root.add<Login>();
     login.quad = background.require<platform::BackgroundQuad>();
+    login.bestText = root.requireChild(name::kBestRun).require<platform::UiText>();
+    login.bestDetail = root.requireChild(name::kBestRunDetail).require<platform::UiText>();
     login.quitCard = root.findChild(name::kQuitCard);
     onClick(root, name::kStart, login, &Login::Jogar);
     onClick(root, name::kShop, login, &Login::Loja);
@@ -304,6 +311,7 @@ void buildGameScene(platform::Engine& e) {
     });
     ui.child(controlsCard());
     bindControlsCard(e.place(ui));
+    e.place(ObjectDef("RunClock").with([](GameObject& o) { o.add<RunClock>(); }));
     e.place(enemySpawnerObject());
     e.place(consumableSpawnerObject());
     e.place(achievementNoticeCanvas());
@@ -315,6 +323,10 @@ void buildGameOverScene(platform::Engine& e) {
     ui.child(kit::text("Title", "GAME OVER", kCentre, {0.f, 180.f}, {420.f, 80.f}, 52.f,
                        {1.f, 0.35f, 0.35f, 1.f}));
     ui.child(kit::text(name::kScore, "0", kCentre, {0.f, 90.f}, {300.f, 60.f}, 40.f, {1.f, 0.9f, 0.4f, 1.f}));
+    ui.child(kit::text(name::kNewBest, "NEW BEST", kCentre, {0.f, 133.f}, {300.f, 30.f}, 24.f,
+                       {0.45f, 1.f, 0.55f, 1.f}));
+    ui.child(
+        kit::text(name::kBestRun, "", kCentre, {0.f, 48.f}, {300.f, 30.f}, 22.f, {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(menuButton(name::kContinue, "CONTINUE", -40.f));
     ui.child(kit::text("ContinueHint", "Watch an ad to fly on", kCentre, {0.f, -94.f}, {300.f, 28.f}, 18.f,
                        {0.75f, 0.8f, 0.95f, 1.f}));
@@ -324,6 +336,8 @@ void buildGameOverScene(platform::Engine& e) {
     GameObject& root = e.place(ui);
     auto& screen = root.add<GameOver>();
     screen.countdown = root.requireChild("ReturnCountdown").require<platform::UiText>();
+    screen.bestText = root.requireChild(name::kBestRun).require<platform::UiText>();
+    screen.newBest = root.requireChild(name::kNewBest).require<platform::UiText>();
     // The continue: a rewarded advert that, watched to the end, takes the run back to play.
     onClick(root, name::kContinue, screen, &GameOver::Continue);
     onClick(root, name::kMenuButton, screen, &GameOver::Login);

@@ -144,6 +144,10 @@ constexpr const char* kDanoCost = "DanoCost";
 // game-over scene
 constexpr const char* kContinue = "Continue";  // the continue advert
 constexpr const char* kMenuButton = "Menu";    // back to the menu
+constexpr const char* kNewBest = "NewBest";    // shown when the run beat the best before it
+// the best run, on the menu and the game-over screen
+constexpr const char* kBestRun = "BestRun";
+constexpr const char* kBestRunDetail = "BestRunDetail";  // its kills and time (menu)
 // achievements scene
 constexpr const char* kList = "LIST";
 constexpr const char* kListRect = "list";
@@ -350,6 +354,7 @@ constexpr const char* kAchievements = "Achievements";
 namespace file {
 constexpr const char* kSave = "save.dat";           // the status record
 constexpr const char* kSettings = "settings.json";  // the stored settings
+constexpr const char* kBest = "best.json";          // the best run
 }  // namespace file
 
 // Achievement ids: five progress records, and platinum, which the other five complete.

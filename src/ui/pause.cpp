@@ -1,10 +1,12 @@
 #include "ui/pause.h"
 
 #include "ads/ads_manager.h"
+#include "economy/score_manager.h"
 #include "platform/input/input.h"
 #include "platform/io/log.h"
 #include "platform/render/render.h"
 #include "player/joystick.h"
+#include "state/best_run.h"
 #include "state/cenas_manager.h"
 #include "state/scene_objects.h"
 #include "state/vocabulary.h"
@@ -77,7 +79,9 @@ void Stillmark::OnChange() {
         joystick.outerCircle->require<platform::SpriteRenderer>().setEnabled(false);
         e.time().setTimeScale(0.f);
     } else {
-        e.time().setTimeScale(1.f);
+        // Running again, unless the bonus offer still asks or an advert is on screen: they hold
+        // game time until they are answered.
+        e.time().setTimeScale(AdsManager::holdsTime() ? 0.f : 1.f);
         pauseButton().interactable = true;
     }
 }
@@ -138,6 +142,8 @@ void PauseMenuExample::ResumeGame() {
 }
 
 void PauseMenuExample::QuitGame() {
+    // The run's play ends here: it is judged against the best before its score is banked.
+    BestRun::get().judge(ScoreManager::score);
     Stillmark::Status(false);
     passScene(scene::kMenu);
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "economy/score_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/io/log.h"
+#include "state/best_run.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
 #include "state/scene_objects.h"
@@ -27,6 +30,18 @@ void scroll(platform::BackgroundQuad& quad, platform::Vec2 perSecond) {
     quad.textureOffset = {o.x - std::floor(o.x), o.y - std::floor(o.y)};
 }
 
+// A run's kills and time of play as the menu shows them: "23 kills in 0:55", the time as "m:ss",
+// or "h:mm:ss" from an hour on.
+std::string killsAndTime(const RunRecord& run) {
+    const long total = std::lround(std::floor(run.seconds));
+    char time[32];
+    if (total >= 3600)
+        std::snprintf(time, sizeof time, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(time, sizeof time, "%ld:%02ld", total / 60, total % 60);
+    return std::to_string(run.kills) + (run.kills == 1 ? " kill in " : " kills in ") + time;
+}
+
 }  // namespace
 
 // ---- the menu ---------------------------------------------------------------------------
@@ -37,6 +52,11 @@ void Login::start() {
     AdsManager::instance->jaVisto = false;
     GameManager::instance->jaCarregado = false;
     GameManager::instance->vidaExtra = false;
+    BestRun::get().startRun();
+    const RunRecord& best = BestRun::get().best();
+    const bool kept = best.score > 0;
+    if (bestText) bestText->text = kept ? "BEST " + std::to_string(best.score) : "NO BEST RUN YET";
+    if (bestDetail) bestDetail->text = kept ? killsAndTime(best) : "";
 }
 
 void Login::update() {
@@ -111,6 +131,10 @@ void Main::update() {
 // ---- the game-over screen ---------------------------------------------------------------
 
 void GameOver::start() {
+    BestRun& record = BestRun::get();
+    record.judge(ScoreManager::score);
+    if (bestText) bestText->text = "BEST " + std::to_string(record.best().score);
+    if (newBest) newBest->gameObject().setActive(record.newBest());
     shownAt_ = engine().time().time();
     engine().startRoutine(*this, ReturnToMenu(), "ReturnToMenu");
 }

@@ -23,6 +23,8 @@ class Login : public platform::Behaviour {
     float vel = 0.02f;   // horizontal scroll of the backdrop, texture units a second
     float vel2 = 0.04f;  // vertical scroll of the backdrop
     platform::Ref<platform::BackgroundQuad> quad;
+    // The kept best run: its score, and its kills and time of play in a small line.
+    platform::Ref<platform::UiText> bestText, bestDetail;
     // Where the application cannot close itself (a page), quitting shows this card instead:
     // the game stops until a tap on it brings the menu back.
     platform::Ref<platform::GameObject> quitCard;
@@ -58,13 +60,16 @@ class Main : public platform::Behaviour {
 };
 
 // The game-over screen: back to the menu by itself 12.5 s of game time after it is shown, or
-// at once by its button; the continue advert takes the run back to play.
+// at once by its button; the continue advert takes the run back to play. As it shows, the run
+// is judged against the best run.
 class GameOver : public platform::Behaviour {
   public:
     static constexpr double kReturnSeconds = 12.5;
 
     // Shows the whole seconds left before the return, when set.
     platform::Ref<platform::UiText> countdown;
+    // The best run beside the run's score, and "NEW BEST" when the run beat the one before it.
+    platform::Ref<platform::UiText> bestText, newBest;
 
     void start() override;
     void update() override;

@@ -3,6 +3,7 @@
 #include "economy/score_manager.h"
 #include "state/cenas_manager.h"
 #include "support/shop_fixture.h"
+#include "ui/pause.h"
 
 using namespace aw;
 using platform::AdOutcome;
@@ -24,6 +25,11 @@ class AdsManagerTest : public AdvertGameTest {
     void openOffer() {
         engine.find(name::kAlert)->require<platform::Animator>().play(anim::kDialog);
         frame();
+    }
+    // How much of the offer dialog shows: its box's opacity, 0 while the box is hidden.
+    float offerShown() {
+        platform::GameObject* box = engine.find(std::string(name::kAlert) + "Box");
+        return box && box->activeSelf() ? box->require<platform::UiImage>().color.a : 0.f;
     }
     uint64_t shownCount() {
         uint64_t n = 0;
@@ -198,6 +204,69 @@ TEST_F(AdsManagerTest, TheBonusAdvertAddsRunPointsFromTheLevels) {
         EXPECT_EQ(timeScale(), 1.f) << "the closing of the offer froze the game";
         EXPECT_FALSE(ads().jaNao);
     }
+}
+
+TEST_F(AdsManagerTest, TheOfferHoldsTheFightUntilItIsAnswered) {
+    struct Case {
+        const char* answer;
+        AdOutcome outcome;
+        bool advert;  // an advert is shown, and holds the time itself until its result
+    };
+    for (const Case& c : std::initializer_list<Case>{{name::kNao, AdOutcome::Finish, false},
+                                                     {name::kSim, AdOutcome::None, false},
+                                                     {name::kSim, AdOutcome::Finish, true}}) {
+        SCOPED_TRACE(std::string(c.answer) + (c.advert ? " with an advert" : ""));
+        house->setOutcome(c.outcome);
+        enterGameWithOffer();
+        EXPECT_TRUE(ads().offerOpen());
+        EXPECT_EQ(timeScale(), 0.f);
+        const double asked = engine.time().time();
+        const platform::Vec3 at = ship().transform().position();
+        frames(60);
+        EXPECT_EQ(engine.time().time(), asked) << "the fight ran on behind the question";
+        EXPECT_EQ(ship().transform().position().y, at.y);
+        EXPECT_EQ(offerShown(), 1.f) << "the dialog did not open while the fight stood still";
+        tap(c.answer);
+        EXPECT_FALSE(ads().offerOpen());
+        EXPECT_EQ(house->isOpen(), c.advert);
+        if (c.advert) {
+            EXPECT_EQ(timeScale(), 0.f);
+            untilAdvertEnds();
+        }
+        EXPECT_EQ(timeScale(), 1.f);
+        seconds(1.0);
+        EXPECT_GT(engine.time().time(), asked + 0.9);
+        EXPECT_EQ(offerShown(), 0.f);
+        EXPECT_FALSE(ads().jaNao);
+    }
+}
+
+TEST_F(AdsManagerTest, ThePauseKeepsTheOfferHoldAndQuittingClearsIt) {
+    connectPauseToAdverts();
+    enterGameWithOffer();
+    Stillmark::Status(true);
+    Stillmark::Status(false);  // resumed while the question is open
+    EXPECT_EQ(timeScale(), 0.f);
+    const double asked = engine.time().time();
+    frames(30);
+    EXPECT_EQ(engine.time().time(), asked);
+    // Answered, then paused at once: the dialog still closes and its closing still ends.
+    tap(name::kNao);
+    EXPECT_EQ(timeScale(), 1.f);
+    Stillmark::Status(true);
+    frames(60);
+    EXPECT_EQ(offerShown(), 0.f);
+    EXPECT_FALSE(ads().jaNao);
+    Stillmark::Status(false);
+    EXPECT_EQ(timeScale(), 1.f);
+    // Quitting from the pause while the question is open: the menu runs.
+    openOffer();
+    Stillmark::Status(true);
+    engine.find(name::kQuitButton)->require<platform::UiButton>().click();
+    frames(2);
+    ASSERT_EQ(engine.activeScene(), scene::kMenu);
+    EXPECT_FALSE(ads().offerOpen());
+    EXPECT_EQ(timeScale(), 1.f);
 }
 
 TEST_F(AdsManagerTest, ADeclinedOfferLeavesPlayRunning) {

@@ -8,6 +8,7 @@
 #include "platform/core/animation.h"
 #include "platform/io/settings.h"
 #include "scenes/combat_templates.h"
+#include "state/best_run.h"
 #include "ui/ui_manager.h"
 
 using namespace aw;
@@ -253,6 +254,32 @@ TEST_F(ContactTest, AShotKillScoresAndChargesARamDoesNot) {
     EXPECT_TRUE(ship2.destroyRequested());
     EXPECT_EQ(ScoreManager::score, score);
     EXPECT_EQ(charge(), before);
+}
+
+TEST_F(ContactTest, TheRunCountsTheShipsAndAsteroidsItsFireDestroys) {
+    auto runKills = [] { return BestRun::get().run(0).kills; };
+    const int before = runKills();
+    struct Case {
+        const char* tag;
+        const char* exchange;
+        int counted;
+    };
+    for (const Case& c :
+         {Case{tag::kAsteroid, exchange::kShotPlayer, 1}, Case{tag::kEnemy, exchange::kShotPlayer, 1},
+          Case{tag::kEnemy, exchange::kColisao, 0}}) {
+        const int was = runKills();
+        GameObject& target = foe(c.tag, 1, 1, 5);
+        naves().TiraHp(target.get<EnemyStatus>(), &status(), c.exchange);
+        EXPECT_TRUE(target.destroyRequested()) << c.tag << " " << c.exchange;
+        EXPECT_EQ(runKills() - was, c.counted) << c.tag << " " << c.exchange;
+        afterLockout();
+    }
+    // The bonus opens its offer instead: no kill.
+    GameObject& bonus = engine.spawn(combatTemplates().bonus, {0.f, 2.f, 0.f}, 0.f);
+    frames(1);
+    naves().TiraHp(bonus.get<EnemyStatus>(), &status(), exchange::kShotPlayer);
+    EXPECT_TRUE(bonus.destroyRequested());
+    EXPECT_EQ(runKills() - before, 2);
 }
 
 struct HealCase {

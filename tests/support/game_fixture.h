@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
+#include "state/best_run.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
 #include "support/engine_fixture.h"
@@ -20,6 +21,7 @@ class GameTest : public EngineTest {
         platform::Input::get().reset();
         platform::files::setDataDir(dir.path.string());
         platform::Settings::get().open(dir.file("settings.json"));
+        aw::BestRun::get().open(dir.file("best.json"));
         using Status = aw::GameManager::Status;
         Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore =
             Status::drones = Status::dronesF = 0;
@@ -33,6 +35,7 @@ class GameTest : public EngineTest {
         platform::Input::get().reset();
         // Written while this test's folder still exists.
         platform::Settings::get().flush();
+        aw::BestRun::get().open("");
     }
 
     // Starts at the menu (which makes the save), then enters the game scene.

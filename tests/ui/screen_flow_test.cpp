@@ -49,9 +49,11 @@ TEST_F(ScreenFlowTest, MenuGameTwoDeathsGameOverMenuThenShopAndAchievementsAndBa
     tap(name::kStart);
     run(2.1);
     ASSERT_EQ(engine.activeScene(), scene::kGame);
-    // The ship is left alone: the enemies end the run, the extra life first.
+    // The ship is left alone: the enemies end the run, the extra life first. A bonus offer holds
+    // the fight until it is answered: the player says no.
     bool revived = false;
     for (int i = 0; i < 60 * 600 && engine.activeScene() == scene::kGame; ++i) {
+        if (platform::interfaceCentreOf(name::kNao)) tap(name::kNao);
         checkedFrame();
         revived = revived || GameManager::instance->vidaExtra;
     }

@@ -2,7 +2,10 @@
 #include "ui/screens.h"
 
 #include "ads/ads_manager.h"
+#include "economy/score_manager.h"
+#include "platform/io/files.h"
 #include "platform/io/log.h"
+#include "state/best_run.h"
 #include "support/game_fixture.h"
 
 using namespace aw;
@@ -21,6 +24,18 @@ class ScreensTest : public GameTest {
         int n = 0;
         for (int s : engine.sceneLoads()) n += s == scene;
         return n;
+    }
+    std::string textOf(const char* n) { return object(n).require<platform::UiText>().text; }
+    // The run's play ends with `score` points: the game over shows.
+    void gameOverWith(int32_t score) {
+        ScoreManager::score = score;
+        engine.loadScene(scene::kGameOver);
+        frames(2);
+    }
+    // The best another program run left in the data folder, read as this one starts.
+    void keptBest(const RunRecord& best) {
+        platform::files::writeAtomic(dir.file("best.json"), encodeBest(best));
+        BestRun::get().open(dir.file("best.json"));
     }
     bool logged(const std::string& line) {
         for (auto& l : platform::log::lines())
@@ -197,6 +212,80 @@ TEST_F(ScreensTest, TheGameOverMenuButtonReturnsAtOnce) {
     click(name::kMenuButton);
     frames(1);
     EXPECT_EQ(engine.activeScene(), scene::kMenu);
+}
+
+TEST_F(ScreensTest, TheGameOverShowsTheBestAndNewBestOnlyWhenTheRunBeatTheBestBeforeIt) {
+    struct Case {
+        int32_t score;
+        bool newBest;
+        const char* best;
+    };
+    for (const Case& c :
+         {Case{40, false, "BEST 50"}, Case{50, false, "BEST 50"}, Case{70, true, "BEST 70"}}) {
+        keptBest({50, 6, 42.f});
+        enterGame();
+        gameOverWith(c.score);
+        EXPECT_EQ(textOf(name::kScore), std::to_string(c.score));
+        EXPECT_EQ(textOf(name::kBestRun), c.best) << c.score;
+        EXPECT_EQ(engine.find(name::kNewBest) != nullptr, c.newBest) << c.score;
+    }
+    ScoreManager::score = 0;
+}
+
+TEST_F(ScreensTest, AContinueCarriesTheRunsSecondsOnAndThePauseCountsNone) {
+    keptBest({10, 1, 5.f});
+    enterGame();
+    seconds(2.0);
+    Stillmark::Status(true);
+    seconds(1.0);
+    Stillmark::Status(false);
+    gameOverWith(30);
+    EXPECT_NEAR(BestRun::get().best().seconds, 2.0, 0.05);
+    ASSERT_NE(engine.find(name::kNewBest), nullptr);
+    // The continue takes the run back to play; its second game over beats its first.
+    engine.loadScene(scene::kGame);
+    frames(2);
+    seconds(1.0);
+    gameOverWith(45);
+    EXPECT_EQ(BestRun::get().best().score, 45);
+    EXPECT_NEAR(BestRun::get().best().seconds, 3.0, 0.1);
+    EXPECT_NE(engine.find(name::kNewBest), nullptr);
+    EXPECT_EQ(textOf(name::kBestRun), "BEST 45");
+    ScoreManager::score = 0;
+}
+
+TEST_F(ScreensTest, TheMenuShowsTheBestWithItsKillsAndTime) {
+    engine.loadSceneNow(scene::kMenu);
+    frames(1);
+    EXPECT_EQ(textOf(name::kBestRun), "NO BEST RUN YET");
+    EXPECT_EQ(textOf(name::kBestRunDetail), "");
+    struct Case {
+        RunRecord best;
+        const char* line;
+        const char* detail;
+    };
+    for (const Case& c : {Case{{47, 23, 55.9f}, "BEST 47", "23 kills in 0:55"},
+                          Case{{1200, 1, 3725.f}, "BEST 1200", "1 kill in 1:02:05"}}) {
+        keptBest(c.best);
+        engine.loadScene(scene::kMenu);
+        frames(2);
+        EXPECT_EQ(textOf(name::kBestRun), c.line);
+        EXPECT_EQ(textOf(name::kBestRunDetail), c.detail);
+    }
+}
+
+TEST_F(ScreensTest, QuittingARunFromThePauseJudgesItBeforeItsScoreIsBanked) {
+    enterGame();
+    ScoreManager::score = 80;
+    Stillmark::Status(true);
+    engine.find(name::kQuitButton)->require<UiButton>().click();
+    frames(2);
+    ASSERT_EQ(engine.activeScene(), scene::kMenu);
+    EXPECT_EQ(BestRun::get().best().score, 80);
+    EXPECT_EQ(decodeBest(TempDir::read(dir.file("best.json"))).score, 80);
+    EXPECT_EQ(textOf(name::kBestRun), "BEST 80");
+    EXPECT_EQ(GameManager::Status::highscore, 80) << "the run is banked as before";
+    EXPECT_EQ(ScoreManager::score, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Runs before the game in the phone page (linked in with --pre-js by astrowing_web_target).
 //
-// The persistent data folder (save.dat, settings.json) is /data, an IDBFS mount kept in the
+// The persistent data folder (save.dat, settings.json, best.json) is /data, an IDBFS mount kept in the
 // browser's IndexedDB: it is loaded before main() starts, and written back after every atomic
 // write of the game (files.cpp calls Module.astrowingPersist) and when the page is hidden.
 // A few of the page's query options become command-line options, for testing and debugging:

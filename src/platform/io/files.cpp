@@ -158,13 +158,14 @@ bool remove(const std::string& p) {
     return fs::remove(p, ec);
 }
 
-std::string read(const std::string& p) {
+std::string read(const std::string& p, size_t limit) {
     std::FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) throw FileError("cannot open " + p + ": " + reason());
     std::string out;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while (out.size() <= limit && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    if (out.size() > limit) out.resize(limit + 1);
     bool failed = std::ferror(f);
     std::string why = failed ? reason() : "";
     std::fclose(f);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -25,8 +26,10 @@ std::string path(const std::string& name);
 // unreachable save for a first start.
 bool exists(const std::string& path);
 bool remove(const std::string& path);  // a missing file is no error; returns whether one was removed
-// Whole-file read; throws FileError with the path and the reason on failure.
-std::string read(const std::string& path);
+// Whole-file read; throws FileError with the path and the reason on failure. With `limit`, reading
+// stops after limit + 1 bytes, so that a caller that takes no more than `limit` can tell a longer
+// file without holding all of it.
+std::string read(const std::string& path, size_t limit = SIZE_MAX);
 // Writes a temporary file beside `path` (its name unique to this process, so that two programs
 // sharing the folder never write into each other's), flushes it to the disk, renames it over
 // `path` and syncs the folder, so that a failure at any point leaves the previous file as it was

@@ -374,6 +374,26 @@ test('the save and the stored settings survive a reload, kept in the browser sto
     await g.expectNoProblems();
 });
 
+test('the best run survives a reload, kept in the browser storage', async (g) => {
+    await g.open('?scene=1');
+    // best.json as the game writes it, handed to the storage as every atomic write of the game is.
+    const best = '{\n "kills": 23,\n "score": 47,\n "seconds": {\n  "float": 55.25\n }\n}';
+    await g.page.evaluate((text) => {
+        Module.FS.writeFile('/data/best.json', text);
+        Module.astrowingPersist();
+        return Module.astrowingPersisted();
+    }, best);
+    await g.reload();
+    const r = await g.report();
+    check(r.best.score === 47 && r.best.kills === 23 && r.best.seconds === 55.25,
+        `the best run should read back after the reload, got ${JSON.stringify(r.best)}`);
+    const again = await g.page.evaluate(() => ({ text: Module.FS.readFile('/data/best.json', { encoding: 'utf8' }),
+        files: Module.FS.readdir('/data') }));
+    check(again.text === best, 'best.json reads back different bytes after a reload');
+    check(!again.files.some((f) => f.startsWith('best.json.bad')), `the best run was kept aside: ${again.files}`);
+    await g.expectNoProblems();
+});
+
 test('an address cannot reset the save or move the data folder', async (g) => {
     await g.open('?scene=1');
     await g.page.evaluate(() => Module.astrowingPersisted());
