@@ -573,6 +573,7 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
+    if (channel(color.a) == 0) return;  // clear: nothing to draw
     SDL_Texture* tex = Textures::texture(target, sprite.key);
     if (!tex) return;
     const Transform& t = transform();
@@ -618,6 +619,7 @@ bool BackgroundQuad::covers(const Rect& view) const {
 }
 
 void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
+    if (channel(color.a) == 0) return;  // clear: nothing to draw
     Bounds b = bounds();
     if (!(b.extents.x > 0.f && b.extents.y > 0.f && tiling.x > 0.f && tiling.y > 0.f)) return;
     SDL_FPoint lo = toPixels(camera, b.min()), hi = toPixels(camera, b.max());  // hi is the top
