@@ -11,6 +11,7 @@
 #include "platform/render/render.h"
 #include "platform/render/window.h"
 #include "support/engine_fixture.h"
+#include "support/software_surface.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -350,6 +351,59 @@ TEST_F(DrawTest, TheBackgroundShowsWhereverABackdropDoesNotCoverTheViewOpaquely)
             EXPECT_NEAR(got.b, want.b, 2) << c.what;
         }
     }
+}
+
+// A window of another shape than the logical screen (a desktop's full screen, a phone's page):
+// under a backdrop that covers the view, the bars round the letterboxed screen show the backdrop
+// going on past the screen's edges, lined up with it and scrolling with it; otherwise they stay
+// clear. Here a 600 x 800 target: bars of 75 pixels left and right.
+TEST_F(DrawTest, TheBarsOfAnotherShapeOfWindowShowTheBackdropGoingOnPastTheScreen) {
+    SoftwareSurface wide(600, 800);
+    ASSERT_TRUE(wide.ready()) << SDL_GetError();
+    ASSERT_EQ(SDL_RenderSetLogicalSize(wide.renderer, 450, 800), 0) << SDL_GetError();
+    renderer.setTarget(wide.renderer, wide.surface);
+    // Left half red, right half blue, repeated every 100 pixels (2.5 units) across the screen.
+    Image halves(10, 10, kBlue);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x) halves.setPixel(x, y, kRed);
+    Textures::add("test-halves", halves, 1.f);
+    GameObject& bg = engine.createObject("Background");
+    auto& quad = bg.add<BackgroundQuad>();
+    quad.texture = "test-halves";
+    quad.size = {11.25f, 20.f};
+    quad.tiling = {4.5f, 8.f};
+    auto at = [&](int x, int y) {
+        auto p = wide.pixel(x, y);
+        Uint8 a = static_cast<const Uint8*>(wide.surface->pixels)[y * wide.surface->pitch + x * 4 + 3];
+        return Rgba{Uint8(p[0]), Uint8(p[1]), Uint8(p[2]), a};
+    };
+    for (float offset : {0.f, 0.25f, 0.6f}) {
+        quad.textureOffset = {offset, 0.3f};
+        drawOneFrame();
+        // Each bar pixel is the one a repeat further in (the screen starts at x = 75).
+        int differ = 0;
+        for (int y : {10, 400, 790})
+            for (int x = 0; x < 75; ++x) {
+                differ += at(x, y) != at(x + 100, y);
+                differ += at(525 + x, y) != at(425 + x, y);
+            }
+        EXPECT_EQ(differ, 0) << "offset " << offset;
+    }
+    quad.textureOffset = {};
+    drawOneFrame();
+    // A repeat begins at the screen's left edge (x = 75) and every 100 pixels from there.
+    EXPECT_EQ(at(10, 400), kRed);  // 35 pixels into the repeat left of the screen
+    EXPECT_EQ(at(60, 400), kBlue);  // 85 pixels into it
+    EXPECT_EQ(at(510, 400), kRed);
+    EXPECT_EQ(at(560, 400), kBlue);
+
+    // A backdrop narrower than the view covers nothing: the bars stay clear.
+    quad.size = {5.f, 20.f};
+    drawOneFrame();
+    EXPECT_EQ(at(20, 400), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(at(580, 400), (Rgba{0, 0, 0, 0}));
+    renderer.setTarget(window.renderer(), window.frameSurface());
+    Textures::releaseUploads(wide.renderer);
 }
 
 TEST_F(DrawTest, StatisticsShowTheMissedFramesOnASecondLineWhenGiven) {
