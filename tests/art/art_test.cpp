@@ -166,8 +166,9 @@ TEST_F(ArtSprites, TilesMeetWithoutSeams) {
 // edge would show stretched).
 TEST_F(ArtSprites, PanelPlateHasAnOpaqueFaceAndEvenEdges) {
     const Image& plate = frames("dialogPanel")[0];
-    const float ppu = aw::art::kPixelsPerUnit;
-    // The plate spans 7 x 4.5 units in the middle of its picture, with corners of 0.3.
+    // The picture is 7.1 units wide, at the density it was painted for; the plate spans 7 x 4.5
+    // units in its middle, with corners of 0.3.
+    const float ppu = static_cast<float>(plate.width()) / 7.1f;
     const int cx = plate.width() / 2, cy = plate.height() / 2;
     const int halfW = int(3.5f * ppu), halfH = int(2.25f * ppu), corner = int(0.45f * ppu);
     int seeThrough = 0;
@@ -183,10 +184,10 @@ TEST_F(ArtSprites, PanelPlateHasAnOpaqueFaceAndEvenEdges) {
     // from top to bottom).
     const int band = int(0.25f * ppu);
     int uneven = 0;
-    for (int x = cx - halfW + corner; x < cx + halfW - corner; ++x)
-        for (int d = -band; d <= band; ++d)
-            for (int edgeY : {cy - halfH, cy + halfH - 1})
-                uneven += !same(plate.pixel(x, edgeY + d), plate.pixel(cx, edgeY + d));
+    for (int edgeY : {cy - halfH, cy + halfH - 1})
+        for (int y = std::max(0, edgeY - band); y <= std::min(plate.height() - 1, edgeY + band); ++y)
+            for (int x = cx - halfW + corner; x < cx + halfW - corner; ++x)
+                uneven += !same(plate.pixel(x, y), plate.pixel(cx, y));
     EXPECT_EQ(uneven, 0);
 }
 
