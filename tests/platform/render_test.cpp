@@ -201,6 +201,22 @@ class DrawTest : public CameraTest {
         return c;
     }
     Rgba pixel(int x, int y) { return pixel(window.frameSurface(), x, y); }
+    // A picture of two colours, split across the middle: `first` on top (across) or on the left.
+    static Image halves(int size, Rgba first, Rgba second, bool across) {
+        Image picture(size, size, second);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if ((across ? y : x) < size / 2) picture.setPixel(x, y, first);
+        return picture;
+    }
+    // A backdrop covering the view with `picture` (at a pixel a unit).
+    BackgroundQuad& backdrop(const std::string& key, const Image& picture) {
+        Textures::add(key, picture, 1.f);
+        auto& quad = engine.createObject("Background").add<BackgroundQuad>();
+        quad.texture = key;
+        quad.size = {11.25f, 20.f};
+        return quad;
+    }
     void drawOneFrame() {
         renderer.requestFrame();
         frames(1);
@@ -281,14 +297,7 @@ TEST_F(DrawTest, SortingOrderThenCreationOrderThenOverlaysInTheirOrder) {
 
 TEST_F(DrawTest, BackgroundQuadScrollsItsTextureAndWraps) {
     // Top half of the picture blue, bottom half green; the quad covers the whole view.
-    Image picture(4, 4, kGreen);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) picture.setPixel(x, y, kBlue);
-    Textures::add("test-stripes", picture, 1.f);
-    GameObject& bg = engine.createObject("Background");
-    auto& quad = bg.add<BackgroundQuad>();
-    quad.texture = "test-stripes";
-    quad.size = {11.25f, 20.f};
+    auto& quad = backdrop("test-stripes", halves(4, kBlue, kGreen, true));
     struct Case {
         Vec2 offset;
         Rgba upper, lower;  // at a quarter and three quarters of the screen's height
@@ -363,14 +372,7 @@ TEST_F(DrawTest, TheBarsOfAnotherShapeOfWindowShowTheBackdropGoingOnPastTheScree
     ASSERT_EQ(SDL_RenderSetLogicalSize(wide.renderer, 450, 800), 0) << SDL_GetError();
     renderer.setTarget(wide.renderer, wide.surface);
     // Left half red, right half blue, repeated every 100 pixels (2.5 units) across the screen.
-    Image halves(10, 10, kBlue);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 5; ++x) halves.setPixel(x, y, kRed);
-    Textures::add("test-halves", halves, 1.f);
-    GameObject& bg = engine.createObject("Background");
-    auto& quad = bg.add<BackgroundQuad>();
-    quad.texture = "test-halves";
-    quad.size = {11.25f, 20.f};
+    auto& quad = backdrop("test-halves", halves(10, kRed, kBlue, false));
     quad.tiling = {4.5f, 8.f};
     auto at = [&](int x, int y) {
         auto p = wide.pixel(x, y);
