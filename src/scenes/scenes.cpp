@@ -122,7 +122,7 @@ ObjectDef quitCard() {
         o.add<platform::UiButton>().pressedTint = {1.f, 1.f, 1.f, 1.f};
     });
     card.inactive();
-    ObjectDef box = kit::image("QuitCardBox", "dialogPanel", kCentre, {}, {380.f, 300.f});
+    ObjectDef box = kit::image("QuitCardBox", "dialogPanel", kCentre, {}, {420.f, 300.f});
     box.with([](GameObject& o) { o.require<platform::UiImage>().raycastTarget = false; });
     box.child(kit::title("QuitCardTitle", "SEE YOU SOON", kCentre, {0.f, 90.f}));
     box.child(kit::text("QuitCardBody",

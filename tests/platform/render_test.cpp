@@ -408,6 +408,22 @@ TEST_F(DrawTest, TheBarsOfAnotherShapeOfWindowShowTheBackdropGoingOnPastTheScree
     Textures::releaseUploads(wide.renderer);
 }
 
+// What shades the whole screen shades the bars of such a window too, and the screen is drawn on
+// as before afterwards.
+TEST(FillWholeTarget, CoversTheBarsAndLeavesTheLetterboxedScreenAsItWas) {
+    SoftwareSurface wide(600, 800);
+    ASSERT_TRUE(wide.ready()) << SDL_GetError();
+    ASSERT_EQ(SDL_RenderSetLogicalSize(wide.renderer, 450, 800), 0) << SDL_GetError();
+    fillWholeTarget(wide.renderer, {1.f, 0.f, 0.f, 1.f});
+    for (int x : {0, 74, 75, 300, 524, 525, 599}) EXPECT_EQ(wide.pixel(x, 400), (std::array<int, 3>{255, 0, 0})) << x;
+    SDL_SetRenderDrawColor(wide.renderer, 0, 0, 255, 255);
+    SDL_RenderFillRect(wide.renderer, nullptr);  // the logical screen, in the middle
+    EXPECT_EQ(wide.pixel(74, 400), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(wide.pixel(75, 400), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(wide.pixel(524, 400), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(wide.pixel(525, 400), (std::array<int, 3>{255, 0, 0}));
+}
+
 TEST_F(DrawTest, StatisticsShowTheMissedFramesOnASecondLineWhenGiven) {
     // Green text on a dark box at the top-left corner: one line, then two with the missed frames.
     auto greenRows = [&] {

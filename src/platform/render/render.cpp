@@ -680,39 +680,57 @@ void drawCells(SDL_Renderer* target, const Camera& camera, const BackgroundQuad&
     if (cover && SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0) sdlFailed("SDL_SetTextureBlendMode");
 }
 
-// In a window of another shape than the logical screen (a desktop's full screen, a phone's page),
-// the bars round the letterboxed screen show the scene's backdrop going on past the screen's
-// edges: one picture with the screen, scrolling with it. The screen is placed as SDL places a
-// logical size: scaled by the smaller ratio, its size rounded down, centred on whole pixels.
-void fillBars(SDL_Renderer* target, const Camera& camera, const BackgroundQuad& backdrop, int logicalW,
-              int logicalH) {
-    int outW = 0, outH = 0;
-    float scale = 1.f, scaleY = 1.f;
-    if (SDL_GetRendererOutputSize(target, &outW, &outH) != 0) return;
-    SDL_RenderGetScale(target, &scale, &scaleY);
-    if (!(scale > 0.f)) return;
-    const int screenW = std::min(outW, static_cast<int>(std::floor(static_cast<double>(logicalW) * scale)));
-    const int screenH = std::min(outH, static_cast<int>(std::floor(static_cast<double>(logicalH) * scale)));
-    const int barX = (outW - screenW) / 2, barY = (outH - screenH) / 2;
-    if (barX <= 0 && barY <= 0) return;
-    // The whole target, in logical pixels; the bars, each overlapping the screen's edge a little
-    // (the screen is drawn over it next).
+// Where SDL's logical size puts the screen on the target, when bars are left round it (a window of
+// another shape than the logical screen: a desktop's full screen, a phone's page): scaled by the
+// smaller ratio, its size rounded down, centred on whole pixels, as SDL places it.
+struct Letterbox {
+    int logicalW, logicalH, outW, outH;
+    float scale;
+    int barX, barY, screenW, screenH;
+};
+std::optional<Letterbox> letterbox(SDL_Renderer* target) {
+    Letterbox b{};
+    SDL_RenderGetLogicalSize(target, &b.logicalW, &b.logicalH);
+    if (b.logicalW <= 0 || b.logicalH <= 0 || SDL_GetRendererOutputSize(target, &b.outW, &b.outH) != 0)
+        return std::nullopt;
+    float scaleY = 1.f;
+    SDL_RenderGetScale(target, &b.scale, &scaleY);
+    if (!(b.scale > 0.f)) return std::nullopt;
+    b.screenW = std::min(b.outW, static_cast<int>(std::floor(static_cast<double>(b.logicalW) * b.scale)));
+    b.screenH = std::min(b.outH, static_cast<int>(std::floor(static_cast<double>(b.logicalH) * b.scale)));
+    b.barX = (b.outW - b.screenW) / 2, b.barY = (b.outH - b.screenH) / 2;
+    if (b.barX <= 0 && b.barY <= 0) return std::nullopt;
+    return b;
+}
+
+// Draws over the whole target, the bars included, in logical pixels from the target's corner
+// (the screen's corner lies at `origin`), then puts the letterboxed screen back exactly as it was.
+template <class Draw>
+void acrossTheBars(SDL_Renderer* target, const Letterbox& b, Draw draw) {
     if (SDL_RenderSetViewport(target, nullptr) != 0) return (void)sdlFailed("SDL_RenderSetViewport");
-    const SDL_FPoint origin{static_cast<float>(barX) / scale, static_cast<float>(barY) / scale};
-    const float w = static_cast<float>(outW) / scale, h = static_cast<float>(outH) / scale;
-    const float inX = origin.x + 1.f, inY = origin.y + 1.f;
-    const float farX = static_cast<float>(barX + screenW) / scale - 1.f;
-    const float farY = static_cast<float>(barY + screenH) / scale - 1.f;
-    if (barX > 0) {
-        drawCells(target, camera, backdrop, origin, {0.f, 0.f, inX, h}, true);
-        drawCells(target, camera, backdrop, origin, {farX, 0.f, w, h}, true);
-    }
-    if (barY > 0) {
-        drawCells(target, camera, backdrop, origin, {0.f, 0.f, w, inY}, true);
-        drawCells(target, camera, backdrop, origin, {0.f, farY, w, h}, true);
-    }
-    // Back to the letterboxed screen, exactly as it was.
-    if (SDL_RenderSetLogicalSize(target, logicalW, logicalH) != 0) sdlFailed("SDL_RenderSetLogicalSize");
+    draw(SDL_FPoint{static_cast<float>(b.barX) / b.scale, static_cast<float>(b.barY) / b.scale},
+         static_cast<float>(b.outW) / b.scale, static_cast<float>(b.outH) / b.scale);
+    if (SDL_RenderSetLogicalSize(target, b.logicalW, b.logicalH) != 0) sdlFailed("SDL_RenderSetLogicalSize");
+}
+
+// The bars show the scene's backdrop going on past the screen's edges: one picture with the
+// screen, scrolling with it. Each bar overlaps the screen's edge a little (the screen is drawn
+// over it next).
+void fillBars(SDL_Renderer* target, const Camera& camera, const BackgroundQuad& backdrop) {
+    std::optional<Letterbox> box = letterbox(target);
+    if (!box) return;
+    acrossTheBars(target, *box, [&](SDL_FPoint origin, float w, float h) {
+        const float farX = static_cast<float>(box->barX + box->screenW) / box->scale - 1.f;
+        const float farY = static_cast<float>(box->barY + box->screenH) / box->scale - 1.f;
+        if (box->barX > 0) {
+            drawCells(target, camera, backdrop, origin, {0.f, 0.f, origin.x + 1.f, h}, true);
+            drawCells(target, camera, backdrop, origin, {farX, 0.f, w, h}, true);
+        }
+        if (box->barY > 0) {
+            drawCells(target, camera, backdrop, origin, {0.f, 0.f, w, origin.y + 1.f}, true);
+            drawCells(target, camera, backdrop, origin, {0.f, farY, w, h}, true);
+        }
+    });
 }
 
 }  // namespace
@@ -726,6 +744,21 @@ void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
     bool clip = std::floor(lo.x) > 0.f || std::floor(hi.y) > 0.f || std::ceil(hi.x) < sw || std::ceil(lo.y) < sh;
     PixelBox region{std::max(lo.x, 0.f), std::max(hi.y, 0.f), std::min(hi.x, sw), std::min(lo.y, sh)};
     drawCells(target, camera, *this, {0.f, 0.f}, region, clip);
+}
+
+void fillWholeTarget(SDL_Renderer* target, Color color) {
+    if (!target || channel(color.a) == 0) return;
+    if (SDL_SetRenderDrawColor(target, channel(color.r), channel(color.g), channel(color.b), channel(color.a)) != 0)
+        sdlFailed("SDL_SetRenderDrawColor");
+    std::optional<Letterbox> box = letterbox(target);
+    if (!box) {
+        if (SDL_RenderFillRect(target, nullptr) != 0) sdlFailed("SDL_RenderFillRect");
+        return;
+    }
+    acrossTheBars(target, *box, [&](SDL_FPoint, float w, float h) {
+        SDL_FRect all{0.f, 0.f, w, h};
+        if (SDL_RenderFillRectF(target, &all) != 0) sdlFailed("SDL_RenderFillRectF");
+    });
 }
 
 // ---- Renderer --------------------------------------------------------------------------------
@@ -866,7 +899,7 @@ void Renderer::renderFrame() {
                SDL_RenderClear(target_) != 0) {
         sdlFailed("clearing the frame");
     }
-    if (backdrop && logicalW > 0) fillBars(target_, *camera, *backdrop, logicalW, logicalH);
+    if (backdrop) fillBars(target_, *camera, *backdrop);
     if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0)
         sdlFailed("SDL_SetRenderDrawBlendMode");
     if (camera)
