@@ -204,31 +204,37 @@ std::function<void(GameObject&)> beamMiddleLook(float alpha, BeamBody body = noB
 
 constexpr float kClear = 0.f, kShown = 1.f;
 
-Template beamEnd(const char* templateName, const char* frames) {
-    ObjectDef p(templateName);
-    p.onLayer(layer::kBeam);
-    p.with(beamEndLook(frames, kClear, [](GameObject& o) {
+// A piece's body: kinematic, a trigger collider of `shape` switched off, the shot contact rule.
+template <class Collider, class Shape>
+BeamBody beamBody(Shape shape) {
+    return [shape](GameObject& o) {
         o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
-        auto& c = o.add<platform::PolygonCollider2D>();
-        c.setPoints(boxPoints(kBeamHitWidth, o.require<platform::SpriteRenderer>().sprite.size.y));
+        auto& c = o.add<Collider>();
+        shape(o, c);
         c.setTrigger(true);
         c.setEnabled(false);
         o.add<Damage>();
-    }));
+    };
+}
+
+Template beamEnd(const char* templateName, const char* frames) {
+    ObjectDef p(templateName);
+    p.onLayer(layer::kBeam);
+    p.with(beamEndLook(
+        frames, kClear,
+        beamBody<platform::PolygonCollider2D>([](GameObject& o, platform::PolygonCollider2D& c) {
+            c.setPoints(boxPoints(kBeamHitWidth, o.require<platform::SpriteRenderer>().sprite.size.y));
+        })));
     return platform::makeTemplate(std::move(p));
 }
 
 Template beamMiddle() {
     ObjectDef p(templ::kLaser2);
     p.onLayer(layer::kBeam);
-    p.with(beamMiddleLook(kClear, [](GameObject& o) {
-        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
-        auto& c = o.add<platform::BoxCollider2D>();
-        c.setSize({kBeamHitWidth * 1.5f, 1.f});
-        c.setTrigger(true);
-        c.setEnabled(false);
-        o.add<Damage>();
-    }));
+    p.with(
+        beamMiddleLook(kClear, beamBody<platform::BoxCollider2D>([](GameObject&, platform::BoxCollider2D& c) {
+                           c.setSize({kBeamHitWidth * 1.5f, 1.f});
+                       })));
     return platform::makeTemplate(std::move(p));
 }
 

@@ -173,7 +173,8 @@ TEST_F(ArtSprites, PanelPlateHasAnOpaqueFaceAndEvenEdges) {
     const int halfW = int(3.5f * ppu), halfH = int(2.25f * ppu), corner = int(0.45f * ppu);
     int seeThrough = 0;
     for (int y = cy - halfH + corner; y < cy + halfH - corner; ++y)
-        for (int x = cx - halfW + corner; x < cx + halfW - corner; ++x) seeThrough += plate.pixel(x, y).a != 255;
+        for (int x = cx - halfW + corner; x < cx + halfW - corner; ++x)
+            seeThrough += plate.pixel(x, y).a != 255;
     EXPECT_EQ(seeThrough, 0);
     auto same = [](Rgba a, Rgba b) {
         return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2 &&

@@ -394,7 +394,7 @@ TEST_F(DrawTest, TheBarsOfAnotherShapeOfWindowShowTheBackdropGoingOnPastTheScree
     quad.textureOffset = {};
     drawOneFrame();
     // A repeat begins at the screen's left edge (x = 75) and every 100 pixels from there.
-    EXPECT_EQ(at(10, 400), kRed);  // 35 pixels into the repeat left of the screen
+    EXPECT_EQ(at(10, 400), kRed);   // 35 pixels into the repeat left of the screen
     EXPECT_EQ(at(60, 400), kBlue);  // 85 pixels into it
     EXPECT_EQ(at(510, 400), kRed);
     EXPECT_EQ(at(560, 400), kBlue);
@@ -415,7 +415,8 @@ TEST(FillWholeTarget, CoversTheBarsAndLeavesTheLetterboxedScreenAsItWas) {
     ASSERT_TRUE(wide.ready()) << SDL_GetError();
     ASSERT_EQ(SDL_RenderSetLogicalSize(wide.renderer, 450, 800), 0) << SDL_GetError();
     fillWholeTarget(wide.renderer, {1.f, 0.f, 0.f, 1.f});
-    for (int x : {0, 74, 75, 300, 524, 525, 599}) EXPECT_EQ(wide.pixel(x, 400), (std::array<int, 3>{255, 0, 0})) << x;
+    for (int x : {0, 74, 75, 300, 524, 525, 599})
+        EXPECT_EQ(wide.pixel(x, 400), (std::array<int, 3>{255, 0, 0})) << x;
     SDL_SetRenderDrawColor(wide.renderer, 0, 0, 255, 255);
     SDL_RenderFillRect(wide.renderer, nullptr);  // the logical screen, in the middle
     EXPECT_EQ(wide.pixel(74, 400), (std::array<int, 3>{255, 0, 0}));

@@ -317,7 +317,8 @@ TEST_F(LaserPlayTest, ThreeMinutesOfPlayDrawTheWholeBeamEveryFrameItRuns) {
         // Where the end piece lies (when no contact has just ended it), the splash is drawn.
         Laser& laser = origin.require<Laser>();
         if (GameObject* end = laser.endPiece(); end && !end->destroyRequested()) {
-            EXPECT_NEAR(d.splash->gameObject().transform().position().y, end->transform().position().y, 1e-4f);
+            EXPECT_NEAR(d.splash->gameObject().transform().position().y, end->transform().position().y,
+                        1e-4f);
         }
     }
     EXPECT_GE(beamFrames, 600);  // the pilot fired the special twice or more

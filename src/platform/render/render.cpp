@@ -639,8 +639,9 @@ void drawCells(SDL_Renderer* target, const Camera& camera, const BackgroundQuad&
     // The picture at the size a cell is drawn at on the target's pixels, so that every copy is
     // pixel for pixel.
     float scale = Textures::pixelScale();
-    SDL_Texture* tex = textureAtSize(target, q.texture, static_cast<int>(std::lround(width / q.tiling.x * scale)),
-                                     static_cast<int>(std::lround(height / q.tiling.y * scale)));
+    SDL_Texture* tex =
+        textureAtSize(target, q.texture, static_cast<int>(std::lround(width / q.tiling.x * scale)),
+                      static_cast<int>(std::lround(height / q.tiling.y * scale)));
     if (!tex) return;
     const Color color = q.color;
     if (SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b)) != 0 ||
@@ -664,7 +665,8 @@ void drawCells(SDL_Renderer* target, const Camera& camera, const BackgroundQuad&
     // bottom row at v = k) spans y up from lo.y - (k - v0) cellH.
     const int firstJ = static_cast<int>(std::floor((region.left - lo.x) / cellW + u0));
     const int firstK = static_cast<int>(std::floor((lo.y - region.bottom) / cellH + v0));
-    for (int j = firstJ; j < firstJ + kMostCells && lo.x + (static_cast<float>(j) - u0) * cellW < region.right; ++j) {
+    for (int j = firstJ;
+         j < firstJ + kMostCells && lo.x + (static_cast<float>(j) - u0) * cellW < region.right; ++j) {
         float x = lo.x + (static_cast<float>(j) - u0) * cellW;
         for (int k = firstK;
              k < firstK + kMostCells && lo.y - (static_cast<float>(k) - v0) * cellH > region.top; ++k) {
@@ -741,14 +743,16 @@ void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
     Bounds b = bounds();
     SDL_FPoint lo = toPixels(camera, b.min()), hi = toPixels(camera, b.max());
     const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
-    bool clip = std::floor(lo.x) > 0.f || std::floor(hi.y) > 0.f || std::ceil(hi.x) < sw || std::ceil(lo.y) < sh;
+    bool clip =
+        std::floor(lo.x) > 0.f || std::floor(hi.y) > 0.f || std::ceil(hi.x) < sw || std::ceil(lo.y) < sh;
     PixelBox region{std::max(lo.x, 0.f), std::max(hi.y, 0.f), std::min(hi.x, sw), std::min(lo.y, sh)};
     drawCells(target, camera, *this, {0.f, 0.f}, region, clip);
 }
 
 void fillWholeTarget(SDL_Renderer* target, Color color) {
     if (!target || channel(color.a) == 0) return;
-    if (SDL_SetRenderDrawColor(target, channel(color.r), channel(color.g), channel(color.b), channel(color.a)) != 0)
+    if (SDL_SetRenderDrawColor(target, channel(color.r), channel(color.g), channel(color.b),
+                               channel(color.a)) != 0)
         sdlFailed("SDL_SetRenderDrawColor");
     std::optional<Letterbox> box = letterbox(target);
     if (!box) {
