@@ -1281,16 +1281,16 @@ Image shopCircle() {
     return cv.image;
 }
 
+// The plate of every panel and dialog. Its face is opaque: a dialog opened over a page hides what
+// lies under it. It is stretched to each panel's shape, so it carries nothing that would show the
+// stretching (no marks along its edges).
 Image dialogPanel() {
     Canvas cv(7.1f, 4.6f);
     glowingPlate(cv, cv.box(-3.5f, -2.25f, 3.5f, 2.25f), 2.25f, -2.25f,
-                 {.045f, .06f, withAlpha(kCyan, .6f), withAlpha(hexRgb(0x18224a), .96f),
-                  withAlpha(hexRgb(0x080c20), .96f), kCyan},
-                 [&] {
+                 {.045f, .06f, withAlpha(kCyan, .6f), hexRgb(0x18224a), hexRgb(0x080c20), kCyan}, [&] {
                      cv.fill(Mask::roundRectOutline(cv.box(-3.38f, -2.13f, 3.38f, 2.13f), px(.2f), px(.015f)),
                              withAlpha(kCyan, .25f));
                  });
-    for (float s : {-1.f, 1.f}) cv.fill(cv.line({s * 1.2f, 2.25f}, {s * .4f, 2.25f}, .07f), kIce);
     return cv.image;
 }
 

@@ -26,6 +26,11 @@ void ensure(Ref<GameObject>& piece, const platform::Template& t, GameObject& ori
     made.transform().setLocalPosition({0.f, 0.f, 0.f});
 }
 
+// The height a part of the beam has now.
+float heightOf(const GameObject& part) {
+    return part.require<platform::Drawable>().bounds().size().y;
+}
+
 // Switches on the named piece's collider, as a trigger.
 template <class C>
 void switchOn(const char* pieceName) {
@@ -50,6 +55,7 @@ void Laser::update() {
     if (!UIManager::instance->laser) {
         for (Ref<GameObject>* piece : {&start_, &middle, &end})
             if (*piece) engine().destroy(**piece);
+        picture->setActive(false);
         return;
     }
     ensure(start_, laserStart, gameObject());
@@ -67,19 +73,21 @@ void Laser::update() {
         switchOn<platform::BoxCollider2D>(spawned::kLaser2);
         switchOn<platform::PolygonCollider2D>(spawned::kLaser3);
     }
-    layOut(length);
+    // The start piece's height as it is now: in the frame that made it, at its template's scale.
+    layOut(start_->transform(), middle->transform(), end->transform(), heightOf(*start_), length);
+    // The picture over them, whatever pieces a contact ends later in the frame.
+    picture->setActive(true);
+    GameObject& flare = picture->requireChild(name::kLaserFlare);
+    layOut(flare.transform(), picture->requireChild(name::kLaserBody).transform(),
+           picture->requireChild(name::kLaserSplash).transform(), heightOf(flare), length);
     AudioManager::instance->FXLaser(effect::kLaser);
 }
 
-void Laser::layOut(float length) {
-    // The start piece's height as it is now: in the frame that made it, at its template's scale.
-    const float h = start_->require<platform::Drawable>().bounds().size().y;
-    platform::Transform& s = start_->transform();
+void Laser::layOut(platform::Transform& s, platform::Transform& m, platform::Transform& e, float startHeight,
+                   float length) {
     s.setLocalScale({1.5f, 1.5f, s.localScale().z});
-    platform::Transform& m = middle->transform();
-    m.setLocalScale({m.localScale().x, length - h, m.localScale().z});
+    m.setLocalScale({m.localScale().x, length - startHeight, m.localScale().z});
     m.setLocalPosition({0.f, length * 0.5f, 0.f});
-    platform::Transform& e = end->transform();
     e.setLocalScale({1.5f, 2.f, e.localScale().z});
     e.setLocalPosition({0.f, length, 0.f});
 }

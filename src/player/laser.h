@@ -12,6 +12,8 @@ namespace aw {
 // children of this object: the start at the ship, the end at the hit, and the middle stretched
 // between them. The pieces carry the player's shot contact rule, which ends them on what they
 // hurt; a missing piece comes back in the next frame, so the beam keeps hurting what stands in it.
+// What the player sees is the beam's picture, laid out over the pieces every frame of the period:
+// it lasts as long as the ship, so a piece ended by a contact leaves no gap in the beam.
 class Laser : public platform::Behaviour {
   public:
     // Scene data of the ship template: the pieces' templates, which spawn as "Laser1(Clone)",
@@ -19,6 +21,9 @@ class Laser : public platform::Behaviour {
     platform::Template laserStart;
     platform::Template laserMiddle;
     platform::Template laserEnd;
+    // The beam's picture: a hidden child with the flare "LaserFlare", the body "LaserBody" and
+    // the splash "LaserSplash".
+    platform::Ref<platform::GameObject> picture;
 
     void start() override;
     void update() override;
@@ -39,7 +44,10 @@ class Laser : public platform::Behaviour {
     static inline uint64_t hits = 0;
 
   private:
-    void layOut(float length);
+    // Lays out a beam `length` long: its start (`startHeight` tall now) at the origin, the end at
+    // the hit, the middle between them.
+    static void layOut(platform::Transform& start, platform::Transform& middle, platform::Transform& end,
+                       float startHeight, float length);
 
     // The live pieces: start, middle and end (the start's field is named apart from the hook
     // that runs before the first frame).

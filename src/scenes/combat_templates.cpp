@@ -145,67 +145,98 @@ Template makeShotDroneFollow() {
 // Three pieces on the beam's layer, each a kinematic body carrying the player's shot contact
 // rule. Their trigger colliders start switched off: the beam switches them on when its ray
 // meets something. The hit boxes are narrower than the pictures, whose edges are glow.
+//
+// What the player sees is the beam's picture, a part of the ship laid out over the pieces every
+// frame: a contact ends a piece in the middle of a frame, and a picture that went with it would
+// leave a one-frame gap in the beam. The pieces keep a clear copy of the picture, so that their
+// size, their bounds and their leaving the view are those of what is drawn.
 
 constexpr float kBeamHitWidth = 0.4f;  // the start and end pieces are widened by 1.5 on the ship
 
-// The light of a live piece: a quick shimmer of its brightness, the same on all three pieces so
-// that they meet unseen.
-platform::Color shimmer(float t) {
+// The light of the beam: a quick shimmer of its brightness, the same on all three parts so that
+// they meet unseen; `alpha` 0 for the pieces' clear copy.
+platform::Color shimmer(float t, float alpha) {
     float k = 0.86f + 0.14f * std::sin(t * 5.f * 6.2831853f);
-    return {k, k, 1.f, 1.f};
+    return {k, k, 1.f, alpha};
 }
 constexpr float kShimmerLoop = 0.2f;  // one flicker of the shimmer; the animations loop on it
 
-Template beamEnd(const char* templateName, const char* frames) {
-    ObjectDef p(templateName);
-    p.onLayer(layer::kBeam);
-    p.with(drawn(frameKeys(frames)[0], kOrderBeamLight)).with([frames](GameObject& o) {
-        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
-        auto& c = o.add<platform::PolygonCollider2D>();
-        c.setPoints(boxPoints(kBeamHitWidth, o.require<platform::SpriteRenderer>().sprite.size.y));
-        c.setTrigger(true);
-        c.setEnabled(false);
-        o.add<Damage>();
+using BeamBody = std::function<void(GameObject&)>;
+void noBody(GameObject&) {}
+
+// The flare at the ship or the splash at the hit: an animated sprite. A piece's `body` goes
+// between the picture and its animation.
+std::function<void(GameObject&)> beamEndLook(const char* frames, float alpha, BeamBody body = noBody) {
+    return [frames, alpha, body](GameObject& o) {
+        drawn(frameKeys(frames)[0], kOrderBeamLight)(o);
+        body(o);
         o.add<platform::Animator>()
             .addState(anim::kBeamHum, kShimmerLoop, true)
             .track(platform::frameTrack(frameKeys(frames), 15.f, showFrame))
-            .track([](GameObject& self, float t) {
-                self.require<platform::SpriteRenderer>().color = shimmer(t);
+            .track([alpha](GameObject& self, float t) {
+                self.require<platform::SpriteRenderer>().color = shimmer(t, alpha);
             });
-    });
-    return platform::makeTemplate(std::move(p));
+    };
 }
 
-// The middle piece is stretched to the gap between the others: its picture repeats along it
-// rather than stretching, and its bands of energy flow up the beam.
-Template beamMiddle() {
-    ObjectDef p(templ::kLaser2);
-    p.onLayer(layer::kBeam);
-    p.with([](GameObject& o) {
+// The beam between them, stretched to the gap: its picture repeats along it rather than
+// stretching, and its bands of energy flow up the beam.
+std::function<void(GameObject&)> beamMiddleLook(float alpha, BeamBody body = noBody) {
+    return [alpha, body](GameObject& o) {
         auto& quad = o.add<platform::BackgroundQuad>();
         quad.texture = "laserMiddle";
         quad.size = sprite("laserMiddle").size;
         quad.sortingOrder = kOrderBeam;
-        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
-        auto& c = o.add<platform::BoxCollider2D>();
-        c.setSize({kBeamHitWidth * 1.5f, 1.f});
-        c.setTrigger(true);
-        c.setEnabled(false);
-        o.add<Damage>();
+        body(o);
         // Its picture covers the whole beam, from the origin (its parent) to the hit, twice its
         // height above the origin: the flare and the splash are drawn over its two ends, so the
         // beam shows no joints. Two tiles flow up in each flicker: ten units a second.
         o.add<platform::Animator>()
             .addState(anim::kBeamHum, kShimmerLoop, true)
-            .track([](GameObject& self, float t) {
+            .track([alpha](GameObject& self, float t) {
                 auto& q = self.require<platform::BackgroundQuad>();
                 const platform::Transform& tr = self.transform();
                 q.size.y = 2.f * tr.localPosition().y / std::max(std::fabs(tr.localScale().y), 1e-3f);
                 q.tiling = {1.f, q.size.y * std::fabs(tr.lossyScale().y)};
                 q.textureOffset = {0.f, -t * 10.f};
-                q.color = shimmer(t);
+                q.color = shimmer(t, alpha);
             });
-    });
+    };
+}
+
+constexpr float kClear = 0.f, kShown = 1.f;
+
+// A piece's body: kinematic, a trigger collider of `shape` switched off, the shot contact rule.
+template <class Collider, class Shape>
+BeamBody beamBody(Shape shape) {
+    return [shape](GameObject& o) {
+        o.add<platform::Rigidbody2D>().setBodyType(platform::BodyType::Kinematic);
+        auto& c = o.add<Collider>();
+        shape(o, c);
+        c.setTrigger(true);
+        c.setEnabled(false);
+        o.add<Damage>();
+    };
+}
+
+Template beamEnd(const char* templateName, const char* frames) {
+    ObjectDef p(templateName);
+    p.onLayer(layer::kBeam);
+    p.with(beamEndLook(
+        frames, kClear,
+        beamBody<platform::PolygonCollider2D>([](GameObject& o, platform::PolygonCollider2D& c) {
+            c.setPoints(boxPoints(kBeamHitWidth, o.require<platform::SpriteRenderer>().sprite.size.y));
+        })));
+    return platform::makeTemplate(std::move(p));
+}
+
+Template beamMiddle() {
+    ObjectDef p(templ::kLaser2);
+    p.onLayer(layer::kBeam);
+    p.with(
+        beamMiddleLook(kClear, beamBody<platform::BoxCollider2D>([](GameObject&, platform::BoxCollider2D& c) {
+                           c.setSize({kBeamHitWidth * 1.5f, 1.f});
+                       })));
     return platform::makeTemplate(std::move(p));
 }
 
@@ -493,6 +524,15 @@ ObjectDef consumableSpawnerObject() {
     return ObjectDef(spawner::kConsumables).at({0.f, kSpawnHeight, 0.f}).with([](GameObject& o) {
         o.add<SpawnConsumables>().Consumables = {made.healPickup};
     });
+}
+
+ObjectDef laserPicture() {
+    ObjectDef picture(name::kLaserPicture);
+    picture.inactive();  // shown while the laser period runs
+    picture.child(ObjectDef(name::kLaserFlare).with(beamEndLook("laserStart", kShown)));
+    picture.child(ObjectDef(name::kLaserBody).with(beamMiddleLook(kShown)));
+    picture.child(ObjectDef(name::kLaserSplash).with(beamEndLook("laserEnd", kShown)));
+    return picture;
 }
 
 ObjectDef bonusOfferDialog() {

@@ -27,6 +27,9 @@ const CombatTemplates& combatTemplates();
 // The game scene's spawners, at the top of the play field.
 platform::ObjectDef enemySpawnerObject();
 platform::ObjectDef consumableSpawnerObject();
+// What is seen of the laser beam: "LaserPicture", hidden, with its flare, body and splash, for the
+// beam's origin on the ship, where the beam lays it out over its pieces.
+platform::ObjectDef laserPicture();
 // The bonus-advert offer "Alert" with its buttons "Sim" and "Nao", closed until a bonus dies.
 platform::ObjectDef bonusOfferDialog();
 

@@ -62,6 +62,13 @@ ObjectDef text(const std::string& name, const std::string& value, Vec2 anchor, V
     });
 }
 
+ObjectDef title(const std::string& name, const std::string& value, Vec2 anchor, Vec2 offset,
+                platform::Color color) {
+    return text(name, value, anchor, offset, {420.f, 64.f}, kTitleSize, color).with([](GameObject& o) {
+        o.require<platform::UiText>().bold = true;
+    });
+}
+
 namespace {
 
 // Fades every picture and text of a tree to `alpha`; only its buttons take taps.

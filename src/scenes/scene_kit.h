@@ -24,6 +24,14 @@ platform::ObjectDef button(const std::string& name, const std::string& sprite, c
 platform::ObjectDef text(const std::string& name, const std::string& value, platform::Vec2 anchor,
                          platform::Vec2 offset, platform::Vec2 size, float fontSize,
                          platform::Color color = {1.f, 1.f, 1.f, 1.f});
+// The one look of a screen's title (every screen, the pause panel and the quit card): bold, of
+// this size, light cyan. The phone page's loading screen paints its title the same way.
+inline constexpr float kTitleSize = 44.f;
+inline constexpr platform::Color kTitleColor{0.55f, 0.9f, 1.f, 1.f};
+// A screen's title, centred in a box as wide as the screen's content. `color` is for the one
+// title that is a warning rather than a name (the game-over screen's).
+platform::ObjectDef title(const std::string& name, const std::string& value, platform::Vec2 anchor,
+                          platform::Vec2 offset, platform::Color color = kTitleColor);
 // A dialog that opens with its animation state "Dialog" (a short rise and fade-in) and closes
 // with "DialogClose" (a fade-out); closed, its box "<name>Box" is hidden. `content` goes into the
 // box. Only the buttons among its content take taps: what lies under the rest stays usable.

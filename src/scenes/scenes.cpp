@@ -146,11 +146,9 @@ ObjectDef quitCard() {
         o.add<platform::UiModal>();
     });
     card.inactive();
-    ObjectDef box = kit::image("QuitCardBox", "dialogPanel", kCentre, {}, {380.f, 300.f});
+    ObjectDef box = kit::image("QuitCardBox", "dialogPanel", kCentre, {}, {420.f, 300.f});
     box.with([](GameObject& o) { o.require<platform::UiImage>().raycastTarget = false; });
-    box.child(kit::text("QuitCardTitle", "SEE YOU SOON", kCentre, {0.f, 90.f}, {340.f, 50.f}, 34.f,
-                        {0.55f, 0.9f, 1.f, 1.f})
-                  .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
+    box.child(kit::title("QuitCardTitle", "SEE YOU SOON", kCentre, {0.f, 90.f}));
     box.child(kit::text("QuitCardBody",
                         "The game has stopped to save your battery. Close this tab when you are done.",
                         kCentre, {0.f, 10.f}, {320.f, 96.f}, 21.f)
@@ -172,9 +170,7 @@ ObjectDef pauseMenu() {
         o.add<platform::UiModal>();
     });
     ObjectDef box = kit::image("PauseBox", "dialogPanel", kCentre, {0.f, 20.f}, {360.f, 330.f});
-    box.child(
-        kit::text("PauseTitle", "PAUSED", kCentre, {0.f, 110.f}, {320.f, 60.f}, 44.f, {0.55f, 0.9f, 1.f, 1.f})
-            .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
+    box.child(kit::title("PauseTitle", "PAUSED", kCentre, {0.f, 110.f}));
     box.child(
         kit::button(name::kResumeButton, "buttonBackground", "RESUME", kCentre, {0.f, 10.f}, {290.f, 76.f}));
     box.child(kit::button(name::kQuitButton, "buttonBackground", "QUIT TO MENU", kCentre, {0.f, -90.f},
@@ -195,8 +191,7 @@ ObjectDef pauseMenu() {
 void buildMenuScene(platform::Engine& e) {
     GameObject& background = placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("MenuCanvas");
-    ui.child(
-        kit::text("Title", "ASTROWING", kTop, {0.f, -150.f}, {420.f, 80.f}, 56.f, {0.55f, 0.9f, 1.f, 1.f}));
+    ui.child(kit::title("Title", "ASTROWING", kTop, {0.f, -150.f}));
     // The banked points, to spend in the shop.
     ui.child(kit::text("HighScoreLabel", "YOUR POINTS", kTop, {0.f, -198.f}, {300.f, 22.f}, 16.f,
                        {0.75f, 0.8f, 0.95f, 1.f}));
@@ -320,8 +315,7 @@ void buildGameScene(platform::Engine& e) {
 void buildGameOverScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("GameOverCanvas");
-    ui.child(kit::text("Title", "GAME OVER", kCentre, {0.f, 180.f}, {420.f, 80.f}, 52.f,
-                       {1.f, 0.35f, 0.35f, 1.f}));
+    ui.child(kit::title("Title", "GAME OVER", kCentre, {0.f, 180.f}, {1.f, 0.35f, 0.35f, 1.f}));
     ui.child(kit::text(name::kScore, "0", kCentre, {0.f, 90.f}, {300.f, 60.f}, 40.f, {1.f, 0.9f, 0.4f, 1.f}));
     ui.child(kit::text(name::kNewBest, "NEW BEST", kCentre, {0.f, 133.f}, {300.f, 30.f}, 24.f,
                        {0.45f, 1.f, 0.55f, 1.f}));
@@ -379,8 +373,7 @@ ObjectDef upgradeRow(const char* rowName, const char* title, const char* icon, c
 void buildShopScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas(name::kShopCanvas);
-    ui.child(kit::text("Title", "UPGRADES", kTop, {0.f, -58.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f})
-                 .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
+    ui.child(kit::title("Title", "UPGRADES", kTop, {0.f, -58.f}));
     ui.child(kit::text("BalanceLabel", "YOUR POINTS", kTop, {0.f, -108.f}, {300.f, 28.f}, 18.f,
                        {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(
@@ -432,8 +425,7 @@ void buildShopScene(platform::Engine& e) {
 void buildAchievementsScene(platform::Engine& e) {
     placeScreenBasics(e, "starfieldMenu");
     ObjectDef ui = kit::canvas("AchievementsCanvas");
-    ui.child(
-        kit::text("Title", "ACHIEVEMENTS", kTop, {0.f, -60.f}, {420.f, 60.f}, 40.f, {0.55f, 0.9f, 1.f, 1.f}));
+    ui.child(kit::title("Title", "ACHIEVEMENTS", kTop, {0.f, -58.f}));
     // "LIST" carries the list behaviour; its rectangle "list" stacks the rows.
     ObjectDef list = kit::element(name::kList, kCentre, {0.f, 10.f}, {430.f, 560.f});
     list.with([](GameObject& o) { o.add<AchievementsList>(); });

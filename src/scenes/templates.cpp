@@ -81,12 +81,15 @@ platform::Template makePlayerShip() {
         o.require<platform::SpriteRenderer>().setEnabled(false);
     }));
     // The laser leaves from the nose, straight up the screen.
-    ship.child(ObjectDef(point::kLaser).at({0.f, 0.5f, 0.f}).with([c](GameObject& o) {
+    ObjectDef laserPoint = ObjectDef(point::kLaser).at({0.f, 0.5f, 0.f}).with([c](GameObject& o) {
         auto& laser = o.add<Laser>();
         laser.laserStart = c.laserStart;
         laser.laserMiddle = c.laserMiddle;
         laser.laserEnd = c.laserEnd;
-    }));
+        laser.picture = o.requireChild(name::kLaserPicture);
+    });
+    laserPoint.child(laserPicture());
+    ship.child(std::move(laserPoint));
     // Where the four drones fly beside the ship.
     ship.child(ObjectDef(name::kDroneE).at({-0.95f, -0.15f, 0.f}));
     ship.child(ObjectDef(name::kDroneD).at({0.95f, -0.15f, 0.f}));

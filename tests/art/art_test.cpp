@@ -161,6 +161,37 @@ TEST_F(ArtSprites, TilesMeetWithoutSeams) {
     }
 }
 
+// The plate of every panel and dialog: its face hides what lies under it, and its top and bottom
+// edges are even all along (the plate is stretched to each panel's shape, so a mark on an
+// edge would show stretched).
+TEST_F(ArtSprites, PanelPlateHasAnOpaqueFaceAndEvenEdges) {
+    const Image& plate = frames("dialogPanel")[0];
+    // The picture is 7.1 units wide, at the density it was painted for; the plate spans 7 x 4.5
+    // units in its middle, with corners of 0.3.
+    const float ppu = static_cast<float>(plate.width()) / 7.1f;
+    const int cx = plate.width() / 2, cy = plate.height() / 2;
+    const int halfW = int(3.5f * ppu), halfH = int(2.25f * ppu), corner = int(0.45f * ppu);
+    int seeThrough = 0;
+    for (int y = cy - halfH + corner; y < cy + halfH - corner; ++y)
+        for (int x = cx - halfW + corner; x < cx + halfW - corner; ++x)
+            seeThrough += plate.pixel(x, y).a != 255;
+    EXPECT_EQ(seeThrough, 0);
+    auto same = [](Rgba a, Rgba b) {
+        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2 &&
+               std::abs(a.a - b.a) <= 2;
+    };
+    // Across the top and bottom edges' bands (the glow, the rim and the face just inside), every
+    // column of the straight part looks like the one in the middle (the face's shading runs
+    // from top to bottom).
+    const int band = int(0.25f * ppu);
+    int uneven = 0;
+    for (int edgeY : {cy - halfH, cy + halfH - 1})
+        for (int y = std::max(0, edgeY - band); y <= std::min(plate.height() - 1, edgeY + band); ++y)
+            for (int x = cx - halfW + corner; x < cx + halfW - corner; ++x)
+                uneven += !same(plate.pixel(x, y), plate.pixel(cx, y));
+    EXPECT_EQ(uneven, 0);
+}
+
 // ---- The app icon -------------------------------------------------------------------------------
 
 // The icon at every size the desktop installs is square, opaque (a launcher shows it on any

@@ -11,6 +11,7 @@
 #include "platform/render/render.h"
 #include "platform/render/window.h"
 #include "support/engine_fixture.h"
+#include "support/software_surface.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -200,6 +201,22 @@ class DrawTest : public CameraTest {
         return c;
     }
     Rgba pixel(int x, int y) { return pixel(window.frameSurface(), x, y); }
+    // A picture of two colours, split across the middle: `first` on top (across) or on the left.
+    static Image halves(int size, Rgba first, Rgba second, bool across) {
+        Image picture(size, size, second);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if ((across ? y : x) < size / 2) picture.setPixel(x, y, first);
+        return picture;
+    }
+    // A backdrop covering the view with `picture` (at a pixel a unit).
+    BackgroundQuad& backdrop(const std::string& key, const Image& picture) {
+        Textures::add(key, picture, 1.f);
+        auto& quad = engine.createObject("Background").add<BackgroundQuad>();
+        quad.texture = key;
+        quad.size = {11.25f, 20.f};
+        return quad;
+    }
     void drawOneFrame() {
         renderer.requestFrame();
         frames(1);
@@ -280,14 +297,7 @@ TEST_F(DrawTest, SortingOrderThenCreationOrderThenOverlaysInTheirOrder) {
 
 TEST_F(DrawTest, BackgroundQuadScrollsItsTextureAndWraps) {
     // Top half of the picture blue, bottom half green; the quad covers the whole view.
-    Image picture(4, 4, kGreen);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) picture.setPixel(x, y, kBlue);
-    Textures::add("test-stripes", picture, 1.f);
-    GameObject& bg = engine.createObject("Background");
-    auto& quad = bg.add<BackgroundQuad>();
-    quad.texture = "test-stripes";
-    quad.size = {11.25f, 20.f};
+    auto& quad = backdrop("test-stripes", halves(4, kBlue, kGreen, true));
     struct Case {
         Vec2 offset;
         Rgba upper, lower;  // at a quarter and three quarters of the screen's height
@@ -350,6 +360,69 @@ TEST_F(DrawTest, TheBackgroundShowsWhereverABackdropDoesNotCoverTheViewOpaquely)
             EXPECT_NEAR(got.b, want.b, 2) << c.what;
         }
     }
+}
+
+// A window of another shape than the logical screen (a desktop's full screen, a phone's page):
+// under a backdrop that covers the view, the bars round the letterboxed screen show the backdrop
+// going on past the screen's edges, lined up with it and scrolling with it; otherwise they stay
+// clear. Here a 600 x 800 target: bars of 75 pixels left and right.
+TEST_F(DrawTest, TheBarsOfAnotherShapeOfWindowShowTheBackdropGoingOnPastTheScreen) {
+    SoftwareSurface wide(600, 800);
+    ASSERT_TRUE(wide.ready()) << SDL_GetError();
+    ASSERT_EQ(SDL_RenderSetLogicalSize(wide.renderer, 450, 800), 0) << SDL_GetError();
+    renderer.setTarget(wide.renderer, wide.surface);
+    // Left half red, right half blue, repeated every 100 pixels (2.5 units) across the screen.
+    auto& quad = backdrop("test-halves", halves(10, kRed, kBlue, false));
+    quad.tiling = {4.5f, 8.f};
+    auto at = [&](int x, int y) {
+        auto p = wide.pixel(x, y);
+        Uint8 a = static_cast<const Uint8*>(wide.surface->pixels)[y * wide.surface->pitch + x * 4 + 3];
+        return Rgba{Uint8(p[0]), Uint8(p[1]), Uint8(p[2]), a};
+    };
+    for (float offset : {0.f, 0.25f, 0.6f}) {
+        quad.textureOffset = {offset, 0.3f};
+        drawOneFrame();
+        // Each bar pixel is the one a repeat further in (the screen starts at x = 75).
+        int differ = 0;
+        for (int y : {10, 400, 790})
+            for (int x = 0; x < 75; ++x) {
+                differ += at(x, y) != at(x + 100, y);
+                differ += at(525 + x, y) != at(425 + x, y);
+            }
+        EXPECT_EQ(differ, 0) << "offset " << offset;
+    }
+    quad.textureOffset = {};
+    drawOneFrame();
+    // A repeat begins at the screen's left edge (x = 75) and every 100 pixels from there.
+    EXPECT_EQ(at(10, 400), kRed);   // 35 pixels into the repeat left of the screen
+    EXPECT_EQ(at(60, 400), kBlue);  // 85 pixels into it
+    EXPECT_EQ(at(510, 400), kRed);
+    EXPECT_EQ(at(560, 400), kBlue);
+
+    // A backdrop narrower than the view covers nothing: the bars stay clear.
+    quad.size = {5.f, 20.f};
+    drawOneFrame();
+    EXPECT_EQ(at(20, 400), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(at(580, 400), (Rgba{0, 0, 0, 0}));
+    renderer.setTarget(window.renderer(), window.frameSurface());
+    Textures::releaseUploads(wide.renderer);
+}
+
+// What shades the whole screen shades the bars of such a window too, and the screen is drawn on
+// as before afterwards.
+TEST(FillWholeTarget, CoversTheBarsAndLeavesTheLetterboxedScreenAsItWas) {
+    SoftwareSurface wide(600, 800);
+    ASSERT_TRUE(wide.ready()) << SDL_GetError();
+    ASSERT_EQ(SDL_RenderSetLogicalSize(wide.renderer, 450, 800), 0) << SDL_GetError();
+    fillWholeTarget(wide.renderer, {1.f, 0.f, 0.f, 1.f});
+    for (int x : {0, 74, 75, 300, 524, 525, 599})
+        EXPECT_EQ(wide.pixel(x, 400), (std::array<int, 3>{255, 0, 0})) << x;
+    SDL_SetRenderDrawColor(wide.renderer, 0, 0, 255, 255);
+    SDL_RenderFillRect(wide.renderer, nullptr);  // the logical screen, in the middle
+    EXPECT_EQ(wide.pixel(74, 400), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(wide.pixel(75, 400), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(wide.pixel(524, 400), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(wide.pixel(525, 400), (std::array<int, 3>{255, 0, 0}));
 }
 
 TEST_F(DrawTest, StatisticsShowTheMissedFramesOnASecondLineWhenGiven) {

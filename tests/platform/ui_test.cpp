@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
+#include "support/software_surface.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -541,6 +542,29 @@ TEST_F(UiToolkitTest, DrawsATestCanvas) {
     // Slider of 170 x 20 px from x = 27.5 at 0.6: its 20 px handle is centred at
     // x = 27.5 + 10 + 0.6 * 150.
     EXPECT_TRUE(near(out.at(127, 80), 255, 255, 255));
+}
+
+// In a window of another shape than the screen, a plain colour over the whole screen (a paused
+// game's shade) shades the bars round it too; a smaller one stays inside the screen.
+TEST_F(UiToolkitTest, AShadeOverTheWholeScreenShadesTheBarsToo) {
+    SoftwareSurface wide(600, 800);  // bars of 75 pixels left and right of the 450 x 800 screen
+    ASSERT_TRUE(wide.ready()) << SDL_GetError();
+    ASSERT_EQ(SDL_RenderSetLogicalSize(wide.renderer, 450, 800), 0) << SDL_GetError();
+    GameObject& c = canvas();
+    UiRect& shade = node("Shade", c, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    shade.stretch();
+    shade.gameObject().add<UiImage>().color = {0.f, 1.f, 0.f, 1.f};
+    UiRect& box = node("Box", c, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    box.gameObject().add<UiImage>().color = {1.f, 0.f, 0.f, 1.f};
+    drawInterface(wide.renderer);
+    const std::array<int, 3> green{0, 255, 0}, red{255, 0, 0};
+    for (int x : {0, 74, 75, 200, 524, 525, 599}) EXPECT_EQ(wide.pixel(x, 100), green) << x;
+    // The box, in the middle of the screen: from 125 to 325 of it, 200 to 400 of the target.
+    EXPECT_EQ(wide.pixel(198, 400), green);
+    EXPECT_EQ(wide.pixel(202, 400), red);
+    EXPECT_EQ(wide.pixel(398, 400), red);
+    EXPECT_EQ(wide.pixel(402, 400), green);
+    text::releaseTextures(wide.renderer);
 }
 
 }  // namespace

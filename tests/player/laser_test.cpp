@@ -6,6 +6,7 @@
 #include "audio/audio_manager.h"
 #include "combat/combat_fixture.h"
 #include "player/mechanics.h"
+#include "player/pilot.h"
 #include "scenes/combat_templates.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
@@ -259,6 +260,70 @@ TEST_F(LaserTest, APeriodCutShortByADeathDoesNotEndTheNextOne) {
     seconds(1.6);
     EXPECT_FALSE(UIManager::instance->laser);
     EXPECT_FALSE(audio().sonsFX->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// Three minutes of play by the built-in pilot, with everything the game scene spawns. Every frame
+// the laser period runs, the whole beam is drawn: its flare, its body and its splash, whatever
+// contacts ended pieces in that frame; and it is drawn where the pieces lie.
+class LaserPlayTest : public CombatTest {
+  protected:
+    // The parts of the beam drawn at the last drawing step: seen by the camera and not clear.
+    struct Drawn {
+        const platform::Drawable* flare = nullptr;
+        const platform::Drawable* body = nullptr;
+        const platform::Drawable* splash = nullptr;
+    };
+    static bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+    static void collect(GameObject& o, Drawn& d) {
+        for (platform::Drawable* p : o.getAll<platform::Drawable>()) {
+            if (!p->isVisible()) continue;
+            if (auto* s = dynamic_cast<platform::SpriteRenderer*>(p); s && s->color.a > 0.f) {
+                if (startsWith(s->sprite.key, "laserStart")) d.flare = p;
+                if (startsWith(s->sprite.key, "laserEnd")) d.splash = p;
+            }
+            if (auto* q = dynamic_cast<platform::BackgroundQuad*>(p); q && q->color.a > 0.f)
+                if (q->texture == "laserMiddle") d.body = p;
+        }
+        for (GameObject* ch : o.transform().children()) collect(*ch, d);
+    }
+};
+
+TEST_F(LaserPlayTest, ThreeMinutesOfPlayDrawTheWholeBeamEveryFrameItRuns) {
+    enterGame();
+    startPilot(engine);
+    int beamFrames = 0, gaps = 0, piecesEnded = 0;
+    for (int i = 0; i < 3 * 60 * 60; ++i) {
+        GameObject& s = ship();
+        s.require<StatusP>().currentHp = s.require<StatusP>().maxHp = 100000;  // three minutes in one life
+        Laser& before = s.findChild(point::kLaser)->require<Laser>();
+        platform::Ref<GameObject> pieces[] = {before.startPiece(), before.middlePiece(), before.endPiece()};
+        const bool had[] = {bool(pieces[0]), bool(pieces[1]), bool(pieces[2])};
+        frame();
+        if (!UIManager::instance->laser) continue;
+        ++beamFrames;
+        for (int k = 0; k < 3; ++k)
+            if (had[k] && !pieces[k]) ++piecesEnded;
+        GameObject& origin = *ship().findChild(point::kLaser);
+        Drawn d;
+        collect(origin, d);
+        if (!d.flare || !d.body || !d.splash) {
+            ++gaps;
+            continue;
+        }
+        // Where the end piece lies (when no contact has just ended it), the splash is drawn.
+        Laser& laser = origin.require<Laser>();
+        if (GameObject* end = laser.endPiece(); end && !end->destroyRequested()) {
+            EXPECT_NEAR(d.splash->gameObject().transform().position().y, end->transform().position().y,
+                        1e-4f);
+        }
+    }
+    EXPECT_GE(beamFrames, 600);  // the pilot fired the special twice or more
+    EXPECT_GT(piecesEnded, 30);  // and the pieces met what they hurt, again and again
+    EXPECT_EQ(gaps, 0) << "of " << beamFrames << " frames of beam";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
 #include "platform/io/log.h"
+#include "scenes/scene_kit.h"
 #include "state/best_run.h"
 #include "support/game_fixture.h"
 
@@ -286,6 +287,33 @@ TEST_F(ScreensTest, QuittingARunFromThePauseJudgesItBeforeItsScoreIsBanked) {
     EXPECT_EQ(textOf(name::kBestRun), "BEST 80");
     EXPECT_EQ(GameManager::Status::highscore, 80) << "the run is banked as before";
     EXPECT_EQ(ScoreManager::score, 0);
+}
+
+// Every screen's title, and those of the pause panel and the quit card, in the one look.
+TEST_F(ScreensTest, EveryTitleHasTheOneTitleLook) {
+    struct Case {
+        int scene;
+        const char* title;
+    };
+    for (Case c : {Case{scene::kMenu, "Title"},
+                   {scene::kMenu, "QuitCardTitle"},
+                   {scene::kGame, "PauseTitle"},
+                   {scene::kGameOver, "Title"},
+                   {scene::kShop, "Title"},
+                   {scene::kAchievements, "Title"}}) {
+        engine.loadSceneNow(c.scene);
+        frames(1);
+        const platform::UiText* text = nullptr;
+        for (auto& o : engine.objects())  // the panels' titles are hidden until shown
+            if (o->name() == c.title && !o->destroyRequested()) text = o->get<platform::UiText>();
+        ASSERT_NE(text, nullptr) << c.scene << " " << c.title;
+        EXPECT_TRUE(text->bold) << c.scene << " " << c.title;
+        EXPECT_EQ(text->fontSize, kit::kTitleSize) << c.scene << " " << c.title;
+        // One colour but for the game-over screen's, which warns.
+        if (c.scene != scene::kGameOver) {
+            EXPECT_EQ(text->color, kit::kTitleColor) << c.title;
+        }
+    }
 }
 
 }  // namespace

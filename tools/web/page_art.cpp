@@ -5,20 +5,23 @@
 //
 //   page_art OUT_DIR BOLD_FONT.ttf     writes OUT_DIR/icon-{180,192,512}.png, icon-maskable-512.png,
 //                                      backdrop-{menu,game}.jpg, ship.png, title.png, bar-frame.png,
-//                                      bar-fill.png
+//                                      bar-fill.png; BOLD_FONT is DejaVuSans-Bold.ttf, in the
+//                                      folder of both faces
 //
 // Built for the web build and run under node (cmake/Web.cmake), so it needs nothing beyond the
 // libraries the page links; any SDL2_image build can run it natively too.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "../picture_file.h"
 #include "art/art.h"
+#include "platform/render/text.h"
+#include "scenes/scene_kit.h"
 
 using aw::tools::savePicture;
 using platform::Image;
@@ -31,24 +34,24 @@ Image sized(const Image& img, float scale) {
                       std::max(1, int(img.height() * scale + .5f)));
 }
 
-// The menu's title as the menu draws it (bold, light cyan), at twice its size for sharp screens.
+// The menu's title as the menu draws it (the scene kit's title, by the game's own text drawing),
+// at twice its size for sharp screens: the page shows it at half its pixels, where the menu
+// draws its own.
 bool saveTitle(const std::string& fontPath, const std::string& path) {
-    if (TTF_Init() != 0) {
-        std::fprintf(stderr, "page_art: SDL2_ttf: %s\n", TTF_GetError());
-        return false;
-    }
+    platform::text::setFontFolder(std::filesystem::path(fontPath).parent_path().string());
+    platform::text::Style style;
+    style.pixelSize = static_cast<int>(2.f * aw::kit::kTitleSize);
+    style.bold = true;
+    style.color = aw::kit::kTitleColor;
     bool ok = false;
-    if (TTF_Font* font = TTF_OpenFont(fontPath.c_str(), 112)) {
-        if (SDL_Surface* text = TTF_RenderUTF8_Blended(font, "ASTROWING", SDL_Color{140, 230, 255, 255})) {
-            ok = IMG_SavePNG(text, path.c_str()) == 0;
-            if (!ok) std::fprintf(stderr, "page_art: cannot write %s: %s\n", path.c_str(), IMG_GetError());
-            SDL_FreeSurface(text);
-        }
-        TTF_CloseFont(font);
+    if (SDL_Surface* text = platform::text::renderSurface("ASTROWING", style)) {
+        ok = IMG_SavePNG(text, path.c_str()) == 0;
+        if (!ok) std::fprintf(stderr, "page_art: cannot write %s: %s\n", path.c_str(), IMG_GetError());
+        SDL_FreeSurface(text);
     } else {
-        std::fprintf(stderr, "page_art: cannot open %s: %s\n", fontPath.c_str(), TTF_GetError());
+        std::fprintf(stderr, "page_art: cannot draw the title with %s\n", fontPath.c_str());
     }
-    TTF_Quit();
+    platform::text::shutdown();
     return ok;
 }
 

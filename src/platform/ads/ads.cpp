@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/input/input.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace platform {
@@ -319,8 +320,9 @@ void HouseAdverts::drawOverlay(SDL_Renderer* renderer) {
     const float t = static_cast<float>(elapsed());
     CardPainter p;
 
-    // Backdrop over the frozen game.
-    p.rect(0, 0, W, H, rgba(0x05030C, 228));
+    // Backdrop over the frozen game, the bars round a letterboxed screen included.
+    const SDL_Color shade = rgba(0x05030C, 228);
+    fillWholeTarget(renderer, Color{shade.r / 255.f, shade.g / 255.f, shade.b / 255.f, shade.a / 255.f});
 
     // The card.
     float cw = std::min(W * 0.84f, H * 0.56f), ch = cw * 1.38f;

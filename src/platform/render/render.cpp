@@ -575,6 +575,7 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
+    if (channel(color.a) == 0) return;  // clear: nothing to draw
     SDL_Texture* tex = Textures::texture(target, sprite.key);
     if (!tex) return;
     const Transform& t = transform();
@@ -619,41 +620,58 @@ bool BackgroundQuad::covers(const Rect& view) const {
            hi.x >= view.x + view.w && hi.y >= view.y + view.h && Textures::opaque(texture);
 }
 
-void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
-    Bounds b = bounds();
-    if (!(b.extents.x > 0.f && b.extents.y > 0.f && tiling.x > 0.f && tiling.y > 0.f)) return;
-    SDL_FPoint lo = toPixels(camera, b.min(), *this), hi = toPixels(camera, b.max(), *this);  // hi is the top
+namespace {
+
+// Pixels of the drawing surface: origin top-left, y down.
+struct PixelBox {
+    float left, top, right, bottom;
+};
+
+// Draws the repeats of the quad's picture that meet `region`, clipped to it, each a whole copy:
+// plain copies cost what the pixels on screen cost, in every renderer. The texture coordinates
+// run from the offset (wrapped into [0, 1)) at the quad's left and bottom edges, and go on past
+// them. `origin`: where the logical screen's top-left corner lies on the surface.
+void drawCells(SDL_Renderer* target, const Camera& camera, const BackgroundQuad& q, SDL_FPoint origin,
+               PixelBox region, bool clip) {
+    Bounds b = q.bounds();
+    if (!(b.extents.x > 0.f && b.extents.y > 0.f && q.tiling.x > 0.f && q.tiling.y > 0.f)) return;
+    SDL_FPoint lo = toPixels(camera, b.min(), q), hi = toPixels(camera, b.max(), q);  // hi is the top
+    lo.x += origin.x, lo.y += origin.y, hi.x += origin.x, hi.y += origin.y;
     float width = hi.x - lo.x, height = lo.y - hi.y;
     // The picture at the size a cell is drawn at on the target's pixels, so that every copy is
     // pixel for pixel.
     float scale = Textures::pixelScale();
-    SDL_Texture* tex = textureAtSize(target, texture, static_cast<int>(std::lround(width / tiling.x * scale)),
-                                     static_cast<int>(std::lround(height / tiling.y * scale)));
+    SDL_Texture* tex =
+        textureAtSize(target, q.texture, static_cast<int>(std::lround(width / q.tiling.x * scale)),
+                      static_cast<int>(std::lround(height / q.tiling.y * scale)));
     if (!tex) return;
+    const Color color = q.color;
     if (SDL_SetTextureColorMod(tex, channel(color.r), channel(color.g), channel(color.b)) != 0 ||
         SDL_SetTextureAlphaMod(tex, channel(color.a)) != 0)
-        sdlFailed("tinting \"" + texture + "\"");
+        sdlFailed("tinting \"" + q.texture + "\"");
     // An opaque picture drawn without transparency covers what is under it: copied without
     // blending, the same pixels cost no read of the target.
-    const bool cover = channel(color.a) == 255 && Textures::opaque(texture);
+    const bool cover = channel(color.a) == 255 && Textures::opaque(q.texture);
     if (cover && SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE) != 0) sdlFailed("SDL_SetTextureBlendMode");
 
-    // Whole copies of the picture, one per texture cell the quad's coordinates cross, clipped to
-    // the quad: plain copies cost what the pixels on screen cost, in every renderer. The texture
-    // coordinates run from the offset (wrapped into [0, 1)) at the quad's left and bottom edges.
-    float cellW = width / tiling.x, cellH = height / tiling.y;
-    float u0 = textureOffset.x - std::floor(textureOffset.x);
-    float v0 = textureOffset.y - std::floor(textureOffset.y);
-    SDL_Rect quad{static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(hi.y)),
-                  static_cast<int>(std::ceil(hi.x) - std::floor(lo.x)),
-                  static_cast<int>(std::ceil(lo.y) - std::floor(hi.y))};
-    bool clip =
-        quad.x > 0 || quad.y > 0 || quad.x + quad.w < Screen::width() || quad.y + quad.h < Screen::height();
-    if (clip && SDL_RenderSetClipRect(target, &quad) != 0) sdlFailed("SDL_RenderSetClipRect");
-    for (int j = 0; j < kMostCells && static_cast<float>(j) - u0 < tiling.x; ++j) {
+    float cellW = width / q.tiling.x, cellH = height / q.tiling.y;
+    float u0 = q.textureOffset.x - std::floor(q.textureOffset.x);
+    float v0 = q.textureOffset.y - std::floor(q.textureOffset.y);
+    if (clip) {
+        SDL_Rect box{static_cast<int>(std::floor(region.left)), static_cast<int>(std::floor(region.top)),
+                     static_cast<int>(std::ceil(region.right) - std::floor(region.left)),
+                     static_cast<int>(std::ceil(region.bottom) - std::floor(region.top))};
+        if (SDL_RenderSetClipRect(target, &box) != 0) sdlFailed("SDL_RenderSetClipRect");
+    }
+    // Cell j spans x from lo.x + (j - u0) cellW; cell k (v grows up the screen, the picture's
+    // bottom row at v = k) spans y up from lo.y - (k - v0) cellH.
+    const int firstJ = static_cast<int>(std::floor((region.left - lo.x) / cellW + u0));
+    const int firstK = static_cast<int>(std::floor((lo.y - region.bottom) / cellH + v0));
+    for (int j = firstJ;
+         j < firstJ + kMostCells && lo.x + (static_cast<float>(j) - u0) * cellW < region.right; ++j) {
         float x = lo.x + (static_cast<float>(j) - u0) * cellW;
-        for (int k = 0; k < kMostCells && static_cast<float>(k) - v0 < tiling.y; ++k) {
-            // v grows up the screen; the picture's bottom row sits at v = k.
+        for (int k = firstK;
+             k < firstK + kMostCells && lo.y - (static_cast<float>(k) - v0) * cellH > region.top; ++k) {
             // Edges on whole pixels, so that neighbouring copies neither overlap nor leave a seam.
             float bottom = std::round(lo.y - (static_cast<float>(k) - v0) * cellH);
             float top = std::round(lo.y - (static_cast<float>(k + 1) - v0) * cellH);
@@ -664,6 +682,89 @@ void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
     }
     if (clip && SDL_RenderSetClipRect(target, nullptr) != 0) sdlFailed("SDL_RenderSetClipRect");
     if (cover && SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0) sdlFailed("SDL_SetTextureBlendMode");
+}
+
+// Where SDL's logical size puts the screen on the target, when bars are left round it (a window of
+// another shape than the logical screen: a desktop's full screen, a phone's page): scaled by the
+// smaller ratio, its size rounded down, centred on whole pixels, as SDL places it.
+struct Letterbox {
+    int logicalW, logicalH, outW, outH;
+    float scale;
+    int barX, barY, screenW, screenH;
+};
+std::optional<Letterbox> letterbox(SDL_Renderer* target) {
+    Letterbox b{};
+    SDL_RenderGetLogicalSize(target, &b.logicalW, &b.logicalH);
+    if (b.logicalW <= 0 || b.logicalH <= 0 || SDL_GetRendererOutputSize(target, &b.outW, &b.outH) != 0)
+        return std::nullopt;
+    float scaleY = 1.f;
+    SDL_RenderGetScale(target, &b.scale, &scaleY);
+    if (!(b.scale > 0.f)) return std::nullopt;
+    b.screenW = std::min(b.outW, static_cast<int>(std::floor(static_cast<double>(b.logicalW) * b.scale)));
+    b.screenH = std::min(b.outH, static_cast<int>(std::floor(static_cast<double>(b.logicalH) * b.scale)));
+    b.barX = (b.outW - b.screenW) / 2, b.barY = (b.outH - b.screenH) / 2;
+    if (b.barX <= 0 && b.barY <= 0) return std::nullopt;
+    return b;
+}
+
+// Draws over the whole target, the bars included, in logical pixels from the target's corner
+// (the screen's corner lies at `origin`), then puts the letterboxed screen back exactly as it was.
+template <class Draw>
+void acrossTheBars(SDL_Renderer* target, const Letterbox& b, Draw draw) {
+    if (SDL_RenderSetViewport(target, nullptr) != 0) return (void)sdlFailed("SDL_RenderSetViewport");
+    draw(SDL_FPoint{static_cast<float>(b.barX) / b.scale, static_cast<float>(b.barY) / b.scale},
+         static_cast<float>(b.outW) / b.scale, static_cast<float>(b.outH) / b.scale);
+    if (SDL_RenderSetLogicalSize(target, b.logicalW, b.logicalH) != 0) sdlFailed("SDL_RenderSetLogicalSize");
+}
+
+// The bars show the scene's backdrop going on past the screen's edges: one picture with the
+// screen, scrolling with it. Each bar overlaps the screen's edge a little (the screen is drawn
+// over it next).
+void fillBars(SDL_Renderer* target, const Camera& camera, const BackgroundQuad& backdrop) {
+    std::optional<Letterbox> box = letterbox(target);
+    if (!box) return;
+    acrossTheBars(target, *box, [&](SDL_FPoint origin, float w, float h) {
+        const float farX = static_cast<float>(box->barX + box->screenW) / box->scale - 1.f;
+        const float farY = static_cast<float>(box->barY + box->screenH) / box->scale - 1.f;
+        if (box->barX > 0) {
+            drawCells(target, camera, backdrop, origin, {0.f, 0.f, origin.x + 1.f, h}, true);
+            drawCells(target, camera, backdrop, origin, {farX, 0.f, w, h}, true);
+        }
+        if (box->barY > 0) {
+            drawCells(target, camera, backdrop, origin, {0.f, 0.f, w, origin.y + 1.f}, true);
+            drawCells(target, camera, backdrop, origin, {0.f, farY, w, h}, true);
+        }
+    });
+}
+
+}  // namespace
+
+void BackgroundQuad::render(SDL_Renderer* target, const Camera& camera) const {
+    if (channel(color.a) == 0) return;  // clear: nothing to draw
+    // The quad's own rectangle on the logical screen; clipped when it does not cover the screen.
+    Bounds b = bounds();
+    SDL_FPoint lo = toPixels(camera, b.min(), *this), hi = toPixels(camera, b.max(), *this);
+    const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+    bool clip =
+        std::floor(lo.x) > 0.f || std::floor(hi.y) > 0.f || std::ceil(hi.x) < sw || std::ceil(lo.y) < sh;
+    PixelBox region{std::max(lo.x, 0.f), std::max(hi.y, 0.f), std::min(hi.x, sw), std::min(lo.y, sh)};
+    drawCells(target, camera, *this, {0.f, 0.f}, region, clip);
+}
+
+void fillWholeTarget(SDL_Renderer* target, Color color) {
+    if (!target || channel(color.a) == 0) return;
+    if (SDL_SetRenderDrawColor(target, channel(color.r), channel(color.g), channel(color.b),
+                               channel(color.a)) != 0)
+        sdlFailed("SDL_SetRenderDrawColor");
+    std::optional<Letterbox> box = letterbox(target);
+    if (!box) {
+        if (SDL_RenderFillRect(target, nullptr) != 0) sdlFailed("SDL_RenderFillRect");
+        return;
+    }
+    acrossTheBars(target, *box, [&](SDL_FPoint, float w, float h) {
+        SDL_FRect all{0.f, 0.f, w, h};
+        if (SDL_RenderFillRectF(target, &all) != 0) sdlFailed("SDL_RenderFillRectF");
+    });
 }
 
 // ---- Renderer --------------------------------------------------------------------------------
@@ -785,13 +886,15 @@ void Renderer::renderFrame() {
     }
     // Under a backdrop that paints the whole view, the camera's background would not show.
     const bool covered = camera && !shown.empty() && shown.front()->covers(camera->viewRect());
+    const auto* backdrop = covered ? dynamic_cast<const BackgroundQuad*>(shown.front()) : nullptr;
     Color bg = camera ? camera->backgroundColor : Color{0.f, 0.f, 0.f, 1.f};
     int logicalW = 0, logicalH = 0;
     SDL_RenderGetLogicalSize(target_, &logicalW, &logicalH);
     if (logicalW > 0) {
-        // Clear bars round the letterboxed screen (black in a window; in the phone page the
-        // page's backdrop shows through them), the camera's background inside it, which is
-        // opaque: filled without blending.
+        // Clear bars round the letterboxed screen, the camera's background inside it, which is
+        // opaque: filled without blending. Under a backdrop, the bars show it as the screen does;
+        // otherwise they stay clear (black in a window; in the phone page the page's backdrop
+        // shows through them).
         if (SDL_SetRenderDrawColor(target_, 0, 0, 0, 0) != 0 || SDL_RenderClear(target_) != 0 ||
             (!covered &&
              (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE) != 0 ||
@@ -802,6 +905,7 @@ void Renderer::renderFrame() {
                SDL_RenderClear(target_) != 0) {
         sdlFailed("clearing the frame");
     }
+    if (backdrop) fillBars(target_, *camera, *backdrop);
     if (SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND) != 0)
         sdlFailed("SDL_SetRenderDrawBlendMode");
     if (camera)

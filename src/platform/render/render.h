@@ -181,6 +181,11 @@ class BackgroundQuad : public Drawable {
     bool covers(const Rect& view) const override;
 };
 
+// Fills the whole drawing target with `color`, in the target's blend mode: in a window of another
+// shape than the logical screen, the bars round the letterboxed screen too, so that what dims or
+// covers the whole screen (a paused game's shade, an advert's backdrop) dims them as well.
+void fillWholeTarget(SDL_Renderer* target, Color color);
+
 // The frame's drawing step. Every frame it works out which drawables the main camera sees; a
 // drawable that was seen and is no longer (moved out of view, disabled, its object deactivated)
 // calls onBecameInvisible() once on every enabled behaviour of its object, inside the engine's

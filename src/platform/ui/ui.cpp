@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/render/render.h"
 
 namespace platform {
 
@@ -476,6 +477,14 @@ void drawSprite(SDL_Renderer* ren, const std::string& sprite, SDL_Rect dst, Colo
 void drawImage(SDL_Renderer* ren, const UiImage& img, Rect r, Color look) {
     Color tint = multiply(img.color, look);
     if (auto* b = img.gameObject().get<UiButton>()) tint = multiply(tint, b->stateTint());
+    // A plain colour over the whole screen (a shade, a card's backdrop) covers the bars round a
+    // letterboxed screen too.
+    const Rect screen = screenRect();
+    if (img.sprite.empty() && img.fillAmount() >= 1.f && r.x <= screen.x && r.y <= screen.y &&
+        r.x + r.w >= screen.x + screen.w && r.y + r.h >= screen.y + screen.h) {
+        fillWholeTarget(ren, tint);
+        return;
+    }
     if (img.preserveAspect && spriteSize && !img.sprite.empty())
         if (auto size = spriteSize(img.sprite); size && size->x > 0.f && size->y > 0.f) {
             float k = std::min(r.w / size->x, r.h / size->y);

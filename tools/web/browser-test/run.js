@@ -146,6 +146,46 @@ class GamePage {
     }
 }
 
+// The pixels of a screenshot (a PNG buffer) inside `box` ([x, y, w, h] as fractions of its size)
+// that `kind` picks: 'lit' (not near black), 'green' (the tests' own page colour, which the game
+// never draws) or 'title' (the light cyan of the game's titles): their count, the box's area, and
+// their bounding box in the screenshot's pixels.
+async function pixelsIn(g, shot, box, kind) {
+    return g.page.evaluate(async ([png, box, kind]) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + png;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const ctx = c.getContext('2d');
+        ctx.drawImage(img, 0, 0);
+        const x0 = Math.max(0, Math.floor(box[0] * img.width)), y0 = Math.max(0, Math.floor(box[1] * img.height));
+        const w = Math.min(img.width - x0, Math.ceil(box[2] * img.width));
+        const h = Math.min(img.height - y0, Math.ceil(box[3] * img.height));
+        const px = ctx.getImageData(x0, y0, w, h).data;
+        const pick = kind === 'lit' ? (r, g, b) => r + g + b > 60
+            : kind === 'green' ? (r, g, b) => g > 150 && r < 100 && b < 100
+            : (r, g, b) => r > 100 && r < 180 && g > 190 && b > 225;
+        const out = { count: 0, area: w * h, minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
+        for (let y = 0; y < h; ++y)
+            for (let x = 0; x < w; ++x) {
+                const i = (y * w + x) * 4;
+                if (!pick(px[i], px[i + 1], px[i + 2])) continue;
+                ++out.count;
+                out.minX = Math.min(out.minX, x0 + x), out.maxX = Math.max(out.maxX, x0 + x);
+                out.minY = Math.min(out.minY, y0 + y), out.maxY = Math.max(out.maxY, y0 + y);
+            }
+        return out;
+    }, [shot.toString('base64'), box, kind]);
+}
+// The same, of a screenshot taken now at the page's own pixels, `box` in them.
+async function pixelsOnScreen(g, box, kind) {
+    const view = await g.page.evaluate(() => [innerWidth, innerHeight]);
+    const shot = await g.page.screenshot({ scale: 'css' });
+    return pixelsIn(g, shot, [box[0] / view[0], box[1] / view[1], box[2] / view[0], box[3] / view[1]], kind);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 const tests = [];
@@ -282,21 +322,8 @@ test('the page fills the phone screen in portrait: the game letterboxes 9:16, th
     // The bars above and below the 9:16 screen show the starfield, not black.
     await sleep(400);  // the loading screen fades out
     const shot = await g.page.screenshot({ path: path.join(SHOTS, 'test-game-tall.png') });
-    const band = await g.page.evaluate(async ([png, band]) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + png;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        const ctx = c.getContext('2d');
-        ctx.drawImage(img, 0, 0);
-        const h = Math.floor(img.height * band);
-        const px = ctx.getImageData(0, 0, img.width, h).data;
-        let lit = 0;
-        for (let i = 0; i < px.length; i += 4) if (px[i] + px[i + 1] + px[i + 2] > 60) ++lit;
-        return { lit: lit / (px.length / 4), h };
-    }, [shot.toString('base64'), 0.08]);
+    const top = await pixelsIn(g, shot, [0, 0, 1, 0.08], 'lit');
+    const band = { lit: top.count / top.area };
     check(band.lit > 0.02, `the bar above the game should show the starfield: ${(band.lit * 100).toFixed(1)} % of its pixels are lit`);
 
     // A swipe does not scroll or zoom the page.
@@ -637,6 +664,47 @@ test('the menu fills a tall phone', async (g) => {
     await g.page.screenshot({ path: path.join(SHOTS, 'test-menu.png') });
     const backdrop = await g.page.evaluate(() => getComputedStyle(document.body).backgroundImage);
     check(/backdrop-menu/.test(backdrop), `the menu's starfield should be behind the bars: ${backdrop}`);
+    await g.expectNoProblems();
+});
+
+test('the game draws its scene\'s backdrop into the bars: nothing of the page shows through them', async (g) => {
+    for (const query of ['?scene=1', '']) {
+        await g.open(query);
+        await sleep(400);  // the loading screen fades out
+        // A page colour the game never draws, in place of the page's starfield.
+        await g.page.evaluate(() => { document.body.style.background = '#00ff00'; });
+        await sleep(100);
+        const view = await g.page.evaluate(() => [innerWidth, innerHeight]);
+        const bar = Math.floor((view[1] - view[0] * 800 / 450) / 2) - 2;  // above and below the 9:16 screen
+        check(bar > 40, `this phone should have bars: ${view}`);
+        for (const box of [[0, 0, view[0], bar], [0, view[1] - bar, view[0], bar]]) {
+            const seen = await pixelsOnScreen(g, box, 'green');
+            check(seen.count === 0, `${query || 'the menu'}: the page shows through ${seen.count} pixels of the bar at y ${box[1]}`);
+        }
+    }
+    await g.expectNoProblems();
+});
+
+test('the loading screen\'s title lies where the menu draws its own: the hand-over shows one title', async (g) => {
+    await g.open('');
+    await sleep(400);  // the loading screen has faded out over the menu
+    const box = await g.page.evaluate(() => {
+        const r = document.getElementById('loading-title').getBoundingClientRect();
+        return [r.x - 12, r.y - 12, r.width + 24, r.height + 24];
+    });
+    const menu = await pixelsOnScreen(g, box, 'title');
+    // The loading screen shown again, whole, over the menu.
+    await g.page.evaluate(() => {
+        const loading = document.getElementById('loading');
+        loading.style.transition = 'none';
+        loading.classList.remove('done');
+    });
+    await sleep(100);
+    const loading = await pixelsOnScreen(g, box, 'title');
+    check(menu.count > 1000, `the menu's title should be there: ${JSON.stringify(menu)}`);
+    for (const side of ['minX', 'maxX', 'minY', 'maxY'])
+        near(loading[side], menu[side], 2, `the loading title's ${side} against the menu's`);
+    near(loading.count, menu.count, menu.count * 0.15, 'the loading title\'s pixels against the menu\'s');
     await g.expectNoProblems();
 });
 
