@@ -229,6 +229,7 @@ TEST_F(CombatTest, TheShipsGunsKeepTheirScheduleAndOneMotorBurns) {
 // fired below the bottom edge, are removed as they fly away, so nothing piles up.
 TEST_F(CombatTest, LiveCountsStayFlatWithTheShipHeldAtTheTop) {
     enterGame();
+    const size_t atStart = engine.objectCount();
     status().currentHp = status().maxHp = 1000000;
     std::vector<int> shots;
     for (int second = 0; second < 60; ++second) {
@@ -238,7 +239,9 @@ TEST_F(CombatTest, LiveCountsStayFlatWithTheShipHeldAtTheTop) {
     }
     int most = *std::max_element(shots.begin(), shots.end());
     EXPECT_LE(most, 40);
-    EXPECT_LE(engine.objectCount(), 150u);
+    // Measured against the scene as it started (its interface included), so that what piles up is
+    // seen, not the size of the HUD.
+    EXPECT_LE(engine.objectCount(), atStart + 60);
     EXPECT_LE(live(tag::kEnemy) + live(tag::kAsteroid), 20);
 }
 
