@@ -79,7 +79,7 @@ void slideBar(GameObject& bar, float from, float to, float t) {
 }
 
 ObjectDef settingsBar() {
-    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", {1.f, 0.f}, {kBarX, 122.f}, {340.f, 196.f});
+    ObjectDef bar = kit::image(name::kSettingsBar, "dialogPanel", {1.f, 0.f}, {kBarX, 122.f}, {340.f, 180.f});
     bar.with([](GameObject& o) {
         o.add<Settings>();
         auto& a = o.add<platform::Animator>();
@@ -94,7 +94,7 @@ ObjectDef settingsBar() {
     });
     // Three rows, each 60 units apart: the screen shake on top, then the music and the effects,
     // each a switch and its volume.
-    constexpr float kShakeRow = 0.806f, kSomRow = 0.5f, kFxRow = 0.194f;
+    constexpr float kShakeRow = 0.5f + 60.f / 180.f, kSomRow = 0.5f, kFxRow = 0.5f - 60.f / 180.f;
     bar.child(kit::button(name::kShake, picture::kShakeOn, "", {0.f, kShakeRow}, {46.f, 0.f}, {54.f, 54.f}));
     bar.child(kit::text("ShakeLabel", "SCREEN SHAKE", {0.f, kShakeRow}, {205.f, 0.f}, {230.f, 34.f}, 20.f,
                         {0.85f, 0.92f, 1.f, 1.f})
@@ -110,8 +110,8 @@ ObjectDef settingsBar() {
     return bar;
 }
 
-platform::ObjectDef menuButton(const char* name, const char* label, float y) {
-    return kit::button(name, "buttonBackground", label, kCentre, {0.f, y}, {300.f, 76.f});
+platform::ObjectDef menuButton(const char* name, const char* label, float y, float height = 76.f) {
+    return kit::button(name, "buttonBackground", label, kCentre, {0.f, y}, {300.f, height});
 }
 
 // The world camera (the game's other scenes have one too, for the backdrop).
@@ -197,10 +197,11 @@ void buildMenuScene(platform::Engine& e) {
                        {0.75f, 0.8f, 0.95f, 1.f}));
     ui.child(
         kit::text(name::kHighScore, "0", kTop, {0.f, -230.f}, {300.f, 50.f}, 32.f, {1.f, 0.85f, 0.3f, 1.f}));
-    ui.child(menuButton(name::kStart, "PLAY", 80.f));
-    ui.child(menuButton(name::kShop, "SHOP", -10.f));
-    ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -100.f));
-    ui.child(menuButton(name::kExit, "EXIT", -190.f));
+    // Four buttons 82 units apart, the lowest clear of the open settings bar.
+    ui.child(menuButton(name::kStart, "PLAY", 96.f, 72.f));
+    ui.child(menuButton(name::kShop, "SHOP", 14.f, 72.f));
+    ui.child(menuButton(name::kAchievs, "ACHIEVEMENTS", -68.f, 72.f));
+    ui.child(menuButton(name::kExit, "EXIT", -150.f, 72.f));
     ui.child(kit::button(name::kSettings, "soundOn", "", kBottomRight, {-50.f, 50.f}, {64.f, 64.f}));
     ui.child(
         kit::text(name::kBestRun, "", kTop, {0.f, -48.f}, {300.f, 36.f}, 26.f, {0.55f, 1.f, 0.65f, 1.f}));
