@@ -30,6 +30,11 @@ void scroll(platform::BackgroundQuad& quad, platform::Vec2 perSecond) {
     quad.textureOffset = {o.x - std::floor(o.x), o.y - std::floor(o.y)};
 }
 
+// The best run's line: its score, or that there is none yet (a run of no points is never one).
+std::string bestLine(const RunRecord& best) {
+    return best.score > 0 ? "BEST " + std::to_string(best.score) : "NO BEST RUN YET";
+}
+
 // A run's kills and time of play as the menu shows them: "23 kills in 0:55", the time as "m:ss",
 // or "h:mm:ss" from an hour on.
 std::string killsAndTime(const RunRecord& run) {
@@ -55,7 +60,7 @@ void Login::start() {
     BestRun::get().startRun();
     const RunRecord& best = BestRun::get().best();
     const bool kept = best.score > 0;
-    if (bestText) bestText->text = kept ? "BEST " + std::to_string(best.score) : "NO BEST RUN YET";
+    if (bestText) bestText->text = bestLine(best);
     if (bestDetail) bestDetail->text = kept ? killsAndTime(best) : "";
 }
 
@@ -133,7 +138,7 @@ void Main::update() {
 void GameOver::start() {
     BestRun& record = BestRun::get();
     record.judge(ScoreManager::score);
-    if (bestText) bestText->text = "BEST " + std::to_string(record.best().score);
+    if (bestText) bestText->text = bestLine(record.best());
     if (newBest) newBest->gameObject().setActive(record.newBest());
     shownAt_ = engine().time().time();
     engine().startRoutine(*this, ReturnToMenu(), "ReturnToMenu");

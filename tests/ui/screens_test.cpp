@@ -230,6 +230,12 @@ TEST_F(ScreensTest, TheGameOverShowsTheBestAndNewBestOnlyWhenTheRunBeatTheBestBe
         EXPECT_EQ(textOf(name::kBestRun), c.best) << c.score;
         EXPECT_EQ(engine.find(name::kNewBest) != nullptr, c.newBest) << c.score;
     }
+    // A first run of no points has no best to show, as the menu says.
+    keptBest({0, 0, 0.f});
+    enterGame();
+    gameOverWith(0);
+    EXPECT_EQ(textOf(name::kBestRun), "NO BEST RUN YET");
+    EXPECT_EQ(engine.find(name::kNewBest), nullptr);
     ScoreManager::score = 0;
 }
 
