@@ -178,32 +178,4 @@ TEST(KeyScriptTest, KeyMouseAndPadLinesReadAsTheirEventsAndRecordBackTheSame) {
     EXPECT_NE(rec.text().find(" pad axis lefty -0.5\n"), std::string::npos);
 }
 
-TEST(KeyScriptTest, BadKeyAndPadLinesNameWhatWasExpected) {
-    struct Case {
-        const char* text;
-        int line;
-        const char* expected;
-    } cases[] = {
-        {"1 key jump down", 1, "expected 'key back' or 'key NAME down|up' with NAME one of left, right, up"},
-        {"1 key left", 1, "expected 'key back' or 'key NAME down|up'"},
-        {"1 key left sideways", 1, "expected 'key left down' or 'key left up'"},
-        {"1 mouse 3", 1, "expected 'mouse X Y' with two numbers"},
-        {"1 pad button a down", 1, "expected 'pad connect' before the pad's buttons and axes"},
-        {"1 pad connect\n2 pad disconnect\n3 pad axis leftx 0", 3, "expected 'pad connect' before"},
-        {"1 pad connect\n1 pad button z down", 2, "expected 'pad button NAME down|up' with NAME one of a, b"},
-        {"1 pad connect\n1 pad axis leftx 1.5", 2, "expected 'pad axis NAME V' with NAME one of leftx, lefty"},
-        {"1 pad connect\n1 pad axis rightx 0", 2, "expected 'pad axis NAME V'"},
-        {"1 pad", 1, "expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'"},
-    };
-    for (const Case& c : cases) {
-        try {
-            Script::parse(c.text, "bad.txt");
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const ScriptError& e) {
-            EXPECT_EQ(e.line(), c.line) << c.text;
-            EXPECT_EQ(e.expected().rfind(c.expected, 0), 0u) << c.text << " -> " << e.expected();
-        }
-    }
-}
-
 }  // namespace

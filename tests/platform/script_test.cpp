@@ -125,6 +125,17 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"1 move 1e39 1e39", 1, "expected a screen point within"},
         // A frame list of a few bytes must not ask for gigabytes.
         {"frame-times 0.016*100000000", 1, "expected frame times of 0 to 1 second, each D or D*K"},
+        // Keys, the mouse and the pad.
+        {"1 key jump down", 1, "expected 'key back' or 'key NAME down|up' with NAME one of left, right, up"},
+        {"1 key left", 1, "expected 'key back' or 'key NAME down|up'"},
+        {"1 key left sideways", 1, "expected 'key left down' or 'key left up'"},
+        {"1 mouse 3", 1, "expected 'mouse X Y' with two numbers"},
+        {"1 pad button a down", 1, "expected 'pad connect' before the pad's buttons and axes"},
+        {"1 pad connect\n2 pad disconnect\n3 pad axis leftx 0", 3, "expected 'pad connect' before"},
+        {"1 pad connect\n1 pad button z down", 2, "expected 'pad button NAME down|up' with NAME one of a, b"},
+        {"1 pad connect\n1 pad axis leftx 1.5", 2, "expected 'pad axis NAME V' with NAME one of leftx, lefty"},
+        {"1 pad connect\n1 pad axis rightx 0", 2, "expected 'pad axis NAME V'"},
+        {"1 pad", 1, "expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'"},
         {"frame-times 0.016*5184000\nframe-times 0.02", 2,
          "expected at most 5184000 frame times in all (a day at 60 frames a second), got '0.02' after "
          "5184000"},
