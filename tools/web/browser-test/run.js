@@ -484,7 +484,7 @@ async function tapButton(g, fromCentre) {
     await sleep(60);
     await g.touch('touchEnd');
 }
-const PLAY = { x: 0, y: 80 }, EXIT = { x: 0, y: -190 };
+const PLAY = { x: 0, y: 96 }, EXIT = { x: 0, y: -150 };
 
 test('a touch on PLAY in the menu starts the game scene', async (g) => {
     await g.open('?seed=5');
