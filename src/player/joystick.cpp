@@ -68,18 +68,16 @@ const char* Joystick::sourceName(Source s) {
 }
 
 bool Joystick::keySteering(Vec2& direction, Source& from) const {
-    if (platform::interfaceTakesKeys()) return false;
     const Input& input = Input::get();
     Vec2 keys = input.keySteering(), pad = input.padSteering();
-    if (keys.x != 0.f || keys.y != 0.f) {
-        direction = keys, from = Source::Keys;
-        return true;
-    }
-    if (pad.x != 0.f || pad.y != 0.f) {
-        direction = pad, from = Source::Pad;
-        return true;
-    }
-    return false;
+    const bool byKeys = keys.x != 0.f || keys.y != 0.f;
+    if (!byKeys && pad.x == 0.f && pad.y == 0.f) return false;
+    // Held keys work an open dialog or panel instead (asked only when something is held: the
+    // question walks the interface).
+    if (platform::interfaceTakesKeys()) return false;
+    direction = byKeys ? keys : pad;
+    from = byKeys ? Source::Keys : Source::Pad;
+    return true;
 }
 
 // Space, Enter or the pad's A click the laser button as a tap would, while it shows.
