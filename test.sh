@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
-cmake --preset release -DASTROWING_TESTS=ON >/dev/null
+# ASTROWING_WERROR=ON (CI sets it) makes every compiler warning an error.
+cmake --preset release -DASTROWING_TESTS=ON -DASTROWING_WERROR="${ASTROWING_WERROR:-OFF}" >/dev/null
 cmake --build --preset release -j "$(nproc)"
 ctest --preset release -j "$(nproc)"

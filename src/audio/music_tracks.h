@@ -29,7 +29,7 @@ class MusicTracks {
         double seconds = 0.0;                 // the length of what `make` makes
         // The same track made a slice at a time, where there is no worker (optional: without
         // it `make` makes it whole at the second request).
-        std::function<platform::LoopRender()> render;
+        std::function<platform::LoopRender()> render{};
     };
     explicit MusicTracks(std::vector<Track> tracks);
     ~MusicTracks();

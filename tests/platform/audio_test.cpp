@@ -228,7 +228,7 @@ class MixerOpeningTest : public EngineTest {
 #endif
     }
     AudioDevice::OutputOpener heldOpener(std::string failure = {}) {
-        return [this, failure, go = letGo.get_future().share()] {
+        return [failure, go = letGo.get_future().share()] {
             go.wait();
             return failure.empty() ? AudioDevice::openMixerOutput() : failure;
         };
