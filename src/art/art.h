@@ -112,12 +112,12 @@ platform::Image iconBronze();
 platform::Image iconPrata();
 platform::Image iconOuro();
 platform::Image iconPlatina();
-platform::Image shopCircle();     // turning decoration, 1.6 units
-platform::Image dialogPanel();    // dialog background, 7.0 x 4.5 units
-platform::Image upgradeHp();      // shop: the hit-point upgrade, a heart with a plus, 1.0 units
-platform::Image upgradeDano();    // shop: the damage upgrade, a bolt in a crosshair, 1.0 units
-platform::Image buyButton();      // shop: gold buy button, 2.4 x 1.0 units
-platform::Image watchAdButton();  // shop: violet advert button with a play mark, 5.0 x 1.0 units
+platform::Image shopCircle();      // turning decoration, 1.6 units
+platform::Image dialogPanel();     // dialog background, 7.0 x 4.5 units
+platform::Image upgradeHp();       // shop: the hit-point upgrade, a heart with a plus, 1.0 units
+platform::Image upgradeDano();     // shop: the damage upgrade, a bolt in a crosshair, 1.0 units
+platform::Image buyButton();       // shop: gold buy button, 2.4 x 1.0 units
+platform::Image watchAdButton();   // shop: violet advert button with a play mark, 5.0 x 1.0 units
 platform::Image keyCap();          // controls card: a key cap for one letter, 1.0 units
 platform::Image keyCapWide();      // ... for a word (SPACE, ENTER), 2.4 x 1.0 units
 platform::Image gamepadOutline();  // ... a pad, its left stick, d-pad, A and Start lit, 3.4 x 2.2 units
