@@ -186,6 +186,32 @@ TEST_F(StartupTest, DamagedSettingsStartFromTheFirstStartValues) {
     expectFirstStartSettings();
 }
 
+// A settings file that went missing, or lost keys, beside a save: the game starts with sound, not
+// muted for good, and stores the values it read.
+TEST_F(StartupTest, MissingOrPartialSettingsBesideASaveReadAsTheFirstStartValues) {
+    start(false);
+    struct Case {
+        const char* text;  // none: no file
+        float tempoT;
+    };
+    for (auto [text, tempoT] : {Case{nullptr, 0.f}, Case{"{}", 0.f}, Case{R"({"TempoT": {"float": 2.5}})", 2.5f}}) {
+        const std::string settings = dir.file("settings.json");
+        if (text)
+            TempDir::write(settings, text);
+        else
+            platform::files::remove(settings);
+        start(false);
+        ASSERT_TRUE(platform::files::exists(save()));
+        auto& s = platform::Settings::get();
+        EXPECT_EQ(s.getFloat("TempoT"), tempoT);
+        s.setFloat("TempoT", 0.f);
+        expectFirstStartSettings();
+        s.flush();
+        openStoredSettings(settings);  // as stored on disk
+        expectFirstStartSettings();
+    }
+}
+
 TEST_F(StartupTest, SettingsOutsideTheirRangeReadAsTheirDefaults) {
     start(false);
     TempDir::write(
