@@ -6,6 +6,7 @@
 #include "platform/core/animation.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/saturating.h"
 #include "state/scene_objects.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
@@ -159,10 +160,9 @@ void AdsManager::AdsAnaliseNaveBonus(AdResult result) {
     // Cleared first, so that a reward that cannot be granted still leaves "Sim" working.
     jaSim = false;
     GameManager& gm = *GameManager::instance;
-    int32_t hp = gm.PickStatus(status::kHp);
-    int32_t dano = gm.PickStatus(status::kDano);
-    if (result == AdResult::Skipped) ScoreManager::instance->SetScore((hp + dano) / 2 + kBonusSkipped);
-    if (result == AdResult::Finished) ScoreManager::instance->SetScore((hp + dano) / 2 + kBonusFinished);
+    const int64_t levels = int64_t{gm.PickStatus(status::kHp)} + gm.PickStatus(status::kDano);
+    if (result == AdResult::Skipped) ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusSkipped));
+    if (result == AdResult::Finished) ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusFinished));
 }
 
 // ---- the shop advert -------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "player/mechanics.h"
 #include "state/best_run.h"
 #include "state/game_manager.h"
+#include "state/saturating.h"
 #include "state/vocabulary.h"
 #include "ui/alert.h"
 #include "ui/ui_manager.h"
@@ -97,7 +98,7 @@ void Naves::onTriggerEnter(platform::Collider2D& other) {
     StatusP& p = shipStatus();
     GameObject& o = other.gameObject();
     if (o.compareTag(tag::kConsumable)) {
-        p.currentHp += p.maxHp / 10;
+        p.currentHp = addSaturated(p.currentHp, p.maxHp / 10);
         ui().BarHp(p.currentHp);
         engine().destroy(o);
         GameObject& effect = engine().spawn(ui().heal, transform().position(), 0.f);

@@ -206,6 +206,28 @@ TEST_F(AdsManagerTest, TheBonusAdvertAddsRunPointsFromTheLevels) {
     }
 }
 
+// Levels a save can hold up to the 32-bit end: their sum is taken in 64 bits, and points beyond
+// the end stop there, on the score and on the screen.
+TEST_F(AdsManagerTest, TheBonusAdvertOnLevelsNearTheEndOfTheRangeNeverWraps) {
+    struct Case {
+        int32_t hp, dano;
+        int32_t score;
+    };
+    for (const Case& c : std::initializer_list<Case>{{2147483647, 1, withBonus(1073741824 + 10)},
+                                                     {2147483647, 2147483647, 2147483647},
+                                                     {1073741824, 1073741824, withBonus(1073741824 + 10)}}) {
+        SCOPED_TRACE(std::to_string(c.hp) + " + " + std::to_string(c.dano));
+        house->setOutcome(AdOutcome::Finish);
+        enterGameWithOffer(c.hp, c.dano);
+        ScoreManager::score = 0;
+        tap(name::kSim);
+        untilAdvertEnds();
+        EXPECT_EQ(ScoreManager::score, c.score);
+        frame();
+        EXPECT_EQ(engine.require(name::kScore).require<platform::UiText>().text, std::to_string(c.score));
+    }
+}
+
 TEST_F(AdsManagerTest, TheOfferHoldsTheFightUntilItIsAnswered) {
     struct Case {
         const char* answer;
