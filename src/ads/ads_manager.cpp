@@ -137,23 +137,25 @@ void AdsManager::AdsBonus() {
 }
 
 void AdsManager::CloseAdsBonus() {
-    if (jaNao) return;
+    // A second close of the same offer does nothing; an offer opened while the last one's closing
+    // still runs is closed like any other (left open, its "Sim" would pay again and again).
+    if (jaNao && !offerOpen_) return;
     jaNao = true;
     // Answered: the fight runs again, unless an advert now on screen holds it until its result.
     offerOpen_ = false;
     restoreTime();
     playAlert(anim::kDialogClose);
-    platform::engine().startRoutine(*this, CdNao(), "CdNao");
+    platform::engine().startRoutine(*this, CdNao(++closings_), "CdNao");
 }
 
-platform::Routine AdsManager::CdNao() {
+platform::Routine AdsManager::CdNao(uint64_t closing) {
     // Counted in real time: game time may stand still meanwhile (an advert, the pause, the next
     // offer's question), and a closing that waited for it would leave that offer unanswerable.
     for (double waited = 0.0; waited < kCloseSeconds;) {
         co_await platform::waitNextFrame();
         waited += platform::engine().time().unscaledDeltaTime();
     }
-    jaNao = false;
+    if (closing == closings_) jaNao = false;  // a later closing still runs otherwise
 }
 
 void AdsManager::AdsAnaliseNaveBonus(AdResult result) {

@@ -334,6 +334,29 @@ TEST_F(AdsManagerTest, TwoQuickTapsOnSimShowOneAdvertAndCloseOnce) {
     EXPECT_EQ(ScoreManager::score - before, withBonus(11));
 }
 
+// A second offer opened while the first one's closing still runs (a bonus kill within 0.8 s of a
+// "Nao") is one offer like any other: "Sim" closes it and pays once.
+TEST_F(AdsManagerTest, AnOfferOpenedDuringTheLastClosingPaysOnce) {
+    enterGameWithOffer();
+    tap(name::kNao);
+    ASSERT_TRUE(ads().jaNao);
+    openOffer();
+    ASSERT_TRUE(ads().jaNao) << "the first closing ended before the second offer opened";
+    auto alert = countAlertStates();
+    const int32_t before = ScoreManager::score;
+    for (int taps = 0; taps < 2; ++taps) {
+        if (engine.find(name::kSim) && ads().offerOpen()) tap(name::kSim);
+        untilAdvertEnds();
+    }
+    EXPECT_FALSE(ads().offerOpen());
+    EXPECT_EQ(shownCount(), 1u);
+    EXPECT_EQ(ScoreManager::score - before, withBonus(11));
+    EXPECT_EQ(alert->entered[anim::kDialogClose], 1);
+    seconds(1.0);
+    EXPECT_FALSE(ads().jaNao);
+    EXPECT_EQ(timeScale(), 1.f);
+}
+
 TEST_F(AdsManagerTest, AClosedOfferTakesNoTaps) {
     enterGameWithOffer();
     tap(name::kNao);
