@@ -61,7 +61,8 @@ void Damage::lateUpdate() {
 }
 
 void Damage::onBecameInvisible() {
-    engine().destroy(gameObject());
+    // Out of sight is not out of play: beyond the top edge a shot still meets an enemy entering.
+    if (outsideViewMovingAway(gameObject())) engine().destroy(gameObject());
 }
 
 void Damage::onCollisionEnter(const platform::Collision2D& collision) {
