@@ -163,8 +163,10 @@ void AdsManager::AdsAnaliseNaveBonus(AdResult result) {
     jaSim = false;
     GameManager& gm = *GameManager::instance;
     const int64_t levels = int64_t{gm.PickStatus(status::kHp)} + gm.PickStatus(status::kDano);
-    if (result == AdResult::Skipped) ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusSkipped));
-    if (result == AdResult::Finished) ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusFinished));
+    if (result == AdResult::Skipped)
+        ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusSkipped));
+    if (result == AdResult::Finished)
+        ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusFinished));
 }
 
 // ---- the shop advert -------------------------------------------------------------------

@@ -84,7 +84,7 @@ class AdsManager : public platform::Behaviour {
 
     bool showPending_ = false;
     bool offerOpen_ = false;
-    uint64_t closings_ = 0;  // closings of the offer begun so far
+    uint64_t closings_ = 0;                    // closings of the offer begun so far
     platform::Ref<platform::Animator> offer_;  // the "Alert" dialog whose opening is watched
     std::map<std::string, uint64_t> shown_;
     uint64_t results_[3] = {0, 0, 0};

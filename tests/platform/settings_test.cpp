@@ -5,6 +5,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 using platform::Input;
@@ -14,14 +15,9 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
   protected:
-    SettingsTest() {
-        platform::log::setEcho(false);
-        platform::log::clear();
-    }
-    ~SettingsTest() override {
-        platform::log::setEcho(true);
-        Settings::get().open(dir.file("unused.json"));
-    }
+    QuietLog quiet_;  // first, so that the whole fixture is quiet
+    SettingsTest() { platform::log::clear(); }
+    ~SettingsTest() override { Settings::get().open(dir.file("unused.json")); }
     TempDir dir;
     std::string path = dir.file("settings.json");
 };
@@ -163,9 +159,10 @@ TEST_F(SettingsTest, AnUnknownKeyThatIsNotANumberCostsNothingElse) {
 TEST_F(SettingsTest, AFileBeyondAnySettingsFileIsKeptAsideWithOneShortLine) {
     const std::vector<platform::SettingRule> rules = {{"Som", false, 0, 1, 1}, {"Level", true, 0, 1, 0.5}};
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const std::string huge = R"({"Som": 0,)" + std::string(size_t{2} << 20, ' ') + R"("Level": {"float": 0.25}})";
-    for (const std::string& text :
-         {R"({"x": )" + deep + "}", R"({"Som": )" + deep + "}", R"({"Level": {"float": )" + deep + "}}", huge}) {
+    const std::string huge =
+        R"({"Som": 0,)" + std::string(size_t{2} << 20, ' ') + R"("Level": {"float": 0.25}})";
+    for (const std::string& text : {R"({"x": )" + deep + "}", R"({"Som": )" + deep + "}",
+                                    R"({"Level": {"float": )" + deep + "}}", huge}) {
         const std::string what = text.substr(0, 20);
         platform::log::clear();
         platform::files::remove(path + ".bad");
@@ -176,7 +173,8 @@ TEST_F(SettingsTest, AFileBeyondAnySettingsFileIsKeptAsideWithOneShortLine) {
         EXPECT_EQ(TempDir::read(path + ".bad").size(), text.size()) << what;
         ASSERT_EQ(platform::log::lines().size(), 1u) << what;
         EXPECT_LT(platform::log::lines()[0].size(), 400u) << what;
-        EXPECT_NE(platform::log::lines()[0].find(text == huge ? "larger than" : "nested deeper"), std::string::npos)
+        EXPECT_NE(platform::log::lines()[0].find(text == huge ? "larger than" : "nested deeper"),
+                  std::string::npos)
             << platform::log::lines()[0];
     }
     // Nesting a settings file may hold is read as before.
@@ -191,7 +189,8 @@ TEST_F(SettingsTest, KeysTheGameDoesNotKnowAreKeptOnlyAFew) {
     std::string text = "{";
     for (int i = 0; i < 20000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
     text += R"("Som": 0, )";
-    for (int i = 0; i < 100; ++i) text += "\"odd" + std::to_string(i) + "\": \"" + std::string(5000, 'x') + "\", ";
+    for (int i = 0; i < 100; ++i)
+        text += "\"odd" + std::to_string(i) + "\": \"" + std::string(5000, 'x') + "\", ";
     text += R"("last": 1})";
     ASSERT_LT(text.size(), size_t{1} << 20);
     TempDir::write(path, text);
@@ -210,7 +209,8 @@ TEST_F(SettingsTest, KeysTheGameDoesNotKnowAreKeptOnlyAFew) {
     EXPECT_LT(TempDir::read(path).size(), 2000u);
     // Many values told one by one would fill the log: twenty are, then one line for the rest.
     std::string odd = "{";
-    for (int i = 0; i < 50; ++i) odd += "\"Som" + std::to_string(i) + "\": \"" + std::string(5000, 'y') + "\", ";
+    for (int i = 0; i < 50; ++i)
+        odd += "\"Som" + std::to_string(i) + "\": \"" + std::string(5000, 'y') + "\", ";
     odd += R"("Som": ")" + std::string(3000, '7') + "\"}";
     const Settings::Parsed p = Settings::parse(odd, rules);
     ASSERT_EQ(p.replaced.size(), 21u);

@@ -20,7 +20,8 @@ TEST_F(OffViewTest, AShotFiredAtTheTopEdgeHitsAnEnemyEnteringAbove) {
     for (float born : {top - 0.5f, top + 0.4f}) {
         SCOPED_TRACE(born);
         CombatTally::reset();
-        platform::Ref<GameObject> enemy(&engine.spawn(combatTemplates().enemies.at(0), {0.f, top + 1.2f, 0.f}, 0.f));
+        platform::Ref<GameObject> enemy(
+            &engine.spawn(combatTemplates().enemies.at(0), {0.f, top + 1.2f, 0.f}, 0.f));
         platform::Ref<GameObject> shot(&engine.spawn(combatTemplates().shotPlayer, {0.f, born, 0.f}, 0.f));
         frames(1);
         EXPECT_TRUE(shot) << "removed in the frame it was born";

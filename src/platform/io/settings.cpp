@@ -152,7 +152,9 @@ Settings::Parsed Settings::parse(const std::string& text, const std::vector<Sett
         tell(name + " held " + was + ", not " + ruleText(*rule) + "; using " + shown(rule->fallback));
     }
     // Each line reads after "stored setting ", as the ones above.
-    if (untold) out.replaced.push_back("values beyond these: " + std::to_string(untold) + " more replaced or skipped");
+    if (untold)
+        out.replaced.push_back("values beyond these: " + std::to_string(untold) +
+                               " more replaced or skipped");
     if (otherDropped)
         out.replaced.push_back("keys the game does not know: " + std::to_string(otherDropped) +
                                " beyond the first " + std::to_string(kMaxOtherKeys) + " dropped");
