@@ -262,7 +262,9 @@ void PrintTo(Cut c, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, LaserCutTest, ::testing::Values(Cut::Death, Cut::LastDeath, Cut::SceneChange),
-                         [](const ::testing::TestParamInfo<Cut>& info) { return std::string(cutText(info.param)); });
+                         [](const ::testing::TestParamInfo<Cut>& info) {
+                             return std::string(cutText(info.param));
+                         });
 
 TEST_F(LaserTest, APeriodCutShortByADeathDoesNotEndTheNextOne) {
     for (int i = 0; i < 20; ++i) UIManager::instance->BarMana(1.f);
