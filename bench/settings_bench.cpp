@@ -66,4 +66,41 @@ void BM_SettingsChangeWrittenThrough(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsChangeWrittenThrough);
 
+// The largest settings file the game reads rather than refuses: just under 1 MiB of keys it does
+// not know (about 60,000), then its own. What opening it costs the start.
+std::string largestAcceptedFile() {
+    std::string text = "{";
+    for (int i = 0; text.size() < (size_t{1} << 20) - 100; ++i)
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return text + "\"Som\": 1}";
+}
+
+void BM_SettingsOpenTheLargestAcceptedFile(benchmark::State& state) {
+    platform::Settings& s = openStore();
+    const std::string path = s.path();
+    const std::string text = largestAcceptedFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::files::writeAtomic(path, text);
+        state.ResumeTiming();
+        aw::openStoredSettings(path);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SettingsOpenTheLargestAcceptedFile)->Unit(benchmark::kMillisecond);
+
+// A write on the frame's thread after that file was read: only what the game keeps is written.
+void BM_SettingsWriteAfterTheLargestAcceptedFile(benchmark::State& state) {
+    platform::Settings& s = openStore();
+    platform::files::writeAtomic(s.path(), largestAcceptedFile());
+    aw::openStoredSettings(s.path());
+    float n = 0.f;
+    for (auto _ : state) {
+        s.setFloat(aw::setting::kEnemy, n += 1.f);
+        s.flush();
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(s.path()));
+}
+BENCHMARK(BM_SettingsWriteAfterTheLargestAcceptedFile)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

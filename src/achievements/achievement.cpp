@@ -133,6 +133,15 @@ void ProgressAchievement::Restore() {
     *field = static_cast<uint8_t>(storedValue(achievementSettingKey(setting::kAchievementLevel, id), *field));
     isUnlocked =
         storedValue(achievementSettingKey(setting::kAchievementUnlocked, id), isUnlocked ? 1 : 0) == 1;
+    // Play completes a record only at its top level. One stored as complete below it is damaged,
+    // and kept so it would show complete and never take progress again: it starts fresh.
+    const uint8_t top = id == achievement_id::kPlatina ? 1 : 3;
+    if (isUnlocked && *field != top) {
+        progress = 0;
+        *field = 0;
+        isUnlocked = false;
+        Store();
+    }
 }
 
 void ProgressAchievement::Store() {

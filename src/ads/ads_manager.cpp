@@ -6,6 +6,7 @@
 #include "platform/core/animation.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/saturating.h"
 #include "state/scene_objects.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
@@ -136,33 +137,36 @@ void AdsManager::AdsBonus() {
 }
 
 void AdsManager::CloseAdsBonus() {
-    if (jaNao) return;
+    // A second close of the same offer does nothing; an offer opened while the last one's closing
+    // still runs is closed like any other (left open, its "Sim" would pay again and again).
+    if (jaNao && !offerOpen_) return;
     jaNao = true;
     // Answered: the fight runs again, unless an advert now on screen holds it until its result.
     offerOpen_ = false;
     restoreTime();
     playAlert(anim::kDialogClose);
-    platform::engine().startRoutine(*this, CdNao(), "CdNao");
+    platform::engine().startRoutine(*this, CdNao(++closings_), "CdNao");
 }
 
-platform::Routine AdsManager::CdNao() {
+platform::Routine AdsManager::CdNao(uint64_t closing) {
     // Counted in real time: game time may stand still meanwhile (an advert, the pause, the next
     // offer's question), and a closing that waited for it would leave that offer unanswerable.
     for (double waited = 0.0; waited < kCloseSeconds;) {
         co_await platform::waitNextFrame();
         waited += platform::engine().time().unscaledDeltaTime();
     }
-    jaNao = false;
+    if (closing == closings_) jaNao = false;  // a later closing still runs otherwise
 }
 
 void AdsManager::AdsAnaliseNaveBonus(AdResult result) {
     // Cleared first, so that a reward that cannot be granted still leaves "Sim" working.
     jaSim = false;
     GameManager& gm = *GameManager::instance;
-    int32_t hp = gm.PickStatus(status::kHp);
-    int32_t dano = gm.PickStatus(status::kDano);
-    if (result == AdResult::Skipped) ScoreManager::instance->SetScore((hp + dano) / 2 + kBonusSkipped);
-    if (result == AdResult::Finished) ScoreManager::instance->SetScore((hp + dano) / 2 + kBonusFinished);
+    const int64_t levels = int64_t{gm.PickStatus(status::kHp)} + gm.PickStatus(status::kDano);
+    if (result == AdResult::Skipped)
+        ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusSkipped));
+    if (result == AdResult::Finished)
+        ScoreManager::instance->SetScore(saturated32(levels / 2 + kBonusFinished));
 }
 
 // ---- the shop advert -------------------------------------------------------------------

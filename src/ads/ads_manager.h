@@ -41,7 +41,7 @@ class AdsManager : public platform::Behaviour {
     platform::Ref<platform::UiButton> Yes;  // the bonus offer's "Sim"
     platform::Ref<platform::UiButton> No;   // the bonus offer's "Nao"
     bool jaSim = false;                     // the bonus offer was accepted; its advert's result is due
-    bool jaNao = false;                     // the offer's closing runs (0.8 s of real time)
+    bool jaNao = false;                     // the last offer's closing runs (0.8 s of real time)
 
     void awake() override;
     // Binds the buttons of the game and shop scenes once per scene load.
@@ -50,7 +50,8 @@ class AdsManager : public platform::Behaviour {
     // The bonus offer: "Sim" accepts it, "Nao" (and the acceptance) closes it.
     void AdsBonus();
     void CloseAdsBonus();
-    platform::Routine CdNao();
+    // The closing numbered `closing`; it ends jaNao unless a later closing has begun since.
+    platform::Routine CdNao(uint64_t closing);
     void AdsAnaliseNaveBonus(platform::AdResult result);
     // The shop advert.
     void Bonus();
@@ -83,6 +84,7 @@ class AdsManager : public platform::Behaviour {
 
     bool showPending_ = false;
     bool offerOpen_ = false;
+    uint64_t closings_ = 0;                    // closings of the offer begun so far
     platform::Ref<platform::Animator> offer_;  // the "Alert" dialog whose opening is watched
     std::map<std::string, uint64_t> shown_;
     uint64_t results_[3] = {0, 0, 0};

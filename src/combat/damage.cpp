@@ -12,6 +12,7 @@
 #include "player/mechanics.h"
 #include "state/best_run.h"
 #include "state/game_manager.h"
+#include "state/saturating.h"
 #include "state/vocabulary.h"
 #include "ui/alert.h"
 #include "ui/ui_manager.h"
@@ -60,7 +61,8 @@ void Damage::lateUpdate() {
 }
 
 void Damage::onBecameInvisible() {
-    engine().destroy(gameObject());
+    // Out of sight is not out of play: beyond the top edge a shot still meets an enemy entering.
+    if (outsideViewMovingAway(gameObject())) engine().destroy(gameObject());
 }
 
 void Damage::onCollisionEnter(const platform::Collision2D& collision) {
@@ -97,7 +99,7 @@ void Naves::onTriggerEnter(platform::Collider2D& other) {
     StatusP& p = shipStatus();
     GameObject& o = other.gameObject();
     if (o.compareTag(tag::kConsumable)) {
-        p.currentHp += p.maxHp / 10;
+        p.currentHp = addSaturated(p.currentHp, p.maxHp / 10);
         ui().BarHp(p.currentHp);
         engine().destroy(o);
         GameObject& effect = engine().spawn(ui().heal, transform().position(), 0.f);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/game_manager.h"
+#include "state/saturating.h"
 #include "state/single_instance.h"
 #include "state/vocabulary.h"
 
@@ -13,13 +14,6 @@ namespace aw {
 using Status = GameManager::Status;
 
 namespace {
-
-// Points never wrap around: a sum beyond the 32-bit range stops at its end.
-int32_t addPoints(int64_t a, int64_t b) {
-    int64_t sum = a + b;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // The text of the scene object `name`, cached in `cached` until it goes with its scene.
 platform::UiText& sceneText(platform::Ref<platform::UiText>& cached, const char* name) {
@@ -39,12 +33,12 @@ void ScoreManager::SetScore(int valor) {
     // The product in double precision, truncated toward zero.
     double bonus = static_cast<double>(valor) * 1.5;
     bonus = std::clamp(bonus, -4.0e9, 4.0e9);
-    score = addPoints(score, static_cast<int64_t>(bonus));
+    score = addSaturated(score, static_cast<int64_t>(bonus));
     if (valor == 1) {
         // Two awards of 1 make 3: the half point is carried, not lost.
         salveScore += 0.5f;
         if (salveScore == 1.f) {
-            score = addPoints(score, 1);
+            score = addSaturated(score, 1);
             salveScore = 0.f;
         }
     }
@@ -66,7 +60,7 @@ void ScoreManager::UpdateScore() {
 }
 
 void ScoreManager::SetHighScore() {
-    Status::highscore = addPoints(Status::highscore, score);
+    Status::highscore = addSaturated(Status::highscore, score);
     GameManager::instance->Save();
     // Cleared only once the points are in the save file: a failed save keeps them for the
     // next try (the next PickStatus puts the balance back to what the file holds).
@@ -75,7 +69,7 @@ void ScoreManager::SetHighScore() {
 
 void ScoreManager::SetHighScoreAds(int valor) {
     // Pending until a save holds them: a failed save keeps them for the next one.
-    GameManager::unsavedPoints = addPoints(GameManager::unsavedPoints, valor);
+    GameManager::unsavedPoints = addSaturated(GameManager::unsavedPoints, valor);
     GameManager& gm = *GameManager::instance;
     gm.PickStatus(status::kHighscore);  // the balance as saved, which the reward raises
     gm.Save();
@@ -87,7 +81,7 @@ void ScoreManager::TiraHighScore(int valor) {
 }
 
 void ScoreManager::TakePoints(int64_t valor) {
-    Status::highscore = addPoints(Status::highscore, -valor);
+    Status::highscore = addSaturated(Status::highscore, -valor);
 }
 
 }  // namespace aw

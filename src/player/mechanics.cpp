@@ -87,7 +87,8 @@ void ContinuosVelocity::lateUpdate() {
 }
 
 void ContinuosVelocity::onBecameInvisible() {
-    engine().destroy(gameObject());
+    // Out of sight is not out of play: beyond the top edge a shot still meets an enemy entering.
+    if (outsideViewMovingAway(gameObject())) engine().destroy(gameObject());
 }
 
 bool outsideViewMovingAway(const GameObject& o) {
@@ -95,6 +96,10 @@ bool outsideViewMovingAway(const GameObject& o) {
     platform::Camera* cam = platform::Camera::main();
     if (!body || !cam) return false;
     platform::Rect view = cam->viewRect();
+    view.x -= kOffViewReach;
+    view.y -= kOffViewReach;
+    view.w += 2.f * kOffViewReach;
+    view.h += 2.f * kOffViewReach;
     platform::Bounds b{o.transform().position().xy(), {}};
     if (auto* r = o.get<platform::Drawable>(); r && r->hasContent()) b = r->bounds();
     Vec2 lo = b.min(), hi = b.max(), v = body->velocity();

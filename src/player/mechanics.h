@@ -51,9 +51,15 @@ class ContinuosVelocity : public platform::Behaviour {
     static bool velocityFor(const std::string& tag, float& vy);
 };
 
-// Whether an object lies wholly outside the main camera's view and its body carries it further
-// away. Such an object can never come back into view: it is removed even when it was never seen
-// (a shot fired from beyond the view's edge), which the leave-the-view hook alone would miss.
+// How far beyond the view's edges objects still meet: the spawners stand 1.2 units above the top
+// edge, and the largest thing they send reaches about 1.5 units from its centre.
+inline constexpr float kOffViewReach = 3.f;
+
+// Whether an object lies wholly outside the main camera's view, more than kOffViewReach beyond
+// its edge, and its body carries it further away. Such an object can never come back into view
+// nor meet anything: it is removed even when it was never seen (a shot fired from beyond the
+// view's edge), which the leave-the-view hook alone would miss. Closer, it is kept: a shot fired
+// from the ship at the top edge still meets an enemy entering above.
 bool outsideViewMovingAway(const platform::GameObject& o);
 
 }  // namespace aw

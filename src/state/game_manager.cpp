@@ -8,6 +8,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
+#include "state/saturating.h"
 #include "state/save_file.h"
 #include "state/single_instance.h"
 #include "state/stored_settings.h"
@@ -164,9 +165,7 @@ void GameManager::WriteSave() {
     SavedStatus s;
     s.saveHp = Status::hp;
     s.saveDano = Status::dano;
-    s.saveHighscore = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Status::highscore} + unsavedPoints,
-                                                               std::numeric_limits<int32_t>::min(),
-                                                               std::numeric_limits<int32_t>::max()));
+    s.saveHighscore = addSaturated(Status::highscore, unsavedPoints);
     s.saveExtraLife = Status::extraLife == 1 ? 1 : 0;
     s.saveBonusScore = Status::bonusScore == 1 ? 1 : 0;
     s.saveDrones = Status::drones == 1 ? 1 : 0;

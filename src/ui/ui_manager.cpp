@@ -107,7 +107,7 @@ void UIManager::HpOut() {
 
 platform::Routine UIManager::someHpBar() {
     ativo = true;
-    co_await platform::waitSeconds(3.0);
+    co_await platform::waitSeconds(kHpBarShownSeconds);
     try {
         auto& e = platform::engine();
         if (e.activeScene() == scene::kGame && !e.find(name::kPauseMenuPanel)) {
@@ -124,7 +124,7 @@ platform::Routine UIManager::someHpBar() {
 void UIManager::BarMana(float mana) {
     if (laser || special->activeSelf()) return;
     platform::UiImage& charge = imageOf(name::kMana);
-    const float fill = charge.fillAmount() + mana / 20.f;
+    const float fill = charge.fillAmount() + mana / kManaForSpecial;
     charge.setFillAmount(fill);
     if (fill >= 1.f) {
         special->setActive(true);
@@ -141,7 +141,7 @@ void UIManager::Special() {
 
 platform::Routine UIManager::CdLaser() {
     const uint64_t period = laserPeriod_;
-    co_await platform::waitSeconds(5.0);
+    co_await platform::waitSeconds(kLaserSeconds);
     if (period == laserPeriod_) EndLaser();
 }
 

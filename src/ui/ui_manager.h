@@ -19,6 +19,13 @@ class UIManager : public platform::Behaviour {
   public:
     static inline platform::Ref<UIManager> instance;
 
+    // The hit-point bar stays this long after a change.
+    static constexpr double kHpBarShownSeconds = 3.0;
+    // The laser period the special starts.
+    static constexpr double kLaserSeconds = 5.0;
+    // A kill brings mana 1; this much mana fills the charge bar and shows the special.
+    static constexpr float kManaForSpecial = 20.f;
+
     platform::Ref<platform::AudioSource> musica;  // muted by the "Som" switch
     platform::Ref<platform::AudioSource> FX;      // muted by the "FX" switch
     std::string somLigado, somDesligado;          // pictures of the music switch: on, off
@@ -39,12 +46,12 @@ class UIManager : public platform::Behaviour {
     void start() override;
     void update() override;
 
-    // Shows the bar for 3 s with `hp` of the full hit points.
+    // Shows the bar for kHpBarShownSeconds with `hp` of the full hit points.
     void BarHp(int hp);
     // Shows the bar and starts its hide, in the game scene only.
     void HpOut();
     platform::Routine someHpBar();
-    // Adds mana / 20 to the charge; a full charge shows the special button.
+    // Adds mana / kManaForSpecial to the charge; a full charge shows the special button.
     void BarMana(float mana);
     // The special button: starts the laser period.
     void Special();

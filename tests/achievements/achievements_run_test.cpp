@@ -5,12 +5,13 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 TEST(AchievementsRunTest, ALevelReachedInOneStartIsThereAtTheNext) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     TempDir dir;
     const std::string data = dir.file("data"), report = dir.file("report.json");
     auto run = [&](const char* scene, const char* frames) {
@@ -33,7 +34,6 @@ TEST(AchievementsRunTest, ALevelReachedInOneStartIsThereAtTheNext) {
     EXPECT_EQ(first["achievements"][5]["progress"], 1);
 
     auto next = run("0", "1");
-    platform::log::setEcho(true);
     ASSERT_EQ(next["achievements"].size(), 6u);
     EXPECT_EQ(next["achievements"][1]["level"], 1);
     EXPECT_EQ(next["achievements"][1]["progress"], 33);

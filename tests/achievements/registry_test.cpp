@@ -262,23 +262,33 @@ TEST_F(RegistryTest, ALevelEarnedIsStillThereAfterARestart) {
     EXPECT_EQ(rec(5).progress, 15);
 }
 
+// A record whose stored values no play could leave (a value out of range, or complete below its top
+// level) is a fresh record: nothing reached, not complete, taking progress again.
 TEST_F(RegistryTest, DamagedStoredValuesGiveFreshRecords) {
     platform::Settings::get().flush();  // the fixture's own change, before the file is replaced
     TempDir::write(
         dir.file("settings.json"),
         R"({"AchievementLevel4": 9, "AchievementProgress4": {"float": 12.5}, "AchievementUnlocked4": 1,)"
-        R"( "AchievementLevel5": 2, "AchievementLevel3": 3, "AchievementProgress3": 300})");
+        R"( "AchievementLevel5": 2, "AchievementUnlocked5": 1, "AchievementProgress5": 7,)"
+        R"( "AchievementLevel1": 1, "AchievementUnlocked1": 1, "AchievementProgress1": 90,)"
+        R"( "AchievementLevel3": 3, "AchievementProgress3": 300})");
     aw::openStoredSettings(dir.file("settings.json"));
     start(scene::kShop);
-    EXPECT_EQ(rec(4).nivelTStatus, 0);
-    EXPECT_EQ(rec(4).progress, 0);
-    EXPECT_TRUE(rec(4).GetState());
-    EXPECT_EQ(rec(5).nivelTPlatina, 0);
+    for (int id : {1, 4, 5}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(rec(id).level(), 0);
+        EXPECT_EQ(rec(id).progress, 0);
+        EXPECT_FALSE(rec(id).GetState());
+        EXPECT_EQ(platform::Settings::get().getInt("AchievementUnlocked" + std::to_string(id)), 0);
+    }
     EXPECT_EQ(rec(3).nivelTEnemy, 3);  // in range: kept
     EXPECT_EQ(rec(3).progress, 0);
     int logged = 0;
     for (auto& line : platform::log::lines()) logged += line.find("\"Achievement") != std::string::npos;
     EXPECT_EQ(logged, 4);
+    // The fresh record takes progress and reaches its first level again.
+    rec(4).AddProgress(40);
+    EXPECT_EQ(rec(4).Check(4), 1);
 }
 
 }  // namespace

@@ -206,6 +206,28 @@ TEST_F(AdsManagerTest, TheBonusAdvertAddsRunPointsFromTheLevels) {
     }
 }
 
+// Levels a save can hold up to the 32-bit end: their sum is taken in 64 bits, and points beyond
+// the end stop there, on the score and on the screen.
+TEST_F(AdsManagerTest, TheBonusAdvertOnLevelsNearTheEndOfTheRangeNeverWraps) {
+    struct Case {
+        int32_t hp, dano;
+        int32_t score;
+    };
+    for (const Case& c : std::initializer_list<Case>{{2147483647, 1, withBonus(1073741824 + 10)},
+                                                     {2147483647, 2147483647, 2147483647},
+                                                     {1073741824, 1073741824, withBonus(1073741824 + 10)}}) {
+        SCOPED_TRACE(std::to_string(c.hp) + " + " + std::to_string(c.dano));
+        house->setOutcome(AdOutcome::Finish);
+        enterGameWithOffer(c.hp, c.dano);
+        ScoreManager::score = 0;
+        tap(name::kSim);
+        untilAdvertEnds();
+        EXPECT_EQ(ScoreManager::score, c.score);
+        frame();
+        EXPECT_EQ(engine.require(name::kScore).require<platform::UiText>().text, std::to_string(c.score));
+    }
+}
+
 TEST_F(AdsManagerTest, TheOfferHoldsTheFightUntilItIsAnswered) {
     struct Case {
         const char* answer;
@@ -310,6 +332,29 @@ TEST_F(AdsManagerTest, TwoQuickTapsOnSimShowOneAdvertAndCloseOnce) {
     EXPECT_EQ(shownCount(), 1u);
     EXPECT_EQ(alert->entered[anim::kDialogClose], 1);
     EXPECT_EQ(ScoreManager::score - before, withBonus(11));
+}
+
+// A second offer opened while the first one's closing still runs (a bonus kill within 0.8 s of a
+// "Nao") is one offer like any other: "Sim" closes it and pays once.
+TEST_F(AdsManagerTest, AnOfferOpenedDuringTheLastClosingPaysOnce) {
+    enterGameWithOffer();
+    tap(name::kNao);
+    ASSERT_TRUE(ads().jaNao);
+    openOffer();
+    ASSERT_TRUE(ads().jaNao) << "the first closing ended before the second offer opened";
+    auto alert = countAlertStates();
+    const int32_t before = ScoreManager::score;
+    for (int taps = 0; taps < 2; ++taps) {
+        if (engine.find(name::kSim) && ads().offerOpen()) tap(name::kSim);
+        untilAdvertEnds();
+    }
+    EXPECT_FALSE(ads().offerOpen());
+    EXPECT_EQ(shownCount(), 1u);
+    EXPECT_EQ(ScoreManager::score - before, withBonus(11));
+    EXPECT_EQ(alert->entered[anim::kDialogClose], 1);
+    seconds(1.0);
+    EXPECT_FALSE(ads().jaNao);
+    EXPECT_EQ(timeScale(), 1.f);
 }
 
 TEST_F(AdsManagerTest, AClosedOfferTakesNoTaps) {

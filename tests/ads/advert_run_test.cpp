@@ -6,6 +6,7 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/save_on_disk.h"
 #include "support/temp_dir.h"
 
@@ -43,7 +44,7 @@ aw::SavedStatus savedIn(const TempDir& dir) {
 }
 
 TEST(AdvertRunTest, TheShopAdvertBanksExactlyItsRewardAndTheShopRunsOn) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     for (const Outcome& o : kOutcomes) {
         TempDir dir;
         auto r = run(dir, o.ads, 3, "0.3 tap Ads\n");
@@ -55,11 +56,10 @@ TEST(AdvertRunTest, TheShopAdvertBanksExactlyItsRewardAndTheShopRunsOn) {
         for (const char* kind : {"Finished", "Skipped", "Failed"})
             EXPECT_EQ(r["ads"]["results"][kind], o.result && std::string(kind) == o.result ? 1 : 0) << o.ads;
     }
-    platform::log::setEcho(true);
 }
 
 TEST(AdvertRunTest, OnlyAContinueWatchedToTheEndGoesBackToPlay) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     for (const Outcome& o : kOutcomes) {
         TempDir dir;
         auto r = run(dir, o.ads, 2, "0.3 tap Continue\n");
@@ -71,11 +71,10 @@ TEST(AdvertRunTest, OnlyAContinueWatchedToTheEndGoesBackToPlay) {
         EXPECT_EQ(r["ads"]["shown"]["rewardedVideo"], o.result ? 1 : 0) << o.ads;
         EXPECT_EQ(r["ads"]["shown"]["video"], 0) << o.ads;
     }
-    platform::log::setEcho(true);
 }
 
 TEST(AdvertRunTest, ThePilotAnswersABonusOfferAndPlayGoesOnAfterItsAdvert) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     for (const Outcome& o : kOutcomes) {
 #ifdef __EMSCRIPTEN__
         // A run under node takes a minute: the browser build tries the one outcome.
@@ -94,7 +93,6 @@ TEST(AdvertRunTest, ThePilotAnswersABonusOfferAndPlayGoesOnAfterItsAdvert) {
             EXPECT_EQ(r["ads"]["results"][o.result], 1) << o.ads;
         }
     }
-    platform::log::setEcho(true);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/io/log.h"
 #include "state/best_file.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,7 +22,7 @@ nlohmann::json runWith(const TempDir& dir, std::vector<std::string> more) {
 }
 
 TEST(BestRunRestartTest, TheNextStartReadsAndReportsTheBestOfTheRunBefore) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     TempDir dir;
     const std::string script = dir.file("play.txt");
     // PLAY, then the ship left alone until its second death; the game over returns to the menu.
@@ -49,7 +50,6 @@ TEST(BestRunRestartTest, TheNextStartReadsAndReportsTheBestOfTheRunBefore) {
     EXPECT_EQ(again["best"], best);
     EXPECT_EQ(again["errors"], 0);
     EXPECT_EQ(TempDir::read(dir.file("data") + "/best.json"), stored);
-    platform::log::setEcho(true);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST(ReplayTest, EachGameOverStartsTheGameSceneAgainAfterTwoSeconds) {
         std::vector<int> loads;
     } cases[] = {{true, {2, 1}}, {false, {2}}};
     for (const Case& c : cases) {
-        platform::log::setEcho(false);
+        const QuietLog quiet;
         TempDir dir;
         std::string report = dir.file("report.json");
         // Starting on the game-over screen: 2 s is 120 frames.
@@ -25,7 +26,6 @@ TEST(ReplayTest, EachGameOverStartsTheGameSceneAgainAfterTwoSeconds) {
                                       report};
         if (c.replay) args.push_back("--replay");
         ASSERT_EQ(runGame(args), 0);
-        platform::log::setEcho(true);
         auto r = nlohmann::json::parse(TempDir::read(report));
         EXPECT_EQ(r["errors"], 0);
         EXPECT_EQ(r["scene_loads"].get<std::vector<int>>(), c.loads) << c.replay;

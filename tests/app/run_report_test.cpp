@@ -8,6 +8,7 @@
 #include "platform/io/log.h"
 #include "player/laser.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,13 +17,12 @@ TEST(RunReportTest, ANewRunStartsItsCountsFromNothing) {
     aw::CombatTally::kills = aw::CombatTally::deaths = aw::CombatTally::ships = aw::CombatTally::asteroids =
         aw::CombatTally::bonus = aw::CombatTally::consumables = 500;
     aw::Laser::hits = 500;
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     TempDir dir;
     std::string report = dir.file("report.json");
     ASSERT_EQ(runGame({"--headless", "--scene", "1", "--frames", "150", "--seed", "7", "--network", "off",
                        "--data-dir", dir.file("data"), "--report", report}),
               0);
-    platform::log::setEcho(true);
     auto r = nlohmann::json::parse(TempDir::read(report));
     // Two and a half seconds of an untouched game: a ship or two and a rock, nothing killed, no beam.
     EXPECT_EQ(r["kills"], 0);

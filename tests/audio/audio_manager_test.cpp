@@ -8,6 +8,7 @@
 
 #include "economy/score_manager.h"
 #include "support/game_fixture.h"
+#include "support/quiet_log.h"
 #include "ui/ui_manager.h"
 
 using namespace aw;
@@ -151,12 +152,11 @@ TEST_F(AudioManagerTest, TheSlidersSetAndRememberTheVolumes) {
 // Whole application starts in one data folder, each with its own engine.
 class RestartTest : public ::testing::Test {
   protected:
+    QuietLog quiet_;  // first, so that the whole fixture is quiet
     RestartTest() {
-        platform::log::setEcho(false);
         platform::files::setDataDir(dir.path.string());
         platform::Screen::setSize(450, 800);
     }
-    ~RestartTest() override { platform::log::setEcho(true); }
 
     // Starts the game at the menu, runs `step` after the first frame, and quits.
     void run(const std::function<void(platform::Engine&)>& step) {

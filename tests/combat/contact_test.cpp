@@ -287,7 +287,14 @@ struct HealCase {
 };
 
 TEST_F(ContactTest, APickupHealsATenthOfTheFullHitPointsWithoutCap) {
-    const HealCase cases[] = {{25, 10, 12}, {9, 5, 5}, {100, 100, 110}, {-15, 3, 2}};
+    // A ship whose hit-point level is near the 32-bit end heals up to that end, never round to
+    // a negative count that would end the run.
+    const HealCase cases[] = {{25, 10, 12},
+                              {9, 5, 5},
+                              {100, 100, 110},
+                              {-15, 3, 2},
+                              {2147483647, 2147483647, 2147483647},
+                              {2147483647, 2000000000, 2147483647}};
     for (const HealCase& c : cases) {
         SCOPED_TRACE(c.maxHp);
         status().maxHp = c.maxHp;

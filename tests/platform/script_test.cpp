@@ -17,6 +17,7 @@
 #include "platform/render/window.h"
 #include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -37,14 +38,9 @@ std::string readFile(const std::string& path) {
 
 class ScriptTest : public ::testing::Test {
   protected:
-    ScriptTest() {
-        log::setEcho(false);
-        log::clear();
-    }
-    ~ScriptTest() override {
-        Script::setTapResolver(nullptr);
-        log::setEcho(true);
-    }
+    QuietLog quiet_;  // first, so that the whole fixture is quiet
+    ScriptTest() { log::clear(); }
+    ~ScriptTest() override { Script::setTapResolver(nullptr); }
     // A file in this test's own temporary folder.
     std::string tempFile(const std::string& name) const { return dir.file(name); }
     // The whole program with a probe scene, its data folder inside this test's folder.

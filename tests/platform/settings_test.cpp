@@ -5,6 +5,7 @@
 #include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 using platform::Input;
@@ -14,14 +15,9 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
   protected:
-    SettingsTest() {
-        platform::log::setEcho(false);
-        platform::log::clear();
-    }
-    ~SettingsTest() override {
-        platform::log::setEcho(true);
-        Settings::get().open(dir.file("unused.json"));
-    }
+    QuietLog quiet_;  // first, so that the whole fixture is quiet
+    SettingsTest() { platform::log::clear(); }
+    ~SettingsTest() override { Settings::get().open(dir.file("unused.json")); }
     TempDir dir;
     std::string path = dir.file("settings.json");
 };
@@ -155,6 +151,93 @@ TEST_F(SettingsTest, AnUnknownKeyThatIsNotANumberCostsNothingElse) {
     EXPECT_TRUE(std::filesystem::exists(path));
     ASSERT_EQ(platform::log::lines().size(), 1u);
     EXPECT_NE(platform::log::lines()[0].find("newFeature"), std::string::npos);
+}
+
+// A file no game could have written (a value nested a hundred thousand deep, anywhere in it, or
+// a file of megabytes) is refused like any damaged one: kept aside, one short line, the rules'
+// fallbacks. Before, the deep value overflowed the stack while its line was built.
+TEST_F(SettingsTest, AFileBeyondAnySettingsFileIsKeptAsideWithOneShortLine) {
+    const std::vector<platform::SettingRule> rules = {{"Som", false, 0, 1, 1}, {"Level", true, 0, 1, 0.5}};
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string huge =
+        R"({"Som": 0,)" + std::string(size_t{2} << 20, ' ') + R"("Level": {"float": 0.25}})";
+    for (const std::string& text : {R"({"x": )" + deep + "}", R"({"Som": )" + deep + "}",
+                                    R"({"Level": {"float": )" + deep + "}}", huge}) {
+        const std::string what = text.substr(0, 20);
+        platform::log::clear();
+        platform::files::remove(path + ".bad");
+        TempDir::write(path, text);
+        Settings::get().open(path, rules);
+        EXPECT_EQ(Settings::get().getInt("Som"), 1) << what;
+        EXPECT_EQ(Settings::get().getFloat("Level"), 0.5f) << what;
+        EXPECT_EQ(TempDir::read(path + ".bad").size(), text.size()) << what;
+        ASSERT_EQ(platform::log::lines().size(), 1u) << what;
+        EXPECT_LT(platform::log::lines()[0].size(), 400u) << what;
+        EXPECT_NE(platform::log::lines()[0].find(text == huge ? "larger than" : "nested deeper"),
+                  std::string::npos)
+            << platform::log::lines()[0];
+    }
+    // Nesting a settings file may hold is read as before.
+    const std::string shallow = R"({"Som": 0, "y": [[[[1]]]], "Level": {"float": 0.25}})";
+    EXPECT_EQ(Settings::parse(shallow, rules).values.at("Level").f, 0.25f);
+}
+
+// Thousands of keys the game does not know cost neither memory nor time: a few are kept for another
+// version of the game, the rest dropped with one line, and the file written next holds what is kept.
+TEST_F(SettingsTest, KeysTheGameDoesNotKnowAreKeptOnlyAFew) {
+    const std::vector<platform::SettingRule> rules = {{"Som", false, 0, 1, 1}};
+    std::string text = "{";
+    for (int i = 0; i < 20000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += R"("Som": 0, )";
+    for (int i = 0; i < 100; ++i)
+        text += "\"odd" + std::to_string(i) + "\": \"" + std::string(5000, 'x') + "\", ";
+    text += R"("last": 1})";
+    ASSERT_LT(text.size(), size_t{1} << 20);
+    TempDir::write(path, text);
+    Settings::get().open(path, rules);
+    Settings& s = Settings::get();
+    EXPECT_EQ(s.getInt("Som"), 0);
+    EXPECT_EQ(s.getInt("k0"), 0);  // "k0" sorts first, and is among the ones kept
+    EXPECT_LE(s.dump().size(), 1u + 64u);
+    EXPECT_GE(s.dump().size(), 2u);
+    // Lines: none for the numbers kept, one for the keys dropped.
+    ASSERT_EQ(platform::log::lines().size(), 1u);
+    EXPECT_NE(platform::log::lines()[0].find("beyond the first 64 dropped"), std::string::npos)
+        << platform::log::lines()[0];
+    s.setInt("Som", 1);
+    s.flush();
+    EXPECT_LT(TempDir::read(path).size(), 2000u);
+    // Many values told one by one would fill the log: twenty are, then one line for the rest.
+    std::string odd = "{";
+    for (int i = 0; i < 50; ++i)
+        odd += "\"Som" + std::to_string(i) + "\": \"" + std::string(5000, 'y') + "\", ";
+    odd += R"("Som": ")" + std::string(3000, '7') + "\"}";
+    const Settings::Parsed p = Settings::parse(odd, rules);
+    ASSERT_EQ(p.replaced.size(), 21u);
+    EXPECT_NE(p.replaced.back().find("31 more"), std::string::npos) << p.replaced.back();
+    for (const std::string& line : p.replaced) EXPECT_LT(line.size(), 200u) << line;
+}
+
+// A key the file lacks reads as its rule's fallback, not as 0, and is stored with the next change.
+TEST_F(SettingsTest, AMissingRuledKeyReadsAsItsFallback) {
+    const std::vector<platform::SettingRule> rules = {{"Som", false, 0, 1, 1}, {"Level", true, 0, 1, 0.75}};
+    for (const char* text : {static_cast<const char*>(nullptr), "{}", R"({"Other": 3})"}) {
+        if (text)
+            TempDir::write(path, text);
+        else
+            platform::files::remove(path);
+        Settings& s = Settings::get();
+        s.open(path, rules);
+        EXPECT_EQ(s.getInt("Som"), 1) << (text ? text : "no file");
+        EXPECT_EQ(s.getFloat("Level"), 0.75f) << (text ? text : "no file");
+        EXPECT_EQ(TempDir::read(path), text ? text : "") << "rewritten only at the next change";
+        s.setInt("Other", 4);
+        s.flush();
+        s.open(path);  // as stored, without the rules
+        EXPECT_EQ(s.getInt("Som"), 1);
+        EXPECT_EQ(s.getFloat("Level"), 0.75f);
+    }
+    EXPECT_TRUE(platform::log::lines().empty());
 }
 
 TEST(InputTest, QuickTapWithinOneFrameIsNotLost) {

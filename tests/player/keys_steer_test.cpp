@@ -7,6 +7,7 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 #include "ui/pause.h"
 
@@ -19,10 +20,9 @@ nlohmann::json run(const std::string& script, int frames) {
     // The pause is class-wide (it outlives scene loads); every run here starts unpaused, as a
     // program does.
     aw::Stillmark::status = false;
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     int status = runGame({"--headless", "--scene", "1", "--frames", std::to_string(frames), "--seed", "3",
                           "--data-dir", dir.file("data"), "--script", file, "--report", report});
-    platform::log::setEcho(true);
     EXPECT_EQ(status, 0);
     return nlohmann::json::parse(TempDir::read(report));
 }

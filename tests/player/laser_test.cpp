@@ -244,7 +244,27 @@ TEST_P(LaserCutTest, TheHumStopsTheFrameTheLaserEnds) {
     EXPECT_EQ(audio().laserPlays(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, LaserCutTest, ::testing::Values(Cut::Death, Cut::LastDeath, Cut::SceneChange));
+// Each case named by the cut, in the test's name and where gtest prints the value, so that a
+// failure says which one.
+const char* cutText(Cut c) {
+    switch (c) {
+        case Cut::Death:
+            return "Death";
+        case Cut::LastDeath:
+            return "LastDeath";
+        case Cut::SceneChange:
+            return "SceneChange";
+    }
+    return "Unknown";
+}
+void PrintTo(Cut c, std::ostream* os) {
+    *os << cutText(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, LaserCutTest, ::testing::Values(Cut::Death, Cut::LastDeath, Cut::SceneChange),
+                         [](const ::testing::TestParamInfo<Cut>& info) {
+                             return std::string(cutText(info.param));
+                         });
 
 TEST_F(LaserTest, APeriodCutShortByADeathDoesNotEndTheNextOne) {
     for (int i = 0; i < 20; ++i) UIManager::instance->BarMana(1.f);

@@ -5,18 +5,18 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 TEST(PilotTest, AMinuteOfPlayKillsAndKeepsTheFieldBounded) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     TempDir dir;
     std::string report = dir.file("report.json");
     ASSERT_EQ(runGame({"--headless", "--scene", "1", "--autoplay", "--frames", "3600", "--seed", "7",
                        "--network", "off", "--data-dir", dir.file("data"), "--report", report}),
               0);
-    platform::log::setEcho(true);
     auto r = nlohmann::json::parse(TempDir::read(report));
     EXPECT_EQ(r["errors"], 0);
     EXPECT_GE(static_cast<int>(r["kills"]), 10);

@@ -6,12 +6,13 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 TEST(ShipRunTest, ScriptedDragMovesTheShipRightAtFullSpeed) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     TempDir dir;
     std::string script = dir.file("drag.txt"), report = dir.file("report.json");
     // Down at the centre, then three world units (120 pixels) to the right, held.
@@ -24,7 +25,6 @@ TEST(ShipRunTest, ScriptedDragMovesTheShipRightAtFullSpeed) {
                        dir.file("data"), "--script", script, "--report", report}),
               0);
     auto r = nlohmann::json::parse(TempDir::read(report));
-    platform::log::setEcho(true);
     EXPECT_EQ(r["errors"], 0);
     ASSERT_TRUE(r["ship"].is_object());
     // The drag acts in the 23 physics steps from 0.06 s to 0.5 s, at 8 units a second.
@@ -38,7 +38,7 @@ TEST(ShipRunTest, ScriptedDragMovesTheShipRightAtFullSpeed) {
 }
 
 TEST(ShipRunTest, BadOptionsAndScriptLinesExitWithStatusTwo) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     TempDir dir;
     std::string script = dir.file("bad.txt");
     TempDir::write(script, "0.0 down 225\n");
@@ -46,7 +46,6 @@ TEST(ShipRunTest, BadOptionsAndScriptLinesExitWithStatusTwo) {
     EXPECT_EQ(runGame({"--headless", "--scene", "9", "--data-dir", dir.file("data")}), 2);
     EXPECT_EQ(runGame({"--headless", "--frames", "1", "--data-dir", dir.file("data"), "--script", script}),
               2);
-    platform::log::setEcho(true);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/io/files.h"
 #include "platform/io/log.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -56,15 +57,14 @@ TEST(BestFileTest, OnlyMorePointsBeatTheBest) {
 
 class BestRunTest : public ::testing::Test {
   protected:
+    QuietLog quiet_;  // first, so that the whole fixture is quiet
     BestRunTest() {
-        platform::log::setEcho(false);
         platform::log::clear();
         platform::files::setDataDir(dir.path.string());
     }
     ~BestRunTest() override {
         platform::files::setWriteCheck(nullptr);
         BestRun::get().open("");
-        platform::log::setEcho(true);
     }
     std::string path() const { return dir.file("best.json"); }
     BestRun& record() { return BestRun::get(); }

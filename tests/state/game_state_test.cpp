@@ -12,6 +12,7 @@
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
 #include "support/engine_fixture.h"
+#include "support/quiet_log.h"
 #include "support/save_on_disk.h"
 #include "support/temp_dir.h"
 
@@ -50,15 +51,12 @@ void expectFirstStartSettings() {
 // Whole application starts in one data folder, each with its own engine.
 class StartupTest : public ::testing::Test {
   protected:
+    QuietLog quiet_;  // first, so that the whole fixture is quiet
     StartupTest() {
-        platform::log::setEcho(false);
         platform::log::clear();
         platform::files::setDataDir(dir.path.string());
     }
-    ~StartupTest() override {
-        platform::Settings::get().flush();
-        platform::log::setEcho(true);
-    }
+    ~StartupTest() override { platform::Settings::get().flush(); }
 
     // Starts the application (menu scene first) and runs `frames` frames.
     void start(bool reset, int frames = 2) {
@@ -184,6 +182,33 @@ TEST_F(StartupTest, DamagedSettingsStartFromTheFirstStartValues) {
     // ... and they are stored at once.
     openStoredSettings(dir.file("settings.json"));
     expectFirstStartSettings();
+}
+
+// A settings file that went missing, or lost keys, beside a save: the game starts with sound, not
+// muted for good, and stores the values it read.
+TEST_F(StartupTest, MissingOrPartialSettingsBesideASaveReadAsTheFirstStartValues) {
+    start(false);
+    struct Case {
+        const char* text;  // none: no file
+        float tempoT;
+    };
+    for (auto [text, tempoT] :
+         {Case{nullptr, 0.f}, Case{"{}", 0.f}, Case{R"({"TempoT": {"float": 2.5}})", 2.5f}}) {
+        const std::string settings = dir.file("settings.json");
+        if (text)
+            TempDir::write(settings, text);
+        else
+            platform::files::remove(settings);
+        start(false);
+        ASSERT_TRUE(platform::files::exists(save()));
+        auto& s = platform::Settings::get();
+        EXPECT_EQ(s.getFloat("TempoT"), tempoT);
+        s.setFloat("TempoT", 0.f);
+        expectFirstStartSettings();
+        s.flush();
+        openStoredSettings(settings);  // as stored on disk
+        expectFirstStartSettings();
+    }
 }
 
 TEST_F(StartupTest, SettingsOutsideTheirRangeReadAsTheirDefaults) {

@@ -6,15 +6,13 @@
 
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
+#include "support/quiet_log.h"
 
 // A fresh engine per test, with quiet logging and a fixed 60 Hz frame.
 class EngineTest : public ::testing::Test {
   protected:
-    EngineTest() {
-        platform::log::setEcho(false);
-        platform::log::clear();
-    }
-    ~EngineTest() override { platform::log::setEcho(true); }
+    QuietLog quiet_;  // first, so that the whole fixture is quiet
+    EngineTest() { platform::log::clear(); }
 
     void frames(int n, double dt = 1.0 / 60.0) {
         for (int i = 0; i < n; ++i) engine.runFrame(dt);

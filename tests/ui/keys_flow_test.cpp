@@ -9,6 +9,7 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -54,9 +55,8 @@ Played play(const TempDir& dir, std::vector<std::string> extra, int frames = 900
                                      "--network", "off", "--data-dir", dir.file("data-" + std::to_string(runs)),
                                      "--report", report};
     args.insert(args.end(), extra.begin(), extra.end());
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     int status = runGame(args);
-    platform::log::setEcho(true);
     return {status, nlohmann::json::parse(TempDir::read(report))};
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/io/log.h"
 #include "support/game_run.h"
+#include "support/quiet_log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,7 +20,7 @@ nlohmann::json run(const TempDir& dir, const std::string& script, int frames) {
 }
 
 TEST(SettingsRunTest, ScriptedSwitchesAndSlidersAreRememberedAcrossARestart) {
-    platform::log::setEcho(false);
+    const QuietLog quiet;
     TempDir dir;
     // Open the bar, switch the music off and the effects off and on, drag the music volume to
     // its left end, then close the bar.
@@ -50,7 +51,6 @@ TEST(SettingsRunTest, ScriptedSwitchesAndSlidersAreRememberedAcrossARestart) {
     EXPECT_EQ(r["audio"]["music_muted"], false);
     EXPECT_EQ(r["audio"]["music_playing"], true);
     EXPECT_EQ(r["audio"]["music_volume"], 0.0);
-    platform::log::setEcho(true);
 }
 
 }  // namespace

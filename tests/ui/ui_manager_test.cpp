@@ -4,6 +4,7 @@
 #include "economy/score_manager.h"
 #include "platform/core/animation.h"
 #include "support/game_fixture.h"
+#include "ui/pause.h"
 #include "ui/settings_bar.h"
 
 using namespace aw;
@@ -71,6 +72,31 @@ TEST_F(UiManagerTest, ThePauseButtonShowsTheBarAndTheResumeButtonHidesIt) {
     EXPECT_TRUE(hpShown());
     ui().HpPauseOff();
     EXPECT_FALSE(hpShown());
+}
+
+// The same through the finger: a tap on the pause button, then on the panel's resume button, as a
+// player makes them (a lost binding of either button fails here).
+TEST_F(UiManagerTest, TappingPauseAndThenResumeShowsAndHidesTheBar) {
+    enterGame();
+    seconds(3.1);  // the bar shown as the scene started has gone
+    ASSERT_FALSE(hpShown());
+    auto tap = [&](const char* n) {
+        const std::optional<platform::Vec2> at = platform::interfaceCentreOf(n);
+        ASSERT_TRUE(at) << n;
+        platform::Input::get().press(*at);
+        frame();
+        platform::Input::get().release();
+        frame();
+    };
+    tap(name::kStillmarkButton);
+    EXPECT_TRUE(Stillmark::status);
+    EXPECT_TRUE(hpShown());
+    ASSERT_NE(engine.find(name::kPauseMenuPanel), nullptr);
+    tap(name::kResumeButton);
+    EXPECT_FALSE(Stillmark::status);
+    EXPECT_FALSE(hpShown());
+    EXPECT_EQ(engine.find(name::kPauseMenuPanel), nullptr);
+    EXPECT_EQ(engine.time().timeScale(), 1.f);
 }
 
 TEST_F(UiManagerTest, TheTwentiethKillShowsTheSpecialAndTheLaserRunsFiveSeconds) {

@@ -13,6 +13,18 @@ namespace platform {
 
 namespace {
 
+// A settings file holds a few dozen numbers in a few hundred bytes. Anything far beyond these
+// bounds is not one: it is refused whole before it can cost the game its stack, its memory or its
+// frames. Keys of another version of the game are kept, up to a few; a file with thousands of
+// them is not one the game wrote.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
+constexpr int kMaxNesting = 16;
+constexpr size_t kMaxOtherKeys = 64;
+// What a message quotes of the file, so that no value or key of any size fills the log.
+constexpr size_t kQuotedChars = 60;
+// At most this many lines about replaced or skipped values, then one line for the rest.
+constexpr size_t kMaxToldValues = 20;
+
 const SettingRule* ruleFor(const std::vector<SettingRule>& rules, const std::string& key) {
     for (const SettingRule& r : rules)
         if (r.key == key) return &r;
@@ -22,6 +34,20 @@ const SettingRule* ruleFor(const std::vector<SettingRule>& rules, const std::str
 Settings::Value fallbackOf(const SettingRule& r) {
     if (r.isFloat) return {true, 0, static_cast<float>(r.fallback)};
     return {false, static_cast<int>(r.fallback), 0.f};
+}
+
+// At most kQuotedChars of `text`, cut with "..." when longer.
+std::string capped(const std::string& text, size_t most = kQuotedChars) {
+    return text.size() <= most ? text : text.substr(0, most - 3) + "...";
+}
+
+// A short quote of a stored value: a number or a short string as written, an array or an object
+// by its size (never written out whole: its text has no bound of its own).
+std::string quoted(const nlohmann::json& v) {
+    if (v.is_array()) return "an array of " + std::to_string(v.size()) + " values";
+    if (v.is_object()) return "an object of " + std::to_string(v.size()) + " keys";
+    if (v.is_string()) return capped(nlohmann::json(capped(v.get_ref<const std::string&>())).dump());
+    return capped(v.dump());
 }
 
 std::string shown(double v) {
@@ -64,24 +90,47 @@ bool fitsFloat(double d) {
 }  // namespace
 
 Settings::Parsed Settings::parse(const std::string& text, const std::vector<SettingRule>& rules) {
+    if (text.size() > kMaxFileBytes)
+        throw std::runtime_error("larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+    using Event = nlohmann::json::parse_event_t;
+    size_t otherKeys = 0, otherDropped = 0;
+    // Refuses nesting deeper than any settings file has (before the parser's own recursion and
+    // the value's destruction could exhaust the stack), and drops the keys of another version
+    // beyond the first few while reading, so that they never take memory.
+    auto filter = [&](int depth, Event event, nlohmann::json& parsed) {
+        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxNesting)
+            throw std::runtime_error("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        if (event == Event::key && depth == 1 && !ruleFor(rules, parsed.get_ref<const std::string&>()) &&
+            ++otherKeys > kMaxOtherKeys) {
+            ++otherDropped;
+            return false;
+        }
+        return true;
+    };
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
+        j = nlohmann::json::parse(text, filter);
     } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(std::string("not JSON: ") + e.what());
+        throw std::runtime_error("not JSON: " + capped(e.what(), 4 * kQuotedChars));
     }
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     Parsed out;
+    size_t untold = 0;
+    auto tell = [&](std::string line) {
+        if (out.replaced.size() < kMaxToldValues)
+            out.replaced.push_back(std::move(line));
+        else
+            ++untold;
+    };
     for (auto& [k, v] : j.items()) {
+        const std::string name = "\"" + capped(k) + "\"";
         std::optional<Stored> s = storedNumber(v);
         const SettingRule* rule = ruleFor(rules, k);
         if (!rule) {
             // A key of another version of the game: kept when it is a number, else skipped (one
             // odd entry must not cost the player every other setting).
             if (!s || (s->isFloat ? !fitsFloat(s->number) : !fitsInt(s->number))) {
-                std::string was = v.dump();
-                if (was.size() > 60) was = was.substr(0, 57) + "...";
-                out.replaced.push_back("\"" + k + "\" held " + was + ", not a number in range; skipped");
+                tell(name + " held " + quoted(v) + ", not a number in range; skipped");
                 continue;
             }
             out.values[k] = s->isFloat ? Value{true, 0, static_cast<float>(s->number)}
@@ -97,13 +146,18 @@ Settings::Parsed Settings::parse(const std::string& text, const std::vector<Sett
             continue;
         }
         out.values[k] = fallbackOf(*rule);
-        std::string was = v.dump();
+        std::string was = quoted(v);
         if (s && s->isFloat != rule->isFloat)
             was += s->isFloat ? " (not a whole number)" : " (a whole number)";
-        if (was.size() > 60) was = was.substr(0, 57) + "...";
-        out.replaced.push_back("\"" + k + "\" held " + was + ", not " + ruleText(*rule) + "; using " +
-                               shown(rule->fallback));
+        tell(name + " held " + was + ", not " + ruleText(*rule) + "; using " + shown(rule->fallback));
     }
+    // Each line reads after "stored setting ", as the ones above.
+    if (untold)
+        out.replaced.push_back("values beyond these: " + std::to_string(untold) +
+                               " more replaced or skipped");
+    if (otherDropped)
+        out.replaced.push_back("keys the game does not know: " + std::to_string(otherDropped) +
+                               " beyond the first " + std::to_string(kMaxOtherKeys) + " dropped");
     return out;
 }
 
@@ -213,8 +267,11 @@ void Settings::open(const std::string& path, const std::vector<SettingRule>& rul
     dirty_ = false;
     std::string text;
     try {
-        if (!files::exists(path)) return;
-        text = files::read(path);
+        if (!files::exists(path)) {
+            values_ = fallbacks(rules);  // stored at the first change
+            return;
+        }
+        text = files::read(path, kMaxFileBytes);  // a longer file is refused unread
     } catch (const std::exception& e) {
         // The file is there but cannot be read: it may be whole, so it is neither moved nor
         // overwritten. This run keeps its changes in memory only.
@@ -228,6 +285,9 @@ void Settings::open(const std::string& path, const std::vector<SettingRule>& rul
     try {
         Parsed parsed = parse(text, rules);
         values_ = std::move(parsed.values);
+        // A key the file lacks (a file cut short, or written before the key existed) reads as
+        // its first-start value, not as 0, and is stored with the next change.
+        for (const SettingRule& r : rules) values_.try_emplace(r.key, fallbackOf(r));
         for (const std::string& line : parsed.replaced) log::error("stored setting " + line);
     } catch (const std::exception& e) {
         values_ = fallbacks(rules);

@@ -37,8 +37,11 @@ class Settings {
         std::vector<std::string> replaced;
     };
     // Reads the text of a settings file. Throws std::runtime_error when it is not a settings file
-    // at all (not JSON, not an object). A key without a rule whose value is not a number in range
-    // is skipped and told in `replaced`. A ruled key that is missing stays missing.
+    // at all: not JSON, not an object, over 1 MiB, or nested deeper than 16 levels. A key without
+    // a rule whose value is not a number in range is skipped and told in `replaced`; such keys
+    // beyond the first 64 are dropped unread, told in one line. `replaced` tells at most 20 values
+    // one by one, then the count of the rest. Every quote of the file in it is cut short. A ruled
+    // key that is missing stays missing.
     static Parsed parse(const std::string& text, const std::vector<SettingRule>& rules);
     // The text of a settings file holding `values`.
     static std::string serialize(const Values& values);
@@ -77,8 +80,9 @@ class Settings {
     // Puts the values back and rewrites the file (or removes it, when there was none).
     void restore(const Snapshot& snapshot);
 
-    // Reads the file at `path` (missing: empty store). A value that breaks its rule is replaced
-    // by the rule's fallback and logged; the file is rewritten at the next change. A file that
+    // Reads the file at `path`. A ruled key that is missing (the whole file, or a key it lacks)
+    // reads as the rule's fallback; a value that breaks its rule is replaced by the rule's fallback
+    // and logged; the file is rewritten at the next change. A file that
     // cannot be parsed is kept aside under a new name, logged, and replaced by the fallbacks of
     // every rule, written at once. A file that cannot be read is logged and left alone; the store
     // starts from the fallbacks and writes nothing over it. Changes still pending for the file
