@@ -150,14 +150,18 @@ ScriptError::ScriptError(const std::string& file, int line, const std::string& e
 // ---- reading ---------------------------------------------------------------------------------
 
 std::optional<std::string> checkpointDifference(const Checkpoint& now, const Checkpoint& recorded) {
+    auto valueOf = [](const Checkpoint& c, const std::string& name) -> const std::string* {
+        for (const auto& v : c.values)
+            if (v.first == name) return &v.second;
+        return nullptr;
+    };
     for (const auto& [name, value] : recorded.values) {
-        auto it = std::find_if(now.values.begin(), now.values.end(), [&](const auto& v) { return v.first == name; });
-        if (it == now.values.end()) return name + " is missing, the recording has " + value;
-        if (it->second != value) return name + " is " + it->second + ", the recording has " + value;
+        const std::string* read = valueOf(now, name);
+        if (!read) return name + " is missing, the recording has " + value;
+        if (*read != value) return name + " is " + *read + ", the recording has " + value;
     }
     for (const auto& [name, value] : now.values)
-        if (std::none_of(recorded.values.begin(), recorded.values.end(), [&](const auto& v) { return v.first == name; }))
-            return name + " is " + value + ", the recording has none";
+        if (!valueOf(recorded, name)) return name + " is " + value + ", the recording has none";
     return std::nullopt;
 }
 
@@ -248,8 +252,8 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
         // Timed events.
         auto time = number(head);
         if (!time)
-            fail("expected a time in seconds or one of seed, frame-dt, frame-times, frames, recording, check; "
-                 "got '" + head + "'");
+            fail("expected a time in seconds or one of seed, frame-dt, frame-times, frames; got '" + head +
+                 "'");
         if (*time < 0.0) fail("expected a time of 0 or more, got '" + head + "'");
         if (*time < lastTime)
             fail("expected a time of at least " + fmt("%g", lastTime) + " (times never decrease), got '" +
