@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,29 @@ TEST(RecordedRunTest, ReplaysToTheKeptReportAndFinalFrame) {
     }
     EXPECT_EQ(report, TempDir::read(kReport)) << "the replay's report differs from " << kReport;
     EXPECT_EQ(pixels, TempDir::read(kPixels)) << "the replay's final frame differs from the one hashed in " << kPixels;
+}
+
+TEST(RecordedRunTest, AReplayThatNoLongerPlaysTheRecordedRunStopsWithTheFrame) {
+    // The recording with the score of its check after frame 3000 (50 s into the first game) one
+    // more, as a change of play would make it.
+    TempDir dir;
+    std::string text = TempDir::read(kRecording);
+    const size_t at = text.find("\ncheck 3000 ");
+    ASSERT_NE(at, std::string::npos);
+    const size_t score = text.find(" score ", at) + 7, end = text.find(' ', score);
+    ASSERT_LT(end, text.find('\n', at + 1));
+    const std::string was = text.substr(score, end - score);
+    text.replace(score, end - score, std::to_string(std::stoll(was) + 1));
+    const std::string edited = dir.file("edited.rec");
+    TempDir::write(edited, text);
+    const long line = std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n') + 1;
+
+    ProgramRun run = replay(dir, edited);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors, "astrowing: --script " + edited + ":" + std::to_string(line) + ": desync after frame 3000: score is " +
+                              was + ", the recording has " + std::to_string(std::stoll(was) + 1) + "\n");
+    // It stopped there: the report it leaves tells of 3000 frames.
+    EXPECT_NE(TempDir::read(dir.file("report.json")).find("\"frames\": 3000,"), std::string::npos);
 }
 
 }  // namespace
