@@ -4,6 +4,8 @@
 // frame, pixel for pixel, in every build: anything that makes a run differ between builds,
 // machines or two runs (an address in a hash, an order left to chance, an uninitialised value,
 // the clock) shows here. tools/record-golden records it again when play changes on purpose.
+// (The program runs as a child process: not in the browser build's tests.)
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -94,3 +96,4 @@ TEST(RecordedRunTest, AReplayThatNoLongerPlaysTheRecordedRunStopsWithTheFrame) {
 }
 
 }  // namespace
+#endif
