@@ -45,8 +45,9 @@ std::string pixelHash(const std::string& png) {
     auto add = [&h](const unsigned char* p, size_t n) {
         for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
     };
-    const unsigned char size[4] = {static_cast<unsigned char>(rgba->w), static_cast<unsigned char>(rgba->w >> 8),
-                                   static_cast<unsigned char>(rgba->h), static_cast<unsigned char>(rgba->h >> 8)};
+    const unsigned char size[4] = {
+        static_cast<unsigned char>(rgba->w), static_cast<unsigned char>(rgba->w >> 8),
+        static_cast<unsigned char>(rgba->h), static_cast<unsigned char>(rgba->h >> 8)};
     add(size, sizeof size);
     for (int y = 0; y < rgba->h; ++y)
         add(static_cast<const unsigned char*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
@@ -64,12 +65,14 @@ TEST(RecordedRunTest, ReplaysToTheKeptReportAndFinalFrame) {
     const std::string report = TempDir::read(dir.file("report.json"));
     const std::string pixels = pixelHash(dir.file("last.png"));
     // tools/record-golden: this replay's report and final frame become the kept ones.
-    if (const char* update = std::getenv("ASTROWING_RECORDING_UPDATE"); update && std::strcmp(update, "1") == 0) {
+    if (const char* update = std::getenv("ASTROWING_RECORDING_UPDATE");
+        update && std::strcmp(update, "1") == 0) {
         TempDir::write(kReport, report);
         TempDir::write(kPixels, pixels);
     }
     EXPECT_EQ(report, TempDir::read(kReport)) << "the replay's report differs from " << kReport;
-    EXPECT_EQ(pixels, TempDir::read(kPixels)) << "the replay's final frame differs from the one hashed in " << kPixels;
+    EXPECT_EQ(pixels, TempDir::read(kPixels))
+        << "the replay's final frame differs from the one hashed in " << kPixels;
 }
 
 TEST(RecordedRunTest, AReplayThatNoLongerPlaysTheRecordedRunStopsWithTheFrame) {
@@ -89,8 +92,9 @@ TEST(RecordedRunTest, AReplayThatNoLongerPlaysTheRecordedRunStopsWithTheFrame) {
 
     ProgramRun run = replay(dir, edited);
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.errors, "astrowing: --script " + edited + ":" + std::to_string(line) + ": desync after frame 3000: score is " +
-                              was + ", the recording has " + std::to_string(std::stoll(was) + 1) + "\n");
+    EXPECT_EQ(run.errors, "astrowing: --script " + edited + ":" + std::to_string(line) +
+                              ": desync after frame 3000: score is " + was + ", the recording has " +
+                              std::to_string(std::stoll(was) + 1) + "\n");
     // It stopped there: the report it leaves tells of 3000 frames.
     EXPECT_NE(TempDir::read(dir.file("report.json")).find("\"frames\": 3000,"), std::string::npos);
 }

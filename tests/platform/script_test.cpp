@@ -135,10 +135,13 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"1 pad button a down", 1, "expected 'pad connect' before the pad's buttons and axes"},
         {"1 pad connect\n2 pad disconnect\n3 pad axis leftx 0", 3, "expected 'pad connect' before"},
         {"1 pad connect\n1 pad button z down", 2, "expected 'pad button NAME down|up' with NAME one of a, b"},
-        {"1 pad connect\n1 pad axis leftx 1.5", 2, "expected 'pad axis NAME V' with NAME one of leftx, lefty"},
+        {"1 pad connect\n1 pad axis leftx 1.5", 2,
+         "expected 'pad axis NAME V' with NAME one of leftx, lefty"},
         {"1 pad connect\n1 pad axis rightx 0", 2, "expected 'pad axis NAME V'"},
-        {"1 pad", 1, "expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'"},
-        {"recording 1", 1, "expected 'recording 2' (this build replays recordings of format 2), got 'recording 1'"},
+        {"1 pad", 1,
+         "expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'"},
+        {"recording 1", 1,
+         "expected 'recording 2' (this build replays recordings of format 2), got 'recording 1'"},
         {"recording two", 1, "expected 'recording 2'"},
         {"recording 2\n1 up\nrecording 2", 3, "expected 'recording N' once, before the events and checks"},
         {"check 60", 1, "expected 'check F NAME VALUE ...' with a frame number and NAME VALUE pairs"},
@@ -276,7 +279,8 @@ TEST(CheckpointTest, TheFirstValueThatDiffersFromTheRecordingIsNamed) {
         {{{"scene", "1"}, {"score", "10"}, {"kills", "2"}}, std::nullopt},
         {{{"scene", "1"}, {"score", "12"}, {"kills", "3"}}, "score is 12, the recording has 10"},
         {{{"scene", "1"}, {"kills", "2"}}, "score is missing, the recording has 10"},
-        {{{"scene", "1"}, {"score", "10"}, {"kills", "2"}, {"laser", "yes"}}, "laser is yes, the recording has none"},
+        {{{"scene", "1"}, {"score", "10"}, {"kills", "2"}, {"laser", "yes"}},
+         "laser is yes, the recording has none"},
     };
     for (const Case& c : cases) EXPECT_EQ(checkpointDifference({60, c.now}, recorded), c.difference);
 }
@@ -544,10 +548,12 @@ TEST_F(ScriptTest, RunnerPlaysTheScriptRecordsItAndTheRecordingReplaysTheSameRun
 }
 
 TEST_F(ScriptTest, AReplayThatNoLongerReadsAsItsRecordingStopsAtThatFrame) {
-    const std::string script = tempFile("run.txt"), rec = tempFile("rec.txt"), edited = tempFile("edited.txt");
+    const std::string script = tempFile("run.txt"), rec = tempFile("rec.txt"),
+                      edited = tempFile("edited.txt");
     writeFile(script, "0 down 100 200\n1 up\n2.5 key back\n");
     probeLog.clear();
-    ASSERT_EQ(runGame({"--headless", "--frames", "180", "--seed", "5", "--script", script, "--record", rec}), 0);
+    ASSERT_EQ(runGame({"--headless", "--frames", "180", "--seed", "5", "--script", script, "--record", rec}),
+              0);
     const std::vector<std::string> played = probeLog;
     ASSERT_EQ(played, (std::vector<std::string>{"1 began 100,200", "60 ended", "150 back"}));
     probeLog.clear();
@@ -563,7 +569,8 @@ TEST_F(ScriptTest, AReplayThatNoLongerReadsAsItsRecordingStopsAtThatFrame) {
     ASSERT_LT(frames, text.find('\n', at + 1));
     text.replace(frames, 12, " frames 121 ");
     writeFile(edited, text);
-    const int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n')) + 1;
+    const int line =
+        static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n')) + 1;
     probeLog.clear();
     ::testing::internal::CaptureStderr();
     const int status = runGame({"--headless", "--script", edited});

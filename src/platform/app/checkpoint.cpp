@@ -20,7 +20,8 @@ struct Fnv {
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
         unsigned char le[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                               static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+                               static_cast<unsigned char>(bits >> 16),
+                               static_cast<unsigned char>(bits >> 24)};
         bytes(le, sizeof le);
     }
 };

@@ -78,8 +78,8 @@ void Input::queue(const Event& e) {
     queue_.push_back(e);
     if (!keepFed_) return;
     using K = InputEvent::Kind;
-    static constexpr K kKinds[] = {K::Down, K::Move, K::Up, K::Back, K::Key, K::PadConnect, K::PadButton,
-                                   K::PadAxis, K::Hover};
+    static constexpr K kKinds[] = {K::Down,       K::Move,      K::Up,      K::Back, K::Key,
+                                   K::PadConnect, K::PadButton, K::PadAxis, K::Hover};
     fed_.push_back({kKinds[e.kind], e.p, e.code, e.down, e.value});
 }
 

@@ -208,8 +208,9 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
             auto w = words(rest);
             auto v = w.size() == 1 ? wholeNumber(w[0]) : std::nullopt;
             if (!v || *v != static_cast<uint64_t>(kRecordingFormat))
-                fail("expected 'recording " + std::to_string(kRecordingFormat) + "' (this build replays recordings of format " +
-                     std::to_string(kRecordingFormat) + "), got 'recording " + rest + "'");
+                fail("expected 'recording " + std::to_string(kRecordingFormat) +
+                     "' (this build replays recordings of format " + std::to_string(kRecordingFormat) +
+                     "), got 'recording " + rest + "'");
             if (s.format_ || !s.events_.empty() || !s.checks_.empty())
                 fail("expected 'recording N' once, before the events and checks");
             s.format_ = static_cast<int>(*v);

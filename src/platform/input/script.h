@@ -51,7 +51,9 @@
 //                        without this line is a plain script, played without checks)
 //   check F NAME VALUE ...   after frame F (counted from 1) the run read so: NAME VALUE pairs
 //                        such as `positions HASH` (the scene's objects and where they are),
-//                        `scene 1`, `score 120`. A replay that reads otherwise stops there (a desync).
+//                        `scene 1`, `score 120`. A replay that reads otherwise stops there (a
+//                        desync): `PROGRAM: --script FILE:LINE: desync after frame F: NAME is V,
+//                        the recording has W`, exit status 3.
 #include <cstdint>
 #include <functional>
 #include <optional>
