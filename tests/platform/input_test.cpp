@@ -21,6 +21,36 @@ class KeysTest : public ::testing::Test {
     Input& in = Input::get();
 };
 
+TEST_F(KeysTest, WhileKeptEverythingFedIsTakenOnceInTheOrderFed) {
+    in.press({1.f, 2.f});  // before the keeping starts: not kept
+    in.keepFed(true);
+    in.press({3.f, 4.f});
+    in.move({5.f, 6.f});
+    in.release();
+    in.pressBack();
+    in.key(Key::Left, true);
+    in.padConnect(true);
+    in.padButton(PadButton::A, false);
+    in.padAxisTo(PadAxis::LeftY, 2.f);
+    in.hover({7.f, 8.f});
+    const std::vector<InputEvent> expected = {
+        {Kind::Down, {3.f, 4.f}},
+        {Kind::Move, {5.f, 6.f}},
+        {Kind::Up, {}},
+        {Kind::Back, {}},
+        {Kind::Key, {}, static_cast<int>(Key::Left), true},
+        {Kind::PadConnect, {}, 0, true},
+        {Kind::PadButton, {}, static_cast<int>(PadButton::A), false},
+        {Kind::PadAxis, {}, static_cast<int>(PadAxis::LeftY), false, 1.f},  // as clamped
+        {Kind::Hover, {7.f, 8.f}},
+    };
+    EXPECT_EQ(in.takeFed(), expected);
+    EXPECT_TRUE(in.takeFed().empty());
+    in.keepFed(false);
+    in.release();
+    EXPECT_TRUE(in.takeFed().empty());
+}
+
 TEST_F(KeysTest, AKeyPressedAndLetGoInOneFrameIsHeldForThatFrame) {
     in.key(Key::Space, true);
     in.key(Key::Space, false);

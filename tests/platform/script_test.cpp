@@ -1,10 +1,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,9 +131,19 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"1 pad button a down", 1, "expected 'pad connect' before the pad's buttons and axes"},
         {"1 pad connect\n2 pad disconnect\n3 pad axis leftx 0", 3, "expected 'pad connect' before"},
         {"1 pad connect\n1 pad button z down", 2, "expected 'pad button NAME down|up' with NAME one of a, b"},
-        {"1 pad connect\n1 pad axis leftx 1.5", 2, "expected 'pad axis NAME V' with NAME one of leftx, lefty"},
+        {"1 pad connect\n1 pad axis leftx 1.5", 2,
+         "expected 'pad axis NAME V' with NAME one of leftx, lefty"},
         {"1 pad connect\n1 pad axis rightx 0", 2, "expected 'pad axis NAME V'"},
-        {"1 pad", 1, "expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'"},
+        {"1 pad", 1,
+         "expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'"},
+        {"recording 1", 1,
+         "expected 'recording 2' (this build replays recordings of format 2), got 'recording 1'"},
+        {"recording two", 1, "expected 'recording 2'"},
+        {"recording 2\n1 up\nrecording 2", 3, "expected 'recording N' once, before the events and checks"},
+        {"check 60", 1, "expected 'check F NAME VALUE ...' with a frame number and NAME VALUE pairs"},
+        {"check 60 score", 1, "expected 'check F NAME VALUE ...'"},
+        {"check soon score 1", 1, "expected 'check F NAME VALUE ...'"},
+        {"check 120 score 1\ncheck 120 score 2", 2, "expected a check after a later frame than 120, got 120"},
         {"frame-times 0.016*5184000\nframe-times 0.02", 2,
          "expected at most 5184000 frame times in all (a day at 60 frames a second), got '0.02' after "
          "5184000"},
@@ -222,6 +234,51 @@ TEST_F(ScriptTest, RecordingReadsBackAsTheSameRun) {
         s.advance(t, [&](const InputEvent& e) { replayed.emplace_back(t, e); });
     }
     EXPECT_EQ(replayed, fed);
+}
+
+TEST_F(ScriptTest, ARecordingNamesItsFormatAndKeepsEachCheckAfterItsFramesEvents) {
+    ScriptRecorder rec;
+    const double dt = 1.0 / 60.0;
+    const Checkpoint first{1, {{"scene", "0"}, {"score", "5"}}}, second{2, {{"scene", "1"}, {"score", "7"}}};
+    rec.frame(dt);
+    rec.event(dt, {Kind::Down, {1.f, 2.f}});
+    rec.check(dt, first);
+    rec.frame(dt);
+    rec.event(2 * dt, {Kind::Up, {}});
+    rec.check(2 * dt, second);
+    const std::string text = rec.text();
+    EXPECT_EQ(text.rfind("recording 2\n", 0), 0u) << text;
+    const size_t down = text.find(" down 1 2\n"), check1 = text.find("\ncheck 1 scene 0 score 5\n"),
+                 up = text.find(" up\n"), check2 = text.find("\ncheck 2 scene 1 score 7\n");
+    ASSERT_NE(check2, std::string::npos) << text;
+    EXPECT_LT(down, check1) << text;
+    EXPECT_LT(check1, up) << text;
+    EXPECT_LT(up, check2) << text;
+
+    Script s = Script::parse(text, "rec.txt");
+    EXPECT_EQ(s.recordingFormat(), Script::kRecordingFormat);
+    EXPECT_EQ(s.checks(), (std::vector<Checkpoint>{first, second}));
+    // Asked frame by frame, each check answers after its own frame only.
+    std::vector<const Checkpoint*> found;
+    for (uint64_t f = 0; f <= 3; ++f) found.push_back(s.checkAfter(f));
+    EXPECT_EQ(found, (std::vector<const Checkpoint*>{nullptr, &s.checks()[0], &s.checks()[1], nullptr}));
+    // A hand-written script names no format and holds no checks.
+    EXPECT_EQ(Script::parse("0 up\n").recordingFormat(), std::nullopt);
+}
+
+TEST(CheckpointTest, TheFirstValueThatDiffersFromTheRecordingIsNamed) {
+    const Checkpoint recorded{60, {{"scene", "1"}, {"score", "10"}, {"kills", "2"}}};
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> now;
+        std::optional<std::string> difference;
+    } cases[] = {
+        {{{"scene", "1"}, {"score", "10"}, {"kills", "2"}}, std::nullopt},
+        {{{"scene", "1"}, {"score", "12"}, {"kills", "3"}}, "score is 12, the recording has 10"},
+        {{{"scene", "1"}, {"kills", "2"}}, "score is missing, the recording has 10"},
+        {{{"scene", "1"}, {"score", "10"}, {"kills", "2"}, {"laser", "yes"}},
+         "laser is yes, the recording has none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkpointDifference({60, c.now}, recorded), c.difference);
 }
 
 // ---- the window's input --------------------------------------------------------------------------
@@ -484,6 +541,40 @@ TEST_F(ScriptTest, RunnerPlaysTheScriptRecordsItAndTheRecordingReplaysTheSameRun
     EXPECT_EQ(probeLog, played);
     EXPECT_EQ(readFile(report2), readFile(report1));
     EXPECT_NE(readFile(report1).find("\"frames\": 90"), std::string::npos);
+}
+
+TEST_F(ScriptTest, AReplayThatNoLongerReadsAsItsRecordingStopsAtThatFrame) {
+    const std::string script = tempFile("run.txt"), rec = tempFile("rec.txt"),
+                      edited = tempFile("edited.txt");
+    writeFile(script, "0 down 100 200\n1 up\n2.5 key back\n");
+    probeLog.clear();
+    ASSERT_EQ(runGame({"--headless", "--frames", "180", "--seed", "5", "--script", script, "--record", rec}),
+              0);
+    const std::vector<std::string> played = probeLog;
+    ASSERT_EQ(played, (std::vector<std::string>{"1 began 100,200", "60 ended", "150 back"}));
+    probeLog.clear();
+    ASSERT_EQ(runGame({"--headless", "--script", rec}), 0);
+    EXPECT_EQ(probeLog, played);
+
+    // The check after frame 120, made to read one frame more: the replay stops there, before the
+    // back key of frame 150, with one line naming the check's line and the frame.
+    std::string text = readFile(rec);
+    const size_t at = text.find("\ncheck 120 ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t frames = text.find(" frames 120 ", at);
+    ASSERT_LT(frames, text.find('\n', at + 1));
+    text.replace(frames, 12, " frames 121 ");
+    writeFile(edited, text);
+    const int line =
+        static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n')) + 1;
+    probeLog.clear();
+    ::testing::internal::CaptureStderr();
+    const int status = runGame({"--headless", "--script", edited});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(err, "probe: --script " + edited + ":" + std::to_string(line) +
+                       ": desync after frame 120: frames is 120, the recording has 121\n");
+    EXPECT_EQ(probeLog, (std::vector<std::string>{"1 began 100,200", "60 ended"}));
 }
 
 // The runner knows the program only from the identity the app gives it: the first line of

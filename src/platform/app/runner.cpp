@@ -23,6 +23,7 @@
 #endif
 
 #include "platform/ads/ads.h"
+#include "platform/app/checkpoint.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/memory.h"
@@ -302,10 +303,9 @@ struct Session {
     bool exitShotTaken = false;
     uint64_t failuresBeforeExitShot = 0;
 
-    void feed(const InputEvent& e) {
-        feedInput(e);
-        if (recorder) recorder->event(frameElapsed, e);
-    }
+    bool desynced = false;
+
+    void feed(const InputEvent& e) { feedInput(e); }
 
     // One frame; false when the run is over.
     bool step() {
@@ -356,12 +356,22 @@ struct Session {
             renderer.captureNextFrame(options.screenshot);
             exitShotTaken = true;
         }
-        if (recorder) recorder->frame(counted);
+        if (recorder) {
+            recorder->frame(counted);
+            // Everything the game takes in this frame, whoever fed it (the pilot fed its part last frame).
+            for (const InputEvent& e : Input::get().takeFed()) recorder->event(frameElapsed, e);
+        }
 
         if (frame == 0 && firstFrameFd >= 0) renderer.requestFrame();
         engine.runFrame(counted);
         elapsed = frameElapsed;
         ++frame;
+        if (auto desync = checkFrame(engine, static_cast<uint64_t>(frame), elapsed,
+                                     recorder ? &*recorder : nullptr, script ? &*script : nullptr)) {
+            std::fprintf(stderr, "%s: --script %s\n", identity.program.c_str(), desync->c_str());
+            desynced = true;
+            return false;
+        }
         window->present();
         if (frame == 1) {
             tellFirstFrame();
@@ -429,6 +439,7 @@ struct Session {
             }
         }
         if (recorder && !recorder->save(options.record)) status = 1;
+        if (desynced) status = 3;
         if (!options.mixOut.empty() && !writeMix()) {
             std::fprintf(stderr, "%s: --mix-out: cannot write %s\n", identity.program.c_str(),
                          options.mixOut.c_str());
@@ -552,6 +563,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     }
     Screen::setSize(config.width, config.height);
     Input::get().reset();
+    Input::get().keepFed(!options_.record.empty());
 
     auto session = std::make_unique<Session>(options_, identity_, advertCard_, std::move(window));
     Session& s = *session;

@@ -74,34 +74,42 @@ Input& Input::get() {
     return input;
 }
 
-void Input::press(Vec2 p) {
-    queue_.push_back({Event::Press, p});
-}
-void Input::move(Vec2 p) {
-    queue_.push_back({Event::Move, p});
-}
-void Input::release() {
-    queue_.push_back({Event::Release, {}});
-}
-void Input::pressBack() {
-    queue_.push_back({Event::Back, {}});
+void Input::queue(const Event& e) {
+    queue_.push_back(e);
+    if (!keepFed_) return;
+    using K = InputEvent::Kind;
+    static constexpr K kKinds[] = {K::Down,       K::Move,      K::Up,      K::Back, K::Key,
+                                   K::PadConnect, K::PadButton, K::PadAxis, K::Hover};
+    fed_.push_back({kKinds[e.kind], e.p, e.code, e.down, e.value});
 }
 
+void Input::press(Vec2 p) {
+    queue({Event::Press, p});
+}
+void Input::move(Vec2 p) {
+    queue({Event::Move, p});
+}
+void Input::release() {
+    queue({Event::Release, {}});
+}
+void Input::pressBack() {
+    queue({Event::Back, {}});
+}
 void Input::key(Key k, bool down) {
-    queue_.push_back({Event::KeyChange, {}, static_cast<int>(k), down});
+    queue({Event::KeyChange, {}, static_cast<int>(k), down});
 }
 void Input::padConnect(bool connected) {
-    queue_.push_back({Event::PadPlug, {}, 0, connected});
+    queue({Event::PadPlug, {}, 0, connected});
 }
 void Input::padButton(PadButton b, bool down) {
-    queue_.push_back({Event::PadPress, {}, static_cast<int>(b), down});
+    queue({Event::PadPress, {}, static_cast<int>(b), down});
 }
 void Input::padAxisTo(PadAxis a, float value) {
     float v = std::isnan(value) ? 0.f : std::clamp(value, -1.f, 1.f);
-    queue_.push_back({Event::PadMove, {}, static_cast<int>(a), false, v});
+    queue({Event::PadMove, {}, static_cast<int>(a), false, v});
 }
 void Input::hover(Vec2 p) {
-    queue_.push_back({Event::Hover, p});
+    queue({Event::Hover, p});
 }
 
 void Input::apply(Button& b, bool down, bool& anyPressed) {

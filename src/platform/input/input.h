@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -34,6 +35,16 @@ std::string padAxisNames();
 // it is a small deflection and full deflection has length 1.
 constexpr float kPadDeadZone = 0.2f;
 Vec2 stickDeflection(Vec2 raw);
+
+// One input event as it is fed to Input (by the window, a script or the built-in pilot).
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Back, Key, Hover, PadConnect, PadButton, PadAxis } kind = Kind::Down;
+    Vec2 point{};     // screen point, for Down, Move and Hover
+    int code = 0;     // Key: a platform::Key; PadButton: a platform::PadButton; PadAxis: a platform::PadAxis
+    bool on = false;  // Key, PadButton: down; PadConnect: connected
+    float value = 0;  // PadAxis: -1 to 1
+    constexpr bool operator==(const InputEvent&) const = default;
+};
 
 // The primary pointer (a touch on phones, the left mouse button on a desktop), the back key
 // (Escape on a desktop, the back button on Android, B on a pad), the keyboard and one gamepad
@@ -106,6 +117,13 @@ class Input {
     void hover(Vec2 screenPoint);            // the mouse moves with no button held
     // Applies what was fed since the last frame.
     void beginFrame();
+    // While a run is recorded, everything fed (from any feeder) is also kept, in the order fed,
+    // until taken: what the game was given, whoever gave it.
+    void keepFed(bool on) {
+        keepFed_ = on;
+        fed_.clear();
+    }
+    std::vector<InputEvent> takeFed() { return std::exchange(fed_, {}); }
     void reset();
 
   private:
@@ -125,7 +143,10 @@ class Input {
     static size_t index(PadButton b) { return static_cast<size_t>(b); }
     static void apply(Button& b, bool down, bool& anyPressed);
     static void nextFrame(Button& b);
+    void queue(const Event& e);
     std::vector<Event> queue_;
+    std::vector<InputEvent> fed_;
+    bool keepFed_ = false;
     std::array<Button, static_cast<size_t>(Key::Count)> keys_{};
     std::array<Button, static_cast<size_t>(PadButton::Count)> pad_{};
     std::array<float, static_cast<size_t>(PadAxis::Count)> axes_{};

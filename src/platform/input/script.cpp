@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/input/input.h"
@@ -148,8 +149,25 @@ ScriptError::ScriptError(const std::string& file, int line, const std::string& e
 
 // ---- reading ---------------------------------------------------------------------------------
 
+std::optional<std::string> checkpointDifference(const Checkpoint& now, const Checkpoint& recorded) {
+    auto valueOf = [](const Checkpoint& c, const std::string& name) -> const std::string* {
+        for (const auto& v : c.values)
+            if (v.first == name) return &v.second;
+        return nullptr;
+    };
+    for (const auto& [name, value] : recorded.values) {
+        const std::string* read = valueOf(now, name);
+        if (!read) return name + " is missing, the recording has " + value;
+        if (*read != value) return name + " is " + *read + ", the recording has " + value;
+    }
+    for (const auto& [name, value] : now.values)
+        if (!valueOf(recorded, name)) return name + " is " + value + ", the recording has none";
+    return std::nullopt;
+}
+
 Script Script::parse(const std::string& text, const std::string& fileName) {
     Script s;
+    s.fileName_ = fileName;
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -184,6 +202,31 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
             auto v = w.size() == 1 ? wholeNumber(w[0]) : std::nullopt;
             if (!v || *v > 1000000000000ULL) fail("expected 'frames N' with a whole number of 0 or more");
             s.frames_ = static_cast<long>(*v);
+            continue;
+        }
+        if (head == "recording") {
+            auto w = words(rest);
+            auto v = w.size() == 1 ? wholeNumber(w[0]) : std::nullopt;
+            if (!v || *v != static_cast<uint64_t>(kRecordingFormat))
+                fail("expected 'recording " + std::to_string(kRecordingFormat) +
+                     "' (this build replays recordings of format " + std::to_string(kRecordingFormat) +
+                     "), got 'recording " + rest + "'");
+            if (s.format_ || !s.events_.empty() || !s.checks_.empty())
+                fail("expected 'recording N' once, before the events and checks");
+            s.format_ = static_cast<int>(*v);
+            continue;
+        }
+        if (head == "check") {
+            auto w = words(rest);
+            auto frame = w.empty() ? std::nullopt : wholeNumber(w[0]);
+            if (!frame || w.size() < 3 || w.size() % 2 == 0)
+                fail("expected 'check F NAME VALUE ...' with a frame number and NAME VALUE pairs");
+            if (!s.checks_.empty() && *frame <= s.checks_.back().frame)
+                fail("expected a check after a later frame than " + std::to_string(s.checks_.back().frame) +
+                     ", got " + w[0]);
+            Checkpoint c{*frame, {}, lineNo};
+            for (size_t i = 1; i + 1 < w.size(); i += 2) c.values.emplace_back(w[i], w[i + 1]);
+            s.checks_.push_back(std::move(c));
             continue;
         }
         if (head == "frame-times") {
@@ -327,6 +370,11 @@ std::vector<double> Script::frameTimes() const {
 
 // ---- playing ---------------------------------------------------------------------------------
 
+const Checkpoint* Script::checkAfter(uint64_t frame) {
+    while (nextCheck_ < checks_.size() && checks_[nextCheck_].frame < frame) ++nextCheck_;
+    return nextCheck_ < checks_.size() && checks_[nextCheck_].frame == frame ? &checks_[nextCheck_] : nullptr;
+}
+
 void Script::setTapResolver(std::function<std::optional<Vec2>(const std::string&)> resolver) {
     tapResolver() = std::move(resolver);
 }
@@ -380,8 +428,8 @@ std::vector<std::string> Script::advance(double elapsed, const std::function<voi
 // ---- recording -------------------------------------------------------------------------------
 
 std::string ScriptRecorder::text() const {
-    std::string out =
-        "# Recording. Replay: " + program_ + " --headless --script FILE (with the same other options)\n";
+    std::string out = "recording " + std::to_string(Script::kRecordingFormat) + "\n# Replay: " + program_ +
+                      " --headless --script FILE (with the same other options, without --autoplay)\n";
     if (seed_) out += "seed " + std::to_string(*seed_) + "\n";
     out += "frames " + std::to_string(frames_.size()) + "\n";
     // Frame times, with runs of equal times as D*K, a few to a line.
@@ -400,9 +448,21 @@ std::string ScriptRecorder::text() const {
         i = j;
     }
     if (onLine) out += "\n";
+    // The events and, among them in time order, the checkpoints (a checkpoint follows the events of
+    // its own frame).
+    size_t c = 0;
+    auto checksUpTo = [&](double time) {
+        for (; c < checks_.size() && checks_[c].first <= time; ++c) {
+            out += "check " + std::to_string(checks_[c].second.frame);
+            for (const auto& [name, value] : checks_[c].second.values) out += " " + name + " " + value;
+            out += "\n";
+        }
+    };
     for (const auto& [time, e] : events_) {
+        checksUpTo(std::nextafter(time, 0.0));
         out += fmt("%.17g", time) + " " + scriptWords(e) + "\n";
     }
+    checksUpTo(std::numeric_limits<double>::infinity());
     return out;
 }
 

@@ -42,29 +42,31 @@
 // bad line stops the program with exit status 2 and `PROGRAM: --script FILE:LINE: <what was expected>`.
 //
 // A recording lists the seed, the frame count, every frame time (as the engine counted it) and
-// every input event fed (taps become their down and up, window input included), so that
-// `PROGRAM --headless --script REC` (with the same other options) plays the run again and ends
-// with the same report.
+// every input event the game was fed, by the window, the script or the built-in pilot (taps
+// become their down and up), so that `PROGRAM --headless --script REC` (with the same other
+// options, without the pilot) plays the run again and ends with the same report. Its first line
+// names the format, and it holds checkpoints of the run that a replay compares as it plays:
+//
+//   recording 2          a recording of format 2 (the only one this build replays; a file
+//                        without this line is a plain script, played without checks)
+//   check F NAME VALUE ...   after frame F (counted from 1) the run read so: NAME VALUE pairs
+//                        such as `positions HASH` (the scene's objects and where they are),
+//                        `scene 1`, `score 120`. A replay that reads otherwise stops there (a
+//                        desync): `PROGRAM: --script FILE:LINE: desync after frame F: NAME is V,
+//                        the recording has W`, exit status 3.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/input/input.h"
 
 namespace platform {
 
-// One input event as it is fed to Input.
-struct InputEvent {
-    enum class Kind { Down, Move, Up, Back, Key, Hover, PadConnect, PadButton, PadAxis } kind = Kind::Down;
-    Vec2 point{};     // screen point, for Down, Move and Hover
-    int code = 0;     // Key: a platform::Key; PadButton: a platform::PadButton; PadAxis: a platform::PadAxis
-    bool on = false;  // Key, PadButton: down; PadConnect: connected
-    float value = 0;  // PadAxis: -1 to 1
-    constexpr bool operator==(const InputEvent&) const = default;
-};
 // The event as its script line reads after the time ("key left down", "pad axis leftx 0.5").
 std::string scriptWords(const InputEvent& e);
 // Feeds Input::get().
@@ -81,6 +83,17 @@ class ScriptError : public std::runtime_error {
     int line_;
     std::string expected_;
 };
+
+// What a run reads after one of its frames, as NAME VALUE pairs in a fixed order.
+struct Checkpoint {
+    uint64_t frame = 0;  // frames run so far
+    std::vector<std::pair<std::string, std::string>> values;
+    int line = 0;  // in the script it was read from
+    bool operator==(const Checkpoint& o) const { return frame == o.frame && values == o.values; }
+};
+// How `now` differs from `recorded` (the first value that differs: "score is 12, the recording
+// has 10"), or nothing when they agree.
+std::optional<std::string> checkpointDifference(const Checkpoint& now, const Checkpoint& recorded);
 
 struct ScriptEvent {
     // Fed: a key, hover or pad line, fed as `input`.
@@ -100,6 +113,8 @@ class Script {
     // out they are a mistake.
     static constexpr double kMinX = -kScreenWidth, kMaxX = 2 * kScreenWidth;
     static constexpr double kMinY = -kScreenHeight, kMaxY = 2 * kScreenHeight;
+    // The recording format this build writes and replays.
+    static constexpr int kRecordingFormat = 2;
     // The most frame times a script may list: a day of frames at 60 a second.
     static constexpr uint64_t kMaxFrameTimes = 60ULL * 60 * 60 * 24;
 
@@ -116,6 +131,12 @@ class Script {
     // The time of frame `index` (0 = the first frame) when the frame-times list gives it.
     std::optional<double> frameTime(uint64_t index) const;
     std::optional<long> frames() const { return frames_; }
+    // The recording format named by a `recording N` line; nothing for a plain script.
+    std::optional<int> recordingFormat() const { return format_; }
+    const std::vector<Checkpoint>& checks() const { return checks_; }
+    // The checkpoint recorded after frame `frame`, if any (asked with frames that only grow).
+    const Checkpoint* checkAfter(uint64_t frame);
+    const std::string& fileName() const { return fileName_; }
 
     // Playback, once per frame before it runs: `elapsed` = the elapsed unscaled time including
     // this frame. Feeds the due events to `sink` and returns the screenshot files due now.
@@ -134,6 +155,10 @@ class Script {
     std::vector<std::pair<double, uint64_t>> frameRuns_;
     uint64_t frameTimeCount_ = 0;
     std::optional<long> frames_;
+    std::optional<int> format_;
+    std::vector<Checkpoint> checks_;
+    size_t nextCheck_ = 0;
+    std::string fileName_;
     size_t next_ = 0;
     bool releasePending_ = false;
 };
@@ -148,6 +173,10 @@ class ScriptRecorder {
     void frame(double dt) { frames_.push_back(dt); }
     // An event fed in the frame whose elapsed time is `elapsed`.
     void event(double elapsed, const InputEvent& e) { events_.push_back({elapsed, e}); }
+    // A checkpoint taken after the frame whose elapsed time is `elapsed`.
+    void check(double elapsed, Checkpoint c) { checks_.push_back({elapsed, std::move(c)}); }
+    // A checkpoint is taken after every this many frames.
+    static constexpr uint64_t kCheckEvery = 60;
     std::string text() const;
     bool save(const std::string& path) const;  // false, and an error logged, on failure
 
@@ -156,6 +185,7 @@ class ScriptRecorder {
     std::string program_ = "game";
     std::vector<double> frames_;
     std::vector<std::pair<double, InputEvent>> events_;
+    std::vector<std::pair<double, Checkpoint>> checks_;
 };
 
 }  // namespace platform

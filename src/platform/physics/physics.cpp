@@ -1369,11 +1369,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
     if (currentWorld) throw std::logic_error("only one physics world may exist at a time");
     impl_->serial = nextWorldSerial++;
     currentWorld = this;
+    // What the run did only: a property of the build (Box2D's profile clock, off in release) would
+    // make the same run's report differ between builds.
     engine_.addReportField("physics", [this](nlohmann::json& j) {
-        j = {{"bodies", bodyCount()},
-             {"touching", touchingPairs()},
-             {"contacts", contactsDelivered()},
-             {"box2dProfileClock", !kBox2dProfileClockOff}};
+        j = {{"bodies", bodyCount()}, {"touching", touchingPairs()}, {"contacts", contactsDelivered()}};
     });
     // Components that were already taking part before the world existed join it now.
     for (const auto& o : engine_.objects())
