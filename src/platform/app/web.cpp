@@ -1,17 +1,101 @@
-// What the phone page (tools/web/index.html) and its tests call in the browser build, besides
-// astrowing_report (runner.cpp): every function here is extern "C" and named in the EXPORTS of
-// astrowing_web_target, so that Module.ccall/cwrap reach it. Natively this file is empty.
+// The browser build's glue: the page's animation loop runs the session's frames (runInBrowserPage),
+// and the page and its tests call the functions below. Every extern "C" function here is named in
+// the EXPORTS of astrowing_web_target, so that Module.ccall/cwrap reach it. Natively this file is
+// empty.
 #ifdef __EMSCRIPTEN__
+#include "platform/app/web.h"
+
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
+
+namespace platform {
+
+namespace {
+
+// The page reads the run's state while it plays (astrowing_report below): the running session,
+// the pointer presses the window delivered, and the last report once the run is over.
+Session* browserSession = nullptr;
+struct PagePointer {
+    long downs = 0, moves = 0, ups = 0;
+} pagePointer;
+std::string browserReport = "null";
+
+std::string reportOf(const Session& s) {
+    nlohmann::json report;
+    s.engine.writeReport(report);
+    report["seed"] = s.seed;
+    report["page"] = {
+        {"frames", s.frame},
+        {"suspended", s.window->suspended()},
+        {"pointer", {{"downs", pagePointer.downs}, {"moves", pagePointer.moves}, {"ups", pagePointer.ups}}}};
+    return report.dump();
+}
+
+void browserFrame(void* arg) {
+    auto* session = static_cast<Session*>(arg);
+    if (session->step()) return;
+    int status = session->finish();
+    browserReport = reportOf(*session);
+    browserSession = nullptr;
+    emscripten_cancel_main_loop();
+    delete session;
+    SDL_Quit();
+    emscripten_force_exit(status);
+}
+
+}  // namespace
+
+void countPagePointer(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::Down:
+            ++pagePointer.downs;
+            break;
+        case InputEvent::Kind::Move:
+            ++pagePointer.moves;
+            break;
+        case InputEvent::Kind::Up:
+            ++pagePointer.ups;
+            break;
+        default:
+            break;
+    }
+}
+
+bool inBrowserPage() {
+    // clang-format off
+    return EM_ASM_INT({ return typeof window === 'object' && typeof document === 'object' ? 1 : 0; }) != 0;
+    // clang-format on
+}
+
+void runInBrowserPage(std::unique_ptr<Session> session) {
+    browserSession = session.get();
+    emscripten_set_main_loop_arg(browserFrame, session.release(), 0, 1);
+}
+
+}  // namespace platform
+
+// The run report (the one --report writes, plus what the page delivered) as JSON text, for the
+// page and its tests: Module.ccall('astrowing_report', 'string'). "null" before the game starts.
+// The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* astrowing_report() {
+    using namespace platform;
+    static std::string text;
+    try {
+        text = browserSession ? reportOf(*browserSession) : browserReport;
+    } catch (const std::exception& e) {
+        text = nlohmann::json{{"unavailable", e.what()}}.dump();
+    }
+    return text.c_str();
+}
 
 // Stores a setting as the game does and writes it at once (to settings.json in the data folder, then
 // to the browser's storage): Module.ccall('astrowing_store_setting', 'number',
