@@ -21,7 +21,7 @@ namespace platform {
 
 namespace {
 
-// The page reads the run's state while it plays (astrowing_report below): the running session,
+// The page reads the run's state while it plays (page_report below): the running session,
 // the pointer presses the window delivered, and the last report once the run is over.
 Session* browserSession = nullptr;
 struct PagePointer {
@@ -84,9 +84,9 @@ void runInBrowserPage(std::unique_ptr<Session> session) {
 }  // namespace platform
 
 // The run report (the one --report writes, plus what the page delivered) as JSON text, for the
-// page and its tests: Module.ccall('astrowing_report', 'string'). "null" before the game starts.
+// page and its tests: Module.ccall('page_report', 'string'). "null" before the game starts.
 // The text stays valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* astrowing_report() {
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_report() {
     using namespace platform;
     static std::string text;
     try {
@@ -98,9 +98,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* astrowing_report() {
 }
 
 // Stores a setting as the game does and writes it at once (to settings.json in the data folder, then
-// to the browser's storage): Module.ccall('astrowing_store_setting', 'number',
+// to the browser's storage): Module.ccall('page_store_setting', 'number',
 // ['string', 'number', 'number'], ['Som', 1, 0]). isFloat 0 stores an int. Returns 1 when stored.
-extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_store_setting(const char* key, double value, int isFloat) {
+extern "C" EMSCRIPTEN_KEEPALIVE int page_store_setting(const char* key, double value, int isFloat) {
     try {
         auto& settings = platform::Settings::get();
         if (isFloat)
@@ -115,24 +115,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_store_setting(const char* key, dou
     }
 }
 // The build index of the scene on screen, -1 before the first: the page puts the matching
-// starfield behind the bars round the game's screen. Module.ccall('astrowing_scene', 'number').
-extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_scene() {
+// starfield behind the bars round the game's screen. Module.ccall('page_scene', 'number').
+extern "C" EMSCRIPTEN_KEEPALIVE int page_scene() {
     if (!platform::Engine::exists()) return -1;
     const auto& loads = platform::Engine::current().sceneLoads();
     return loads.empty() ? -1 : loads.back();
 }
 
 // The player touched the page, so the browser lets it sound from now on:
-// Module.ccall('astrowing_sound_allowed', null, [], []). Music is made from then on.
-extern "C" EMSCRIPTEN_KEEPALIVE void astrowing_sound_allowed() {
+// Module.ccall('page_sound_allowed', null, [], []). Music is made from then on.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_sound_allowed() {
     platform::AudioDevice::setHeardYet(true);
 }
 
 // Pauses the game while the page shows something over it (the card that asks to turn the phone
-// upright), and resumes it: Module.ccall('astrowing_set_page_paused', null, ['number'], [1]).
+// upright), and resumes it: Module.ccall('page_set_paused', null, ['number'], [1]).
 // The window takes it as the app going to the background and back, so the frames and the sound
 // stop and start as they do when the player switches apps.
-extern "C" EMSCRIPTEN_KEEPALIVE void astrowing_set_page_paused(int paused) {
+extern "C" EMSCRIPTEN_KEEPALIVE void page_set_paused(int paused) {
     SDL_Event e{};
     e.type = paused ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
     if (SDL_PushEvent(&e) < 0)
