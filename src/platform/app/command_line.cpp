@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/app/command_line.h"
+#include "platform/io/quote.h"
 
 namespace platform {
 
@@ -13,23 +15,38 @@ namespace {
 const CLI::Validator kWholeNumber(
     [](std::string& v) -> std::string {
         if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos)
-            return "expected a whole number of 0 or more, got '" + v + "'";
+            return "expected a whole number of 0 or more, got " + quote(v);
         return {};
     },
     "N");
 
-// A frame time in seconds: a finite number within the engine's range (NaN would stop time).
-const CLI::Validator kFrameTime(
-    [](std::string& v) -> std::string {
-        char* end = nullptr;
-        errno = 0;
-        const double d = std::strtod(v.c_str(), &end);
-        if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !std::isfinite(d) || d < 0.0001 ||
-            d > 1.0)
-            return "expected a frame time in seconds from 0.0001 to 1, got '" + v + "'";
-        return {};
-    },
-    "S");
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// A number of seconds from `least` to `most`: finite, and written whole (NaN would stop time or
+// never come round).
+CLI::Validator secondsFrom(double least, double most, const std::string& what) {
+    return CLI::Validator(
+        [=](std::string& v) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const double d = std::strtod(v.c_str(), &end);
+            if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !std::isfinite(d) || d < least ||
+                d > most)
+                return "expected " + what + " in seconds from " + shortNumber(least) + " to " +
+                       shortNumber(most) + ", got " + quote(v);
+            return {};
+        },
+        "S");
+}
+
+// A frame time within the engine's range.
+const CLI::Validator kFrameTime = secondsFrom(0.0001, 1.0, "a frame time");
+// How often the memory held is written: from once a second to once a day of play.
+const CLI::Validator kMemoryPeriod = secondsFrom(1.0, 86400.0, "a period");
 
 const CLI::Validator kFolderName(
     [](std::string& v) -> std::string {
@@ -65,7 +82,7 @@ Runner::Runner(AppIdentity identity)
         ->check(CLI::IsMember({"auto", "on", "off"}));
     app.add_option("--memory-every", options_.memoryEvery,
                    "Write the memory held (RSS, live heap) to stderr every S seconds of play")
-        ->check(CLI::Range(1.0, 86400.0));
+        ->check(kMemoryPeriod);
     app.add_option("--mix-out", options_.mixOut,
                    "Headless: mix the sound offline, in step with the frames, and write it to FILE at exit "
                    "(raw 44.1 kHz 16-bit stereo)")

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #ifndef __EMSCRIPTEN__
@@ -172,7 +173,7 @@ void Session::tellFirstFrame() {
 #endif
 }
 
-bool Session::writeMix() {
+std::string Session::mixBytes() const {
     const std::vector<int16_t>& mix = audio->offlineMix();
     std::string bytes;
     bytes.reserve(mix.size() * 2);
@@ -181,9 +182,21 @@ bool Session::writeMix() {
         bytes.push_back(static_cast<char>(u & 0xff));
         bytes.push_back(static_cast<char>(u >> 8));
     }
-    std::ofstream out(options.mixOut, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return bytes;
+}
+
+bool Session::writeAtExit(const char* option, const std::string& path, const std::string& bytes) const {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // A full disk shows only when the buffered bytes go out, at the close.
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) {
+        const int why = errno;
+        std::fprintf(stderr, "%s: %s: cannot write %s%s%s\n", identity.program.c_str(), option, path.c_str(),
+                     why ? ": " : "", why ? std::strerror(why) : "");
+    }
+    return written;
 }
 
 int Session::finish() {
@@ -201,22 +214,12 @@ int Session::finish() {
         }
     }
     if (recorder && !recorder->save(options.record)) status = 1;
-    if (!options.mixOut.empty() && !writeMix()) {
-        std::fprintf(stderr, "%s: --mix-out: cannot write %s\n", identity.program.c_str(),
-                     options.mixOut.c_str());
-        status = 1;
-    }
+    if (!options.mixOut.empty() && !writeAtExit("--mix-out", options.mixOut, mixBytes())) status = 1;
     if (!options.report.empty()) {
         nlohmann::json report;
         engine.writeReport(report);
         report["seed"] = seed;
-        std::ofstream out(options.report);
-        if (!out) {
-            std::fprintf(stderr, "%s: --report: cannot write %s\n", identity.program.c_str(),
-                         options.report.c_str());
-            return 1;
-        }
-        out << report.dump(2) << "\n";
+        if (!writeAtExit("--report", options.report, report.dump(2) + "\n")) status = 1;
     }
     return status;
 }

@@ -71,7 +71,10 @@ struct Session {
     void tellFirstFrame();
 
     // The offline mix, little-endian as the disk audio driver writes it.
-    bool writeMix();
+    std::string mixBytes() const;
+    // Writes a file the run leaves at exit (`option` names it in the message); false, with one line
+    // on stderr, when it cannot be written whole.
+    bool writeAtExit(const char* option, const std::string& path, const std::string& bytes) const;
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
     int finish();
