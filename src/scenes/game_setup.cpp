@@ -234,11 +234,9 @@ void addGameOptions(platform::Runner& runner) {
                           "Two seconds into each game over, the game scene starts again (soak runs)");
     // The flag's old name says where it went, rather than leaving the user with "not expected".
     runner.cli()
-        .add_flag_callback("--replay",
-                           [] {
-                               throw CLI::ValidationError("--replay",
-                                                          "was renamed --restart-after-game-over");
-                           })
+        .add_flag_callback(
+            "--replay",
+            [] { throw CLI::ValidationError("--replay", "was renamed --restart-after-game-over"); })
         ->group("");
 }
 

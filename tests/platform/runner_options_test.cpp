@@ -43,7 +43,8 @@ TEST_F(RunnerOptionsTest, TheMemoryPeriodIsAFiniteNumberOfSecondsInRange) {
         EXPECT_EQ(err, "probe: --memory-every: expected a period in seconds from 1 to 86400, got '" +
                            std::string(bad) + "' (see --help)\n");
     }
-    for (const char* good : {"1", "15", "86400"}) EXPECT_EQ(run({"--frames", "1", "--memory-every", good}), 0) << good;
+    for (const char* good : {"1", "15", "86400"})
+        EXPECT_EQ(run({"--frames", "1", "--memory-every", good}), 0) << good;
 }
 
 TEST_F(RunnerOptionsTest, AnOptionsValueIsShownEscaped) {

@@ -146,7 +146,7 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"\x1b[2J\x1b]0;title\x07 up", 1,
          "expected a time in seconds or one of seed, frame-dt, frame-times, frames; got "
          "'\\x1b[2J\\x1b]0;title\\x07'"},
-        {"1 \x9b" "31m 1 2", 1, "expected down, move, up, tap, key, mouse, pad or screenshot, got '\\x9b31m'"},
+        {"1 \23331m 1 2", 1, "expected down, move, up, tap, key, mouse, pad or screenshot, got '\\x9b31m'"},
     };
     for (const Case& c : cases) {
         try {
@@ -200,7 +200,8 @@ TEST_F(ScriptTest, APipeIsReadToItsEndOrRefusedPastTheLimit) {
         if (::pipe(fds) != 0) throw std::runtime_error("no pipe");
         std::thread writer([&] {
             for (size_t at = 0; at < bytes.size();) {
-                const ssize_t n = ::write(fds[1], bytes.data() + at, std::min<size_t>(bytes.size() - at, 65536));
+                const ssize_t n =
+                    ::write(fds[1], bytes.data() + at, std::min<size_t>(bytes.size() - at, 65536));
                 if (n <= 0) break;
                 at += static_cast<size_t>(n);
             }

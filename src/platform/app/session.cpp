@@ -42,10 +42,9 @@ void Session::attachServices() {
     physics = std::make_unique<PhysicsWorld>(engine);
     engine.addSubsystem(physics.get());
     engine.addSubsystem(&settingsWriter);
-    if (options.memoryEvery > 0)
-        memorySampler = std::make_unique<MemorySampler>(engine, options.memoryEvery);
-    audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
-                                          &engine);
+    if (options.memoryEvery > 0) memorySampler = std::make_unique<MemorySampler>(engine, options.memoryEvery);
+    audio =
+        std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer, &engine);
     if (!options.mixOut.empty()) audio->startOfflineMix();
     Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
                                                 parseAdOutcome(options.ads).value_or(AdOutcome::Finish)));
@@ -57,10 +56,10 @@ void Session::attachServices() {
         Network::setOverride(std::nullopt);
 
     // The interface and the advert overlay are drawn over the world, with the registry's pictures.
-    setRotatedSpriteDrawer([](SDL_Renderer* r, const std::string& key, SDL_Rect dst, Color tint,
-                              float fill, float rotation) {
-        drawTextureSprite(r, Textures::texture(r, key), dst, tint, fill, rotation);
-    });
+    setRotatedSpriteDrawer(
+        [](SDL_Renderer* r, const std::string& key, SDL_Rect dst, Color tint, float fill, float rotation) {
+            drawTextureSprite(r, Textures::texture(r, key), dst, tint, fill, rotation);
+        });
     setSpriteSizeQuery([](const std::string& key) -> std::optional<Vec2> {
         if (!Textures::has(key)) return std::nullopt;
         Sprite sp = Textures::sprite(key);
@@ -125,8 +124,7 @@ bool Session::step() {
     for (const InputEvent& e : windowEvents) feed(e);
     windowEvents.clear();
     if (script)
-        for (const std::string& file :
-             script->advance(frameElapsed, [&](const InputEvent& e) { feed(e); }))
+        for (const std::string& file : script->advance(frameElapsed, [&](const InputEvent& e) { feed(e); }))
             renderer.captureNextFrame(file);
     if (!options.screenshot.empty() && frames >= 0 && frame + 1 == frames) {
         failuresBeforeExitShot = renderer.failedCaptures();

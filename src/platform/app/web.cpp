@@ -1,7 +1,7 @@
 // The browser build's glue: the page's animation loop runs the session's frames (runInBrowserPage),
 // and the page and its tests call the functions below. Every extern "C" function here is named in
-// the EXPORTS of astrowing_web_target, so that Module.ccall/cwrap reach it. Natively this file is
-// empty.
+// the EXPORTS of the program's web target (cmake/Web.cmake), so that Module.ccall/cwrap reach it.
+// Natively this file is empty.
 #ifdef __EMSCRIPTEN__
 #include "platform/app/web.h"
 
