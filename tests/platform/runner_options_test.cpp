@@ -52,19 +52,21 @@ TEST_F(RunnerOptionsTest, AnOptionsValueIsShownEscaped) {
     EXPECT_EQ(err, "probe: --frames: expected a whole number of 0 or more, got '\\x1b[2J' (see --help)\n");
 }
 
-// A report that cannot be written whole (a full disk) fails the run as a screenshot does.
-TEST_F(RunnerOptionsTest, AReportThatCannotBeWrittenEndsTheRunWithStatusOne) {
-    struct Case {
-        std::string path;
-        const char* why;
-    } cases[] = {
-        {"/dev/full", ": No space left on device"},
-        {dir.file("no-such-folder/report.json"), ": No such file or directory"},
-    };
-    for (const Case& c : cases) {
-        if (c.path == "/dev/full" && !std::filesystem::exists(c.path)) continue;  // node has none
-        EXPECT_EQ(run({"--frames", "2", "--report", c.path}), 1) << c.path;
-        EXPECT_EQ(err, "probe: --report: cannot write " + c.path + c.why + "\n");
+// A file the run leaves at exit that cannot be written whole (a full disk, a missing folder) fails
+// the run with one line, as a screenshot does; the others are still written.
+TEST_F(RunnerOptionsTest, AFileThatCannotBeWrittenAtExitEndsTheRunWithStatusOne) {
+    const std::string full = "/dev/full", missing = dir.file("no-such-folder/out");
+    for (const char* option : {"--report", "--record", "--mix-out"}) {
+        for (const std::string& path : {full, missing}) {
+            if (path == full && !std::filesystem::exists(full)) continue;  // node has no /dev/full
+            const std::string other = option == std::string("--report") ? "--record" : "--report";
+            std::filesystem::remove(dir.file("other"));
+            EXPECT_EQ(run({"--frames", "2", option, path, other, dir.file("other")}), 1) << option << path;
+            EXPECT_EQ(err,
+                      "probe: " + std::string(option) + ": cannot write " + path +
+                          (path == full ? ": No space left on device\n" : ": No such file or directory\n"));
+            EXPECT_FALSE(TempDir::read(dir.file("other")).empty()) << option << path;
+        }
     }
     EXPECT_EQ(run({"--frames", "2", "--report", dir.file("report.json")}), 0);
     EXPECT_NE(TempDir::read(dir.file("report.json")).find("\"seed\""), std::string::npos);

@@ -211,7 +211,7 @@ int Session::finish() {
             status = 1;
         }
     }
-    if (recorder && !recorder->save(options.record)) status = 1;
+    if (recorder && !writeAtExit("--record", options.record, recorder->text())) status = 1;
     if (!options.mixOut.empty() && !writeAtExit("--mix-out", options.mixOut, mixBytes())) status = 1;
     if (!options.report.empty()) {
         nlohmann::json report;

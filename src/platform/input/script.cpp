@@ -424,15 +424,4 @@ std::string ScriptRecorder::text() const {
     return out;
 }
 
-bool ScriptRecorder::save(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary);
-    out << text();
-    out.flush();
-    if (!out) {
-        log::error("--record: cannot write " + path);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace platform

@@ -154,7 +154,6 @@ class ScriptRecorder {
     // An event fed in the frame whose elapsed time is `elapsed`.
     void event(double elapsed, const InputEvent& e) { events_.push_back({elapsed, e}); }
     std::string text() const;
-    bool save(const std::string& path) const;  // false, and an error logged, on failure
 
   private:
     std::optional<uint64_t> seed_;
