@@ -58,7 +58,8 @@ TEST_F(RunnerOptionsTest, AFileThatCannotBeWrittenAtExitEndsTheRunWithStatusOne)
     const std::string full = "/dev/full", missing = dir.file("no-such-folder/out");
     for (const char* option : {"--report", "--record", "--mix-out"}) {
         for (const std::string& path : {full, missing}) {
-            if (path == full && !std::filesystem::exists(full)) continue;  // node has no /dev/full
+            // Node has no /dev/full; a shared machine's may have been written over by a file.
+            if (path == full && !std::filesystem::is_character_file(full)) continue;
             const std::string other = option == std::string("--report") ? "--record" : "--report";
             std::filesystem::remove(dir.file("other"));
             EXPECT_EQ(run({"--frames", "2", option, path, other, dir.file("other")}), 1) << option << path;
