@@ -177,7 +177,8 @@ TEST_F(ScriptTest, OnlyAFileOrAPipeOfLimitedSizeIsRead) {
         {oversize, "expected a script of at most 16 MB"},
     };
     for (const Case& c : cases) {
-        if (!std::filesystem::exists(c.path)) continue;  // node's file system has no /dev/zero
+        // Node's file system has no /dev/zero (nor may a shared machine's, written over by a file).
+        if (c.path == "/dev/zero" && !std::filesystem::is_character_file(c.path)) continue;
         try {
             Script::load(c.path);
             ADD_FAILURE() << "accepted: " << c.path;
