@@ -33,11 +33,11 @@ namespace {
 GameOptions gameOptions;
 bool showDemo = false;
 bool autoplay = false;
-bool replay = false;
+bool restartAfterGameOver = false;
 
-// --replay: two seconds into each game over the game scene starts again, through the game's own
-// scene change, so that a long unattended run (tools/soak) plays run after run.
-struct Replay : platform::Behaviour {
+// --restart-after-game-over: two seconds into each game over the game scene starts again, through
+// the game's own scene change, so that a long unattended run (tools/soak) plays run after run.
+struct RestartAfterGameOver : platform::Behaviour {
     static constexpr double kAfterSeconds = 2.0;
     double gameOverFor = 0.0;
     void update() override {
@@ -224,14 +224,20 @@ void addReportFields(platform::Engine& e) {
 void addGameOptions(platform::Runner& runner) {
     // A flag left out of a command line is off, also when the program is run again in-process.
     gameOptions = {};
-    showDemo = autoplay = replay = false;
+    showDemo = autoplay = restartAfterGameOver = false;
     runner.cli().add_flag("--reset-save", gameOptions.resetSave,
                           "Begin again: a new save with 10000 points and the first-start settings");
     runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
     runner.cli().add_flag("--autoplay", autoplay,
                           "The built-in pilot plays, through the pointer only (attract mode, soak runs)");
-    runner.cli().add_flag("--replay", replay,
+    runner.cli().add_flag("--restart-after-game-over", restartAfterGameOver,
                           "Two seconds into each game over, the game scene starts again (soak runs)");
+    // The flag's old name says where it went, rather than leaving the user with "not expected".
+    runner.cli()
+        .add_flag_callback(
+            "--replay",
+            [] { throw CLI::ValidationError("--replay", "was renamed --restart-after-game-over"); })
+        ->group("");
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
@@ -264,9 +270,9 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     addCombatReportFields(engine);
     connectPauseToAdverts();
     if (autoplay) startPilot(engine);
-    if (replay) {
-        platform::GameObject& o = engine.createObject("Replay");
-        o.add<Replay>();
+    if (restartAfterGameOver) {
+        platform::GameObject& o = engine.createObject("RestartAfterGameOver");
+        o.add<RestartAfterGameOver>();
         engine.dontDestroyOnLoad(o);
     }
 }

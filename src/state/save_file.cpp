@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/io/quote.h"
+
 namespace aw {
 namespace {
 
@@ -123,15 +125,9 @@ std::string hexByte(uint8_t b) {
     return std::string("0x") + digits[b >> 4] + digits[b & 0xF];
 }
 
+// A name read from the file, as a message shows it (its first 40 bytes, control bytes escaped).
 std::string quoted(std::string_view s) {
-    constexpr size_t kShown = 40;
-    std::string q = "'";
-    for (size_t i = 0; i < s.size() && i < kShown; ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        q += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
-    }
-    if (s.size() > kShown) q += "...";
-    return q + "'";
+    return platform::quote(s, 40);
 }
 
 const char* recordTypeName(uint8_t t) {

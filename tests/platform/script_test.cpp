@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app/runner.h"
@@ -147,6 +149,11 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
         {"frame-times 0.016*5184000\nframe-times 0.02", 2,
          "expected at most 5184000 frame times in all (a day at 60 frames a second), got '0.02' after "
          "5184000"},
+        // The file's own bytes are shown escaped: a terminal printing the message obeys none of them.
+        {"\x1b[2J\x1b]0;title\x07 up", 1,
+         "expected a time in seconds or one of seed, frame-dt, frame-times, frames; got "
+         "'\\x1b[2J\\x1b]0;title\\x07'"},
+        {"1 \23331m 1 2", 1, "expected down, move, up, tap, key, mouse, pad or screenshot, got '\\x9b31m'"},
     };
     for (const Case& c : cases) {
         try {
@@ -160,6 +167,77 @@ TEST_F(ScriptTest, BadLinesNameTheLineAndWhatWasExpected) {
     }
     EXPECT_THROW(Script::load(tempFile("missing.txt")), ScriptError);
 }
+
+// What a script is read from: a regular file or a pipe, up to the size limit. A device that never
+// ends, a folder or a pipe that runs on is refused with one line, at once.
+TEST_F(ScriptTest, OnlyAFileOrAPipeOfLimitedSizeIsRead) {
+    const std::string oversize = tempFile("oversize.txt");
+    writeFile(oversize, "seed 1\n");
+    std::filesystem::resize_file(oversize, Script::kMaxFileBytes + 1);
+    std::filesystem::create_directory(tempFile("folder"));
+    struct Case {
+        std::string path;
+        const char* expected;
+    } cases[] = {
+        {"/dev/zero", "expected a regular file or a pipe"},
+        {tempFile("folder"), "expected a regular file or a pipe"},
+        {oversize, "expected a script of at most 16 MB"},
+    };
+    for (const Case& c : cases) {
+        // Node's file system has no /dev/zero (nor may a shared machine's, written over by a file).
+        if (c.path == "/dev/zero" && !std::filesystem::is_character_file(c.path)) continue;
+        try {
+            Script::load(c.path);
+            ADD_FAILURE() << "accepted: " << c.path;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), c.path + ":0: " + c.expected);
+        }
+    }
+    // A file of exactly the limit is read.
+    std::string full = "seed 9\n";
+    full.resize(Script::kMaxFileBytes, '\n');
+    writeFile(tempFile("full.txt"), full);
+    EXPECT_EQ(Script::load(tempFile("full.txt")).seed(), 9u);
+}
+
+#ifndef __EMSCRIPTEN__
+TEST_F(ScriptTest, APipeIsReadToItsEndOrRefusedPastTheLimit) {
+    // The shell's <(...) hands the program a pipe named /dev/fd/N; a writer feeds it `bytes`.
+    auto loadPiped = [](const std::string& bytes) {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("no pipe");
+        std::thread writer([&] {
+            for (size_t at = 0; at < bytes.size();) {
+                const ssize_t n =
+                    ::write(fds[1], bytes.data() + at, std::min<size_t>(bytes.size() - at, 65536));
+                if (n <= 0) break;
+                at += static_cast<size_t>(n);
+            }
+            ::close(fds[1]);
+        });
+        struct Join {
+            std::thread& t;
+            int fd;
+            ~Join() {
+                t.join();
+                ::close(fd);
+            }
+        } join{writer, fds[0]};
+        return Script::load("/dev/fd/" + std::to_string(fds[0]));
+    };
+    EXPECT_EQ(loadPiped("seed 5\n0 down 1 2\n").seed(), 5u);
+    // Comment lines past the limit: read whole, they would be a valid script.
+    std::string endless;
+    while (endless.size() <= Script::kMaxFileBytes) endless += "# and on and on\n";
+    try {
+        loadPiped(endless);
+        ADD_FAILURE() << "a pipe past the limit was read";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line(), 0);
+        EXPECT_EQ(e.expected(), "expected a script of at most 16 MB");
+    }
+}
+#endif
 
 TEST_F(ScriptTest, PointsAroundTheScreenAndLongFrameListsAreAccepted) {
     Script s = Script::parse(
@@ -204,7 +282,7 @@ TEST_F(ScriptTest, EventsApplyInTheFirstFrameThatReachesTheirTime) {
     EXPECT_EQ(shots, (std::vector<std::pair<int, std::string>>{{60, "a.png"}}));
     EXPECT_TRUE(s.finished());
     ASSERT_EQ(log::lines().size(), 1u);
-    EXPECT_EQ(log::lines()[0], "script line 6: tap Missing: no active interface object of that name");
+    EXPECT_EQ(log::lines()[0], "script line 6: tap 'Missing': no active interface object of that name");
 }
 
 TEST_F(ScriptTest, RecordingReadsBackAsTheSameRun) {

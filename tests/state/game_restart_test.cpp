@@ -1,5 +1,5 @@
-// A long unattended run restarts the game scene again and again (--replay): each restart leaves
-// behind nothing of the run before it.
+// A long unattended run restarts the game scene again and again (--restart-after-game-over): each
+// restart leaves behind nothing of the run before it.
 #include <algorithm>
 #include <vector>
 

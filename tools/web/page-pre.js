@@ -2,7 +2,7 @@
 //
 // The persistent data folder (save.dat, settings.json, best.json) is /data, an IDBFS mount kept in the
 // browser's IndexedDB: it is loaded before main() starts, and written back after every atomic
-// write of the game (files.cpp calls Module.astrowingPersist) and when the page is hidden.
+// write of the game (files.cpp calls Module.pagePersist) and when the page is hidden.
 // A few of the page's query options become command-line options, for testing and debugging:
 // ?scene=1&seed=5 runs `astrowing --data-dir /data --scene 1 --seed 5`. Only these harmless ones
 // are taken: an address is outside input, and a link must never be able to wipe the player's save
@@ -37,7 +37,7 @@ Module['arguments'] = (function () {
 
     // Writes the in-memory folder back to IndexedDB, one write-back at a time (two at once
     // would race each other), repeating once if more was written while one ran.
-    Module['astrowingPersist'] = function () {
+    Module['pagePersist'] = function () {
         if (!mounted) return;
         if (running) {
             again = true;
@@ -49,7 +49,7 @@ Module['arguments'] = (function () {
             if (err) note('Astrowing: progress could not be stored in this browser (' + err + ')');
             if (again) {
                 again = false;
-                Module['astrowingPersist']();
+                Module['pagePersist']();
                 return;
             }
             var done = waiting;
@@ -59,7 +59,7 @@ Module['arguments'] = (function () {
     };
 
     // A promise that settles once every write so far has reached the browser's storage.
-    Module['astrowingPersisted'] = function () {
+    Module['pagePersisted'] = function () {
         return new Promise(function (resolve) {
             if (!running) resolve();
             else waiting.push(resolve);
@@ -80,10 +80,10 @@ Module['arguments'] = (function () {
     // A phone may end a hidden page without warning: store everything when it is hidden.
     if (typeof document !== 'undefined') {
         document.addEventListener('visibilitychange', function () {
-            if (document.visibilityState === 'hidden') Module['astrowingPersist']();
+            if (document.visibilityState === 'hidden') Module['pagePersist']();
         });
     }
     if (typeof window !== 'undefined') {
-        window.addEventListener('pagehide', function () { Module['astrowingPersist'](); });
+        window.addEventListener('pagehide', function () { Module['pagePersist'](); });
     }
 })();

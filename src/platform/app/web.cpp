@@ -1,11 +1,15 @@
-// What the phone page (tools/web/index.html) and its tests call in the browser build, besides
-// astrowing_report (runner.cpp): every function here is extern "C" and named in the EXPORTS of
-// astrowing_web_target, so that Module.ccall/cwrap reach it. Natively this file is empty.
+// The browser build's glue: the page's animation loop runs the session's frames (runInBrowserPage),
+// and the page and its tests call the functions below. Every extern "C" function here is named in
+// the EXPORTS of the program's web target (cmake/Web.cmake), so that Module.ccall/cwrap reach it.
+// Natively this file is empty.
 #ifdef __EMSCRIPTEN__
+#include "platform/app/web.h"
+
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -13,10 +17,90 @@
 #include "platform/io/log.h"
 #include "platform/io/settings.h"
 
+namespace platform {
+
+namespace {
+
+// The page reads the run's state while it plays (page_report below): the running session,
+// the pointer presses the window delivered, and the last report once the run is over.
+Session* browserSession = nullptr;
+struct PagePointer {
+    long downs = 0, moves = 0, ups = 0;
+} pagePointer;
+std::string browserReport = "null";
+
+std::string reportOf(const Session& s) {
+    nlohmann::json report;
+    s.engine.writeReport(report);
+    report["seed"] = s.seed;
+    report["page"] = {
+        {"frames", s.frame},
+        {"suspended", s.window->suspended()},
+        {"pointer", {{"downs", pagePointer.downs}, {"moves", pagePointer.moves}, {"ups", pagePointer.ups}}}};
+    return report.dump();
+}
+
+void browserFrame(void* arg) {
+    auto* session = static_cast<Session*>(arg);
+    if (session->step()) return;
+    int status = session->finish();
+    browserReport = reportOf(*session);
+    browserSession = nullptr;
+    emscripten_cancel_main_loop();
+    delete session;
+    SDL_Quit();
+    emscripten_force_exit(status);
+}
+
+}  // namespace
+
+void countPagePointer(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::Down:
+            ++pagePointer.downs;
+            break;
+        case InputEvent::Kind::Move:
+            ++pagePointer.moves;
+            break;
+        case InputEvent::Kind::Up:
+            ++pagePointer.ups;
+            break;
+        default:
+            break;
+    }
+}
+
+bool inBrowserPage() {
+    // clang-format off
+    return EM_ASM_INT({ return typeof window === 'object' && typeof document === 'object' ? 1 : 0; }) != 0;
+    // clang-format on
+}
+
+void runInBrowserPage(std::unique_ptr<Session> session) {
+    browserSession = session.get();
+    emscripten_set_main_loop_arg(browserFrame, session.release(), 0, 1);
+}
+
+}  // namespace platform
+
+// The run report (the one --report writes, plus what the page delivered) as JSON text, for the
+// page and its tests: Module.ccall('page_report', 'string'). "null" before the game starts.
+// The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_report() {
+    using namespace platform;
+    static std::string text;
+    try {
+        text = browserSession ? reportOf(*browserSession) : browserReport;
+    } catch (const std::exception& e) {
+        text = nlohmann::json{{"unavailable", e.what()}}.dump();
+    }
+    return text.c_str();
+}
+
 // Stores a setting as the game does and writes it at once (to settings.json in the data folder, then
-// to the browser's storage): Module.ccall('astrowing_store_setting', 'number',
+// to the browser's storage): Module.ccall('page_store_setting', 'number',
 // ['string', 'number', 'number'], ['Som', 1, 0]). isFloat 0 stores an int. Returns 1 when stored.
-extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_store_setting(const char* key, double value, int isFloat) {
+extern "C" EMSCRIPTEN_KEEPALIVE int page_store_setting(const char* key, double value, int isFloat) {
     try {
         auto& settings = platform::Settings::get();
         if (isFloat)
@@ -31,24 +115,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_store_setting(const char* key, dou
     }
 }
 // The build index of the scene on screen, -1 before the first: the page puts the matching
-// starfield behind the bars round the game's screen. Module.ccall('astrowing_scene', 'number').
-extern "C" EMSCRIPTEN_KEEPALIVE int astrowing_scene() {
+// starfield behind the bars round the game's screen. Module.ccall('page_scene', 'number').
+extern "C" EMSCRIPTEN_KEEPALIVE int page_scene() {
     if (!platform::Engine::exists()) return -1;
     const auto& loads = platform::Engine::current().sceneLoads();
     return loads.empty() ? -1 : loads.back();
 }
 
 // The player touched the page, so the browser lets it sound from now on:
-// Module.ccall('astrowing_sound_allowed', null, [], []). Music is made from then on.
-extern "C" EMSCRIPTEN_KEEPALIVE void astrowing_sound_allowed() {
+// Module.ccall('page_sound_allowed', null, [], []). Music is made from then on.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_sound_allowed() {
     platform::AudioDevice::setHeardYet(true);
 }
 
 // Pauses the game while the page shows something over it (the card that asks to turn the phone
-// upright), and resumes it: Module.ccall('astrowing_set_page_paused', null, ['number'], [1]).
+// upright), and resumes it: Module.ccall('page_set_paused', null, ['number'], [1]).
 // The window takes it as the app going to the background and back, so the frames and the sound
 // stop and start as they do when the player switches apps.
-extern "C" EMSCRIPTEN_KEEPALIVE void astrowing_set_page_paused(int paused) {
+extern "C" EMSCRIPTEN_KEEPALIVE void page_set_paused(int paused) {
     SDL_Event e{};
     e.type = paused ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
     if (SDL_PushEvent(&e) < 0)

@@ -184,7 +184,7 @@ class AudioDevice {
     bool paused() const { return paused_; }
 
     // Whether sound can be heard at all yet. A phone's browser keeps the page silent until the
-    // player first touches it (the page says when: astrowing_sound_allowed); until then there is no
+    // player first touches it (the page says when: page_sound_allowed); until then there is no
     // point in making music. Always true elsewhere.
     static bool heardYet() { return heardYet_; }
     static void setHeardYet(bool heard) { heardYet_ = heard; }

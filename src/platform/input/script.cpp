@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "platform/input/input.h"
 #include "platform/io/log.h"
+#include "platform/io/quote.h"
 
 namespace platform {
 
@@ -236,10 +238,10 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
                 std::optional<uint64_t> count =
                     star == std::string::npos ? 1 : wholeNumber(w.substr(star + 1));
                 if (!v || !count || *count == 0 || *count > kMaxFrameTimes)
-                    fail("expected frame times of 0 to 1 second, each D or D*K, got '" + w + "'");
+                    fail("expected frame times of 0 to 1 second, each D or D*K, got " + quote(w));
                 if (*count > kMaxFrameTimes - s.frameTimeCount_)
                     fail("expected at most " + std::to_string(kMaxFrameTimes) +
-                         " frame times in all (a day at 60 frames a second), got '" + w + "' after " +
+                         " frame times in all (a day at 60 frames a second), got " + quote(w) + " after " +
                          std::to_string(s.frameTimeCount_));
                 s.frameTimeCount_ += *count;
                 if (!s.frameRuns_.empty() && s.frameRuns_.back().first == *v)
@@ -253,12 +255,12 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
         // Timed events.
         auto time = number(head);
         if (!time)
-            fail("expected a time in seconds or one of seed, frame-dt, frame-times, frames; got '" + head +
-                 "'");
-        if (*time < 0.0) fail("expected a time of 0 or more, got '" + head + "'");
+            fail("expected a time in seconds or one of seed, frame-dt, frame-times, frames; got " +
+                 quote(head));
+        if (*time < 0.0) fail("expected a time of 0 or more, got " + quote(head));
         if (*time < lastTime)
-            fail("expected a time of at least " + fmt("%g", lastTime) + " (times never decrease), got '" +
-                 head + "'");
+            fail("expected a time of at least " + fmt("%g", lastTime) + " (times never decrease), got " +
+                 quote(head));
         lastTime = *time;
         ScriptEvent e;
         e.time = *time;
@@ -274,7 +276,7 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
             if (*x < kMinX || *x > kMaxX || *y < kMinY || *y > kMaxY)
                 fail("expected a screen point within " + fmt("%g", kMinX) + " to " + fmt("%g", kMaxX) +
                      " across and " + fmt("%g", kMinY) + " to " + fmt("%g", kMaxY) +
-                     " up (the screen and a screen's size around it), got '" + args + "'");
+                     " up (the screen and a screen's size around it), got " + quote(args));
             return Vec2{static_cast<float>(*x), static_cast<float>(*y)};
         };
         // "down" or "up" as the last word of a key or button line.
@@ -335,7 +337,7 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
             e.kind = ScriptEvent::Kind::Screenshot;
             e.text = args;
         } else {
-            fail(std::string("expected ") + kEvents + ", got '" + command + "'");
+            fail(std::string("expected ") + kEvents + ", got " + quote(command));
         }
         s.events_.push_back(std::move(e));
     }
@@ -343,11 +345,27 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
 }
 
 Script Script::load(const std::string& path) {
+    // Only a regular file or a pipe (a shell's <(...)) is read: a device such as /dev/zero never
+    // ends, and a folder reads as nothing.
+    std::error_code ec;
+    const auto type = std::filesystem::status(path, ec).type();
+    if (ec) throw ScriptError(path, 0, "expected a readable file");
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::fifo)
+        throw ScriptError(path, 0, "expected a regular file or a pipe");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScriptError(path, 0, "expected a readable file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path);
+    // Read in pieces up to the limit, so that a pipe that never ends is refused, not held whole.
+    std::string text;
+    std::vector<char> piece(64 * 1024);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got > kMaxFileBytes - text.size())
+            throw ScriptError(path, 0,
+                              "expected a script of at most " + std::to_string(kMaxFileBytes >> 20) + " MB");
+        text.append(piece.data(), got);
+    }
+    if (in.bad()) throw ScriptError(path, 0, "expected a readable file");
+    return parse(text, path);
 }
 
 std::optional<double> Script::frameTime(uint64_t index) const {
@@ -411,7 +429,7 @@ std::vector<std::string> Script::advance(double elapsed, const std::function<voi
                 auto& resolve = tapResolver();
                 if (resolve) at = resolve(e.text);
                 if (!at) {
-                    log::error("script line " + std::to_string(e.line) + ": tap " + e.text +
+                    log::error("script line " + std::to_string(e.line) + ": tap " + quote(e.text) +
                                (resolve ? ": no active interface object of that name"
                                         : ": no interface toolkit to find it"));
                     break;
@@ -464,17 +482,6 @@ std::string ScriptRecorder::text() const {
     }
     checksUpTo(std::numeric_limits<double>::infinity());
     return out;
-}
-
-bool ScriptRecorder::save(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary);
-    out << text();
-    out.flush();
-    if (!out) {
-        log::error("--record: cannot write " + path);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace platform

@@ -40,6 +40,8 @@
 // A script lists at most a day of frame times at 60 a second (5184000). Frame times (0 to 1 s; frame-dt above
 // 0) count in headless runs only: a window always runs on the clock. The whole file is read at start-up; a
 // bad line stops the program with exit status 2 and `PROGRAM: --script FILE:LINE: <what was expected>`.
+// The file is a regular file or a pipe (a shell's <(...)) of at most 16 MB; anything else stops the
+// program the same way, at line 0. Outside text in a message is quoted with its control bytes escaped.
 //
 // A recording lists the seed, the frame count, every frame time (as the engine counted it) and
 // every input event the game was fed, by the window, the script or the built-in pilot (taps
@@ -117,10 +119,13 @@ class Script {
     static constexpr int kRecordingFormat = 2;
     // The most frame times a script may list: a day of frames at 60 a second.
     static constexpr uint64_t kMaxFrameTimes = 60ULL * 60 * 60 * 24;
+    // The largest script file read (a longer one, or a pipe that runs on, is refused).
+    static constexpr size_t kMaxFileBytes = 16u << 20;
 
     // Reads a whole script; a bad line raises ScriptError naming `fileName` and the line.
     static Script parse(const std::string& text, const std::string& fileName = "script");
-    static Script load(const std::string& path);  // an unreadable file is a ScriptError at line 0
+    // A regular file or a pipe of at most kMaxFileBytes; anything else is a ScriptError at line 0.
+    static Script load(const std::string& path);
 
     const std::vector<ScriptEvent>& events() const { return events_; }
     std::optional<uint64_t> seed() const { return seed_; }
@@ -178,7 +183,6 @@ class ScriptRecorder {
     // A checkpoint is taken after every this many frames.
     static constexpr uint64_t kCheckEvery = 60;
     std::string text() const;
-    bool save(const std::string& path) const;  // false, and an error logged, on failure
 
   private:
     std::optional<uint64_t> seed_;

@@ -209,7 +209,7 @@ void writeAtomic(const std::string& p, const std::string& bytes) {
     // The page keeps the data folder in the browser's storage: ask it to write the folder back
     // (tools/web/page-pre.js queues the write-backs, one at a time). Under node there is none.
     // clang-format off
-    EM_ASM({ if (Module['astrowingPersist']) Module['astrowingPersist'](); });
+    EM_ASM({ if (Module['pagePersist']) Module['pagePersist'](); });
     // clang-format on
 #endif
 }

@@ -355,7 +355,7 @@ test('the game keeps clear of notches and rounded corners (safe-area insets)', a
 
 test('the save and the stored settings survive a reload, kept in the browser storage', async (g) => {
     await g.open('?scene=1');
-    await g.page.evaluate(() => Module.astrowingPersisted());
+    await g.page.evaluate(() => Module.pagePersisted());
     const first = await g.page.evaluate(() => {
         const st = Module.FS.stat('/data/save.dat');
         return { size: st.size, mtime: st.mtime.getTime(), bytes: Array.from(Module.FS.readFile('/data/save.dat')),
@@ -365,15 +365,15 @@ test('the save and the stored settings survive a reload, kept in the browser sto
     check((await g.report()).settings.MusicVolume === 0.75, 'a new save starts with music at 0.75');
 
     // A stored setting, written the way the game writes it.
-    const stored = await g.page.evaluate(() => Module.ccall('astrowing_store_setting', 'number',
+    const stored = await g.page.evaluate(() => Module.ccall('page_store_setting', 'number',
         ['string', 'number', 'number'], ['MusicVolume', 0.25, 1]));
     check(stored === 1, 'the setting could not be stored');
-    await g.page.evaluate(() => Module.astrowingPersisted());
+    await g.page.evaluate(() => Module.pagePersisted());
     // A file the game did not write reaches the storage when the page is hidden.
     await g.page.evaluate(() => {
         Module.FS.writeFile('/data/hidden-check.txt', 'kept');
         window.dispatchEvent(new Event('pagehide'));
-        return Module.astrowingPersisted();
+        return Module.pagePersisted();
     });
     const inStorage = await g.page.evaluate(() => new Promise((resolve, reject) => {
         const open = indexedDB.open('/data');
@@ -407,8 +407,8 @@ test('the best run survives a reload, kept in the browser storage', async (g) =>
     const best = '{\n "kills": 23,\n "score": 47,\n "seconds": {\n  "float": 55.25\n }\n}';
     await g.page.evaluate((text) => {
         Module.FS.writeFile('/data/best.json', text);
-        Module.astrowingPersist();
-        return Module.astrowingPersisted();
+        Module.pagePersist();
+        return Module.pagePersisted();
     }, best);
     await g.reload();
     const r = await g.report();
@@ -423,7 +423,7 @@ test('the best run survives a reload, kept in the browser storage', async (g) =>
 
 test('an address cannot reset the save or move the data folder', async (g) => {
     await g.open('?scene=1');
-    await g.page.evaluate(() => Module.astrowingPersisted());
+    await g.page.evaluate(() => Module.pagePersisted());
     const before = await g.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')));
     await g.open('?scene=1&reset-save&data-dir=/tmp/elsewhere');
     const after = await g.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')));
@@ -454,7 +454,7 @@ test('the game\'s error lines reach the page', async (g) => {
     // A data folder that cannot be written: storing a setting fails, and the game logs why.
     const stored = await g.page.evaluate(() => {
         Module.FS.chmod('/data', 0o555);
-        return Module.ccall('astrowing_store_setting', 'number', ['string', 'number', 'number'], ['Som', 0, 0]);
+        return Module.ccall('page_store_setting', 'number', ['string', 'number', 'number'], ['Som', 0, 0]);
     });
     check(stored === 0, 'storing a setting in a read-only folder should fail');
     // The change stays pending: the game's settings writer tries it again each second, and as
