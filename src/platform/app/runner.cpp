@@ -24,6 +24,7 @@
 
 #include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
+#include "platform/core/drawn_pose.h"
 #include "platform/core/engine.h"
 #include "platform/core/memory.h"
 #include "platform/core/template.h"
@@ -282,6 +283,7 @@ struct Session {
     Engine engine;
     InputStep inputStep;
     BusiestFrame busiest{engine};
+    DrawnMotionCount drawnMotion{engine};  // the report's count of the ship's drawn motion
     SettingsWriter settingsWriter{engine};
     Renderer renderer;
     std::unique_ptr<UiSystem> ui;
