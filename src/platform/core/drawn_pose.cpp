@@ -33,18 +33,19 @@ struct Rate {
 Rate rateOf(const Transform& t, const StepTrace& s, const Time& time) {
     Rate r;
     const int64_t step = time.stepTicks();
-    const bool seenThrough = s.ended == step;
+    const bool changedByLastStep = s.ended == step;
     const Vec3 at = t.localPosition();
     // Moved since the step, by code outside the steps: drawn where it is.
-    if (seenThrough && (std::fabs(at.x - s.to.x) > kSamePlace || std::fabs(at.y - s.to.y) > kSamePlace ||
-                        std::fabs(wrapDegrees(t.localRotation() - s.toRot)) > kSameAngle))
+    if (changedByLastStep &&
+        (std::fabs(at.x - s.to.x) > kSamePlace || std::fabs(at.y - s.to.y) > kSamePlace ||
+         std::fabs(wrapDegrees(t.localRotation() - s.toRot)) > kSameAngle))
         return r;
     if (s.aheadFrame != 0 && s.aheadFrame == time.frameCount()) {
         r.world = s.ahead;
         return r;
     }
-    // Made during the step, or moved under another parent: drawn where it is.
-    if (!seenThrough || s.began != step || s.parentAtStart != t.parent()) return r;
+    // Not changed by the step, made during it, or moved under another parent: drawn where it is.
+    if (!changedByLastStep || s.madeInStep || s.parentAtStart != t.parent()) return r;
     const Vec2 move = (s.to - s.from).xy();
     const float turn = wrapDegrees(s.toRot - s.fromRot);
     if (move.sqrLength() > kMostStepMove * kMostStepMove || std::fabs(turn) > kMostStepTurn) return r;
@@ -82,30 +83,38 @@ Pose drawnPose(const Transform& t, const Time& time, float since) {
 }
 
 DrawnMotionCount* liveCount = nullptr;
+// The transforms the running physics step has changed (none are freed during a step).
+std::vector<Transform*> changedInStep;
 
 }  // namespace
 
 // ---- DrawnPose ---------------------------------------------------------------------------
 
-void DrawnPose::stepBegins(const std::vector<std::unique_ptr<GameObject>>& objects, int64_t stepTicks) {
-    for (const auto& o : objects) {
-        Transform& t = o->transform();
-        StepTrace& s = t.trace_;
-        s.began = stepTicks;
-        s.parentAtStart = t.parent_;
-        s.from = t.localPosition_;
-        s.fromRot = t.localRotation_;
-    }
+void DrawnPose::stepBegins(int64_t stepTicks, uint64_t firstSerial) {
+    changedInStep.clear();  // left over only when a step was cut short by an error
+    StepTrace::step = stepTicks;
+    StepTrace::firstSerial = firstSerial;
 }
 
-void DrawnPose::stepEnded(const std::vector<std::unique_ptr<GameObject>>& objects, int64_t stepTicks) {
-    for (const auto& o : objects) {
-        Transform& t = o->transform();
-        StepTrace& s = t.trace_;
-        s.ended = stepTicks;
-        s.to = t.localPosition_;
-        s.toRot = t.localRotation_;
+void DrawnPose::stepEnded() {
+    for (Transform* t : changedInStep) {
+        StepTrace& s = t->trace_;
+        s.ended = StepTrace::step;
+        s.to = t->localPosition_;
+        s.toRot = t->localRotation_;
     }
+    changedInStep.clear();
+    StepTrace::step = -1;
+}
+
+void Transform::noteStepStart() {
+    StepTrace& s = trace_;
+    s.began = StepTrace::step;
+    s.madeInStep = owner_.serial_ >= StepTrace::firstSerial;
+    s.parentAtStart = parent_;
+    s.from = localPosition_;
+    s.fromRot = localRotation_;
+    changedInStep.push_back(this);
 }
 
 void DrawnPose::drawAhead(Transform& t, Vec2 velocity) {

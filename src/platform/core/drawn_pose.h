@@ -27,9 +27,11 @@
 namespace platform {
 
 struct DrawnPose {
-    // The engine, as each physics step begins (before any fixedUpdate) and after it ends.
-    static void stepBegins(const std::vector<std::unique_ptr<GameObject>>& objects, int64_t stepTicks);
-    static void stepEnded(const std::vector<std::unique_ptr<GameObject>>& objects, int64_t stepTicks);
+    // The engine, as each physics step begins (before any fixedUpdate; `firstSerial`: the serial
+    // the next object made will have) and after it ends. Only the transforms the step changes
+    // are noted.
+    static void stepBegins(int64_t stepTicks, uint64_t firstSerial);
+    static void stepEnded();
 
     // Where `t` is drawn this frame (world), and at what angle.
     static Vec3 position(const Transform& t);

@@ -24,11 +24,13 @@ class Transform {
 
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p) {
+        noteStepChange();
         localPosition_ = p;
         ++version_;
     }
     float localRotation() const { return localRotation_; }
     void setLocalRotation(float degrees) {
+        noteStepChange();
         localRotation_ = degrees;
         ++version_;
     }
@@ -72,6 +74,11 @@ class Transform {
   private:
     friend class Engine;
     friend struct DrawnPose;
+    // The first change in a physics step notes the pose the step found (drawn_pose.h).
+    void noteStepChange() {
+        if (StepTrace::step >= 0 && trace_.began != StepTrace::step) noteStepStart();
+    }
+    void noteStepStart();
     GameObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0.f;
