@@ -1,8 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -47,7 +44,7 @@ struct DrawnPose {
 // Counts, for the run report, how one object is drawn while it moves: the frames in which it is
 // drawn moving (and was the frame before), and those of them that drew it where the frame before
 // did ("held"), beside the same count for its plain transform position, which moves only on
-// physics steps. An engine service: create one after the physics world.
+// physics steps. An engine service (the runner makes one; the joystick names the ship).
 class DrawnMotionCount : public Subsystem {
   public:
     explicit DrawnMotionCount(Engine& engine);
