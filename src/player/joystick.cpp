@@ -3,6 +3,7 @@
 #include "achievements/achievements_control.h"
 #include "combat/effects.h"
 #include "platform/core/animation.h"
+#include "platform/core/drawn_pose.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 #include "state/game_manager.h"
@@ -44,6 +45,7 @@ platform::Routine Joystick::Player() {
     // By the end of the frame the ship's own first-frame steps have spawned its drones.
     co_await platform::waitEndOfFrame();
     player = engine().findWithTag(tag::kShip);
+    if (player) platform::DrawnMotionCount::watch(*player);
     auto take = [](const char* n, platform::Ref<platform::GameObject>& field) {
         if (platform::GameObject* o = engine().find(n)) field = o;
     };
@@ -119,6 +121,23 @@ void Joystick::update() {
     } else {
         touchStart = false;
     }
+    drawAlongNextStep();
+}
+
+void Joystick::drawAlongNextStep() {
+    // While game time is held no step comes: the ship is drawn as it was.
+    if (!player || engine().time().timeScale() == 0.f) return;
+    // The course the next physics step moves the ship on, as fixedUpdate will work it out: the
+    // ship (and its escorts) are drawn along it from this frame on, not from the step's.
+    Vec2 direction{};
+    if (touchStart)
+        direction = (pointB - pointA).clampedLength(1.f);
+    else if (Source from; !keySteering(direction, from))
+        direction = {};
+    const Vec2 velocity = direction * speed;
+    platform::DrawnPose::drawAhead(player->transform(), velocity);
+    for (auto* escort : {&droneE, &droneFollowE, &droneD, &droneFollowD, &heal})
+        if (*escort) platform::DrawnPose::drawAhead((*escort)->transform(), velocity);
 }
 
 void Joystick::fixedUpdate() {

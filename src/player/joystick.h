@@ -41,6 +41,8 @@ class Joystick : public platform::Behaviour {
     // The keys' or the pad's steering of this step (keys first), or nothing.
     bool keySteering(platform::Vec2& direction, Source& from) const;
     void fireSpecialByKey();
+    // Tells the drawing the course the next physics step takes (see platform/core/drawn_pose.h).
+    void drawAlongNextStep();
 
     platform::Ref<platform::Camera> CameraMain;
     float speed = 8.f;

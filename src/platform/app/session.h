@@ -10,6 +10,7 @@
 #include "platform/app/runner.h"
 #include "platform/app/settings_writer.h"
 #include "platform/audio/audio.h"
+#include "platform/core/drawn_pose.h"
 #include "platform/core/engine.h"
 #include "platform/core/memory.h"
 #include "platform/input/script.h"
@@ -37,6 +38,7 @@ struct Session {
     Engine engine;
     InputStep inputStep;
     BusiestFrame busiest{engine};
+    DrawnMotionCount drawnMotion{engine};  // the report's count of the ship's drawn motion
     SettingsWriter settingsWriter{engine};
     Renderer renderer;
     std::unique_ptr<UiSystem> ui;

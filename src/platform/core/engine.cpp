@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/drawn_pose.h"
 #include "platform/io/log.h"
 
 namespace platform {
@@ -594,10 +595,12 @@ void Engine::runPendingStarts() {
 
 void Engine::fixedStep() {
     time_.inFixedStep_ = true;
+    DrawnPose::stepBegins(time_.fixedTicks_, nextSerial_);
     runPendingStarts();
     phase_ = "physics step";
     forEachBehaviour([&](Behaviour& b) { guard(&b, "fixedUpdate", [&] { b.fixedUpdate(); }); });
     for (Subsystem* s : subsystems_) s->fixedStep(time_.fixedDeltaTime());
+    DrawnPose::stepEnded();
     time_.inFixedStep_ = false;
 }
 
@@ -610,7 +613,9 @@ void Engine::removeSubsystem(Subsystem* s) {
 //   2. before-the-first-frame steps of behaviours that have not started yet
 //   3. physics steps until the physics clock has caught up with game time; in each step:
 //      pending starts, every behaviour's fixedUpdate, then the physics world steps and
-//      delivers the contacts it found (triggers and collisions)
+//      delivers the contacts it found (triggers and collisions); the poses of the transforms
+//      the step changes are noted, for drawing between steps (drawn_pose.h: no hook runs
+//      there and nothing the game reads changes)
 //   4. input
 //   5. frame steps (update), after pending starts
 //   6. timed routines waiting for a frame or for game time, then repeating calls

@@ -40,6 +40,8 @@ class Time {
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0.f ? 0.f : s; }
     uint64_t frameCount() const { return frame_; }
+    // Game time of the last physics step, in ticks (the frame clock is at most a step ahead).
+    int64_t stepTicks() const { return fixedTicks_; }
     bool inFixedStep() const { return inFixedStep_; }
 
   private:

@@ -60,6 +60,7 @@ void Transform::setParent(GameObject* newParent, bool keepWorld) {
     float worldRot = rotation();
     Vec3 worldScale = lossyScale();
     bool wasActive = owner_.activeInHierarchy();
+    noteStepChange();
     if (parent_) {
         auto& sibs = parent_->transform().children_;
         sibs.erase(std::remove(sibs.begin(), sibs.end(), &owner_), sibs.end());

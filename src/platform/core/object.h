@@ -5,6 +5,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/step_trace.h"
 
 namespace platform {
 
@@ -23,11 +24,13 @@ class Transform {
 
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p) {
+        noteStepChange();
         localPosition_ = p;
         ++version_;
     }
     float localRotation() const { return localRotation_; }
     void setLocalRotation(float degrees) {
+        noteStepChange();
         localRotation_ = degrees;
         ++version_;
     }
@@ -65,9 +68,17 @@ class Transform {
 
     // Bumped on every change of this transform (not of its parents).
     uint64_t version() const { return version_; }
+    // What the last physics steps did to this transform (for drawing between them).
+    const StepTrace& stepTrace() const { return trace_; }
 
   private:
     friend class Engine;
+    friend struct DrawnPose;
+    // The first change in a physics step notes the pose the step found (drawn_pose.h).
+    void noteStepChange() {
+        if (StepTrace::step >= 0 && trace_.began != StepTrace::step) noteStepStart();
+    }
+    void noteStepStart();
     GameObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0.f;
@@ -75,6 +86,7 @@ class Transform {
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     uint64_t version_ = 0;
+    StepTrace trace_;  // for drawing between physics steps (drawn_pose.h)
 };
 
 // Something attached to a scene object. Lifecycle hooks run inside the engine's error guard.

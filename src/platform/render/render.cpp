@@ -14,6 +14,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/core/drawn_pose.h"
 #include "platform/input/input.h"
 #include "platform/io/log.h"
 
@@ -590,7 +591,8 @@ void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
         return std::fabs(v - r) < 1e-3f ? r : v;
     };
     w = snap(w), h = snap(h);
-    SDL_FPoint centre = toPixels(camera, t.position().xy(), *this);
+    // Between physics steps moving things are drawn along their motion (drawn_pose.h).
+    SDL_FPoint centre = toPixels(camera, DrawnPose::position(t).xy(), *this);
     SDL_FRect dst{centre.x - w * .5f, centre.y - h * .5f, w, h};
     int flip = SDL_FLIP_NONE;
     if (flipX != (s.x < 0.f)) flip |= SDL_FLIP_HORIZONTAL;
@@ -599,7 +601,7 @@ void SpriteRenderer::render(SDL_Renderer* target, const Camera& camera) const {
         SDL_SetTextureAlphaMod(tex, channel(color.a)) != 0)
         sdlFailed("tinting \"" + sprite.key + "\"");
     // SDL turns clockwise on its y-down surface; the world's angles turn counter-clockwise.
-    if (SDL_RenderCopyExF(target, tex, nullptr, &dst, -static_cast<double>(t.rotation()), nullptr,
+    if (SDL_RenderCopyExF(target, tex, nullptr, &dst, -static_cast<double>(DrawnPose::rotation(t)), nullptr,
                           static_cast<SDL_RendererFlip>(flip)) != 0)
         sdlFailed("SDL_RenderCopyExF");
 }
