@@ -500,16 +500,23 @@ constexpr float kLoopKnee = 0.7f;
 
 class LoopPlan {
   public:
-    // One bar of a part: where it starts and its samples (one of the part's distinct renders).
-    struct Bar {
+    // A note of a bar: where it starts in the bar and its samples (one of the part's distinct notes).
+    struct Hit {
         std::size_t at = 0;
         const Mono* samples = nullptr;
     };
+    // One bar of a part: where it starts, how long it sounds, and its notes in the order they sum.
+    struct Bar {
+        std::size_t at = 0;
+        std::size_t length = 0;
+        const std::vector<Hit>* hits = nullptr;
+    };
     // One part of the song as it is mixed.
     struct Voice {
-        float left = 0.f, right = 0.f;         // the bars' gains on each side
-        std::vector<Bar> bars;                 // in bar order, as they are summed
-        std::map<PatternKey, Mono> rendered;   // each distinct bar, rendered once
+        float left = 0.f, right = 0.f;                  // the bars' gains on each side
+        std::vector<Bar> bars;                          // in bar order, as they are summed
+        std::map<std::tuple<int, int, float>, Mono> notes;  // each distinct note, rendered once
+        std::map<PatternKey, std::vector<Hit>> patterns;    // each distinct bar's notes
         bool echoed = false;
         double echoSeconds = 0.0;
         float echoFeedback = 0.f, echoMix = 0.f;
@@ -517,7 +524,7 @@ class LoopPlan {
         std::size_t echoFrames = 0;             // the echo runs over this many frames from the start
         std::size_t end() const {
             std::size_t e = echoFrames;
-            for (const Bar& b : bars) e = std::max(e, b.at + b.samples->size());
+            for (const Bar& b : bars) e = std::max(e, b.at + b.length);
             return e;
         }
     };
@@ -535,6 +542,7 @@ struct LoopCursor::State {
     std::size_t position = 0;
     std::vector<std::optional<Echo>> echoes;  // by voice, fresh at each pass
     Mono dry;                                 // one slice of an echoed part
+    Mono bar;                                 // one slice of one bar, summed from its notes
     std::vector<float> left, right;           // one slice, for 16-bit reads
 };
 
@@ -557,25 +565,31 @@ void rawInto(const LoopPlan& plan, LoopCursor::State& st, std::size_t a, std::si
     std::fill(r, r + n, 0.f);
     for (std::size_t k = 0; k < plan.voices.size(); ++k) {
         const LoopPlan::Voice& v = plan.voices[k];
+        const bool echoing = v.echoed && a < v.echoFrames;
+        const std::size_t m = echoing ? std::min(n, v.echoFrames - a) : 0;
+        if (echoing) st.dry.assign(m, 0.f);
         for (const LoopPlan::Bar& bar : v.bars) {
-            const std::size_t from = std::max(a, bar.at), to = std::min(a + n, bar.at + bar.samples->size());
-            const float* __restrict s = bar.samples->data() + (from - bar.at);
+            const std::size_t from = std::max(a, bar.at), to = std::min(a + n, bar.at + bar.length);
+            if (from >= to) continue;
+            // The bar's samples over [from, to), its notes summed in their order as the whole bar sums them.
+            st.bar.assign(to - from, 0.f);
+            float* __restrict b = st.bar.data();
+            for (const LoopPlan::Hit& hit : *bar.hits) {
+                const std::size_t start = bar.at + hit.at;
+                const std::size_t f = std::max(from, start), t = std::min(to, start + hit.samples->size());
+                const float* __restrict s = hit.samples->data() + (f - start);
+                for (std::size_t i = 0; f + i < t; ++i) b[f - from + i] += 1.f * s[i];
+            }
             float* __restrict dl = l + (from - a);
             float* __restrict dr = r + (from - a);
-            for (std::size_t i = 0; from + i < to; ++i) {
-                dl[i] += v.left * s[i];
-                dr[i] += v.right * s[i];
+            for (std::size_t i = 0; i < to - from; ++i) {
+                dl[i] += v.left * b[i];
+                dr[i] += v.right * b[i];
             }
-        }
-        if (!v.echoed || a >= v.echoFrames) continue;
-        const std::size_t m = std::min(n, v.echoFrames - a);
-        st.dry.assign(m, 0.f);
-        for (const LoopPlan::Bar& bar : v.bars) {
-            const std::size_t from = std::max(a, bar.at), to = std::min(a + m, bar.at + bar.samples->size());
-            const float* __restrict s = bar.samples->data() + (from - bar.at);
             float* __restrict d = st.dry.data() + (from - a);
-            for (std::size_t i = 0; from + i < to; ++i) d[i] += 1.f * s[i];
+            for (std::size_t i = 0; from + i < std::min(to, a + m); ++i) d[i] += 1.f * b[i];
         }
+        if (!echoing) continue;
         st.echoes[k]->wetInPlace(st.dry.data(), m);
         const float* __restrict w = st.dry.data();
         for (std::size_t i = 0; i < m; ++i) {
@@ -688,35 +702,38 @@ RenderTask renderSteps(LoopRender::State& st) {
             std::tie(voice.echoLeft, voice.echoRight) = panGains(part.gain, part.echoPan);
             voice.echoFrames = loopFrames + framesFor(std::min(echo.tailSeconds(), song.seconds()), sampleRate);
         }
-        // Patterns repeat and so do notes: each distinct note and each distinct bar is rendered once.
-        std::map<std::tuple<int, int, float>, Mono> notes;
+        // Patterns repeat and so do notes: each distinct note is rendered once, and each distinct
+        // bar is kept as its list of notes.
         for (int bar = 0; bar < song.bars; ++bar) {
             const int index = bar < static_cast<int>(part.order.size()) ? part.order[bar] : -1;
             if (index < 0 || index >= static_cast<int>(part.patterns.size())) continue;
             const Pattern& pattern = part.patterns[index];
             PatternKey key = keyOf(pattern);
-            auto found = voice.rendered.find(key);
-            if (found == voice.rendered.end()) {
-                Mono rendered;
-                rendered.reserve(framesFor((pattern.steps + 16) * stepSec + 4.0, sampleRate));
+            auto found = voice.patterns.find(key);
+            if (found == voice.patterns.end()) {
+                std::vector<LoopPlan::Hit> hits;
                 for (const SeqNote& n : pattern.notes) {
                     const auto noteKey = std::make_tuple(n.midi, n.length, n.velocity);
-                    auto it = notes.find(noteKey);
-                    if (it == notes.end()) {
+                    auto it = voice.notes.find(noteKey);
+                    if (it == voice.notes.end()) {
                         NoteParams params{n.midi, midiToHz(n.midi), n.length * stepSec, n.velocity,
                                           sampleRate};
-                        it = notes.emplace(noteKey, part.instrument(params)).first;
+                        Mono note = part.instrument(params);
+                        // Silence at the end adds nothing to any sum: it is not kept.
+                        while (!note.empty() && note.back() == 0.f) note.pop_back();
+                        note.shrink_to_fit();
+                        it = voice.notes.emplace(noteKey, std::move(note)).first;
                         co_yield 0;
                     }
-                    mixInto(rendered, it->second, framesFor(n.step * stepSec, sampleRate), 1.f);
+                    hits.push_back({framesFor(n.step * stepSec, sampleRate), &it->second});
                 }
-                rendered.shrink_to_fit();
-                found = voice.rendered.emplace(std::move(key), std::move(rendered)).first;
+                found = voice.patterns.emplace(std::move(key), std::move(hits)).first;
             }
+            std::size_t length = 0;
+            for (const LoopPlan::Hit& hit : found->second) length = std::max(length, hit.at + hit.samples->size());
             const std::size_t at =
                 framesFor(static_cast<double>(bar) * song.stepsPerBar * stepSec, sampleRate);
-            voice.bars.push_back({at, &found->second});
-            co_yield 0;
+            voice.bars.push_back({at, length, &found->second});
         }
         // The echo runs over every bar to its end, and on for its repeats past the loop's end.
         if (voice.echoed) voice.echoFrames = voice.end();
@@ -899,7 +916,8 @@ std::size_t loopPlanBytes(const LoopPlan& plan) {
     std::size_t bytes = sizeof(plan) + plan.overhang.frames() * 2 * sizeof(float) + plan.gains.size() * sizeof(float);
     for (const LoopPlan::Voice& v : plan.voices) {
         bytes += sizeof(v) + v.bars.size() * sizeof(LoopPlan::Bar);
-        for (const auto& [key, mono] : v.rendered) bytes += mono.capacity() * sizeof(float) + key.size() * 16;
+        for (const auto& [key, mono] : v.notes) bytes += mono.capacity() * sizeof(float);
+        for (const auto& [key, hits] : v.patterns) bytes += hits.capacity() * sizeof(LoopPlan::Hit) + key.size() * 16;
     }
     return bytes;
 }
