@@ -53,12 +53,28 @@ std::shared_ptr<MusicTracks> MusicTracks::game() {
     return tracks;
 }
 
+// A track's clip from its plan: its samples are made from the plan as they are read, never held whole.
+std::shared_ptr<platform::AudioClip> MusicTracks::streamed(size_t index, std::shared_ptr<const platform::LoopPlan> plan) {
+    const double seconds =
+        static_cast<double>(platform::loopFrames(*plan)) / static_cast<double>(platform::loopSampleRate(*plan));
+    return platform::AudioClip::fromStream(tracks_[index].name, seconds, [plan = std::move(plan)] {
+        return std::make_unique<platform::LoopCursor>(plan);
+    });
+}
+
 void MusicTracks::makeNow(size_t index) {
     // Made outside the lock, so that the game thread can still ask what is ready.
     std::shared_ptr<platform::AudioClip> clip;
     std::string failure;
     try {
-        clip = platform::AudioClip::fromPcm(tracks_[index].name, tracks_[index].make());
+        if (tracks_[index].render) {
+            platform::LoopRender render = tracks_[index].render();
+            while (!render.step()) {
+            }
+            clip = streamed(index, render.takePlan());
+        } else {
+            clip = platform::AudioClip::fromPcm(tracks_[index].name, tracks_[index].make());
+        }
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -83,7 +99,7 @@ void MusicTracks::makeSlice(size_t index) {
         do done = slicing_->step();
         while (!done && Clock::now() < until);
         if (!done) return;
-        clip = platform::AudioClip::fromPcm(tracks_[index].name, slicing_->takePcm());
+        clip = streamed(index, slicing_->takePlan());
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -94,6 +110,10 @@ void MusicTracks::makeSlice(size_t index) {
 void MusicTracks::store(size_t index, std::shared_ptr<platform::AudioClip> clip, const std::string& failure) {
     {
         std::lock_guard lock(mutex_);
+        // One streamed track's plan is held at a time: the others' live on only while they play.
+        if (clip && clip->stream)
+            for (size_t i = 0; i < clips_.size(); ++i)
+                if (i != index && clips_[i] && clips_[i]->stream) clips_[i].reset();
         clips_[index] = std::move(clip);
         failures_[index] = failure;
         if (!clips_[index] && failure.empty()) failures_[index] = "no samples";
@@ -103,15 +123,16 @@ void MusicTracks::store(size_t index, std::shared_ptr<platform::AudioClip> clip,
 
 void MusicTracks::work() {
     for (;;) {
-        size_t next = tracks_.size();
+        size_t next = 0;
         {
             std::unique_lock lock(mutex_);
-            auto pending = [&](size_t i) { return !clips_[i] && failures_[i].empty(); };
+            auto pending = [&] {
+                return wanted_ >= 0 && !clips_[static_cast<size_t>(wanted_)] &&
+                       failures_[static_cast<size_t>(wanted_)].empty();
+            };
+            changed_.wait(lock, [&] { return stopping_ || pending(); });
             if (stopping_) return;
-            if (wanted_ >= 0 && pending(static_cast<size_t>(wanted_))) next = static_cast<size_t>(wanted_);
-            for (size_t i = 0; next == tracks_.size() && i < tracks_.size(); ++i)
-                if (pending(i)) next = i;
-            if (next == tracks_.size()) return;  // every track is made
+            next = static_cast<size_t>(wanted_);
         }
         makeNow(next);
     }
@@ -150,6 +171,7 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
         if (!clips_[i] && failures_[i].empty()) return nullptr;
     } else {
         wanted_ = index;
+        changed_.notify_all();
         if (!wait) return nullptr;
         changed_.wait(lock, [&] { return clips_[i] || !failures_[i].empty(); });
     }

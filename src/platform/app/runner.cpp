@@ -241,7 +241,7 @@ struct Session {
             memorySampler = std::make_unique<MemorySampler>(engine, options.memoryEvery);
         audio = std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer,
                                               &engine);
-        if (!options.mixOut.empty()) audio->startOfflineMix();
+        if (!options.mixOut.empty()) audio->startOfflineMix(options.mixOut);
         Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
                                                     parseAdOutcome(options.ads).value_or(AdOutcome::Finish)));
         if (options.network == "on")
@@ -398,20 +398,8 @@ struct Session {
 #endif
     }
 
-    // The offline mix, little-endian as the disk audio driver writes it.
-    bool writeMix() {
-        const std::vector<int16_t>& mix = audio->offlineMix();
-        std::string bytes;
-        bytes.reserve(mix.size() * 2);
-        for (int16_t s : mix) {
-            const auto u = static_cast<uint16_t>(s);
-            bytes.push_back(static_cast<char>(u & 0xff));
-            bytes.push_back(static_cast<char>(u >> 8));
-        }
-        std::ofstream out(options.mixOut, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out);
-    }
+    // The offline mix, written as it was made: the rest, and the file closed.
+    bool writeMix() { return audio->finishOfflineMix(); }
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
     int finish() {
