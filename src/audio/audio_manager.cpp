@@ -111,8 +111,9 @@ void AudioManager::startMusic() {
     // same frame on every run.
     platform::AudioDevice& device = platform::AudioDevice::get();
     const bool silent = !device.playsSamples();
-    // Before sound can be heard at all (a phone's browser before the first touch) nothing is made.
-    if (!silent && !platform::AudioDevice::heardYet()) return;
+    // Before sound can be heard at all (a phone's browser before the first touch) nothing is made,
+    // nor while the output is still opening: one that does not open plays nothing.
+    if (!silent && (!platform::AudioDevice::heardYet() || device.opening())) return;
     std::shared_ptr<platform::AudioClip> track =
         silent ? musics->silentClip(pendingTrack_) : musics->get(pendingTrack_, device.mixesOffline());
     if (!track) return;  // still being made: it starts in a later frame
