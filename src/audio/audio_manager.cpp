@@ -105,6 +105,8 @@ void AudioManager::update() {
 
 void AudioManager::startMusic() {
     if (stored().getInt(setting::kSom) != 1 || musicasBG->isPlaying()) return;
+    // A streamed track that has played out lets go of what makes its samples before the next is made.
+    if (musicasBG->clip && musicasBG->clip->stream) musicasBG->clip = nullptr;
     if (pendingTrack_ < 0) pendingTrack_ = GetRandom();
     // Where nothing is heard only the track's length counts: no samples are made, and a run
     // repeats frame for frame. Mixed offline, the track is waited for, so that it starts in the

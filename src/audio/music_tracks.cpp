@@ -110,10 +110,6 @@ void MusicTracks::makeSlice(size_t index) {
 void MusicTracks::store(size_t index, std::shared_ptr<platform::AudioClip> clip, const std::string& failure) {
     {
         std::lock_guard lock(mutex_);
-        // One streamed track's plan is held at a time: the others' live on only while they play.
-        if (clip && clip->stream)
-            for (size_t i = 0; i < clips_.size(); ++i)
-                if (i != index && clips_[i] && clips_[i]->stream) clips_[i].reset();
         clips_[index] = std::move(clip);
         failures_[index] = failure;
         if (!clips_[index] && failure.empty()) failures_[index] = "no samples";
@@ -151,6 +147,11 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
         throw std::runtime_error("music track \"" + tracks_[i].name +
                                  "\" could not be made: " + failures_[i]);
     if (clips_[i]) return clips_[i];
+    // One track's plan is held at a time: asking for another lets the others go (they live on
+    // only while something still plays them), before the new one is made.
+    if (tracks_[i].render)
+        for (size_t j = 0; j < clips_.size(); ++j)
+            if (j != i && clips_[j] && clips_[j]->stream) clips_[j].reset();
     startWorker();  // from the first request on, the tracks are made in the background
     if (!threaded_) {
         lock.unlock();

@@ -520,8 +520,18 @@ void AudioDevice::stopAllOf(uint64_t source) {
 
 bool AudioDevice::voicePlaying(uint64_t voice) {
     finishOpening();
-    for (const Voice& v : voices_)
-        if (v.id == voice) return playing(v);
+    for (auto it = voices_.begin(); it != voices_.end(); ++it) {
+        if (it->id != voice) continue;
+        if (playing(*it)) return true;
+        if (it->clip->stream) {
+            // A streamed clip that has played out lets go of what makes its samples at once (its
+            // last samples mixed first), not at the next start.
+            catchUp();
+            if (feedVoice_ == voice) stopFeed();
+            voices_.erase(it);
+        }
+        return false;
+    }
     return false;
 }
 
