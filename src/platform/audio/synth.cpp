@@ -500,10 +500,17 @@ constexpr float kLoopKnee = 0.7f;
 
 class LoopPlan {
   public:
+    // A distinct note as it is kept: 16-bit steps of its own peak (half the room of floats, and
+    // 96 dB under the note itself), the silence at its end left out.
+    struct Note {
+        float step = 0.f;
+        std::vector<int16_t> samples;
+        std::size_t size() const { return samples.size(); }
+    };
     // A note of a bar: where it starts in the bar and its samples (one of the part's distinct notes).
     struct Hit {
         std::size_t at = 0;
-        const Mono* samples = nullptr;
+        const Note* samples = nullptr;
     };
     // One bar of a part: where it starts, how long it sounds, and its notes in the order they sum.
     struct Bar {
@@ -515,7 +522,7 @@ class LoopPlan {
     struct Voice {
         float left = 0.f, right = 0.f;                  // the bars' gains on each side
         std::vector<Bar> bars;                          // in bar order, as they are summed
-        std::map<std::tuple<int, int, float>, Mono> notes;  // each distinct note, rendered once
+        std::map<std::tuple<int, int, float>, Note> notes;  // each distinct note, rendered once
         std::map<PatternKey, std::vector<Hit>> patterns;    // each distinct bar's notes
         bool echoed = false;
         double echoSeconds = 0.0;
@@ -577,8 +584,9 @@ void rawInto(const LoopPlan& plan, LoopCursor::State& st, std::size_t a, std::si
             for (const LoopPlan::Hit& hit : *bar.hits) {
                 const std::size_t start = bar.at + hit.at;
                 const std::size_t f = std::max(from, start), t = std::min(to, start + hit.samples->size());
-                const float* __restrict s = hit.samples->data() + (f - start);
-                for (std::size_t i = 0; f + i < t; ++i) b[f - from + i] += 1.f * s[i];
+                const int16_t* __restrict s = hit.samples->samples.data() + (f - start);
+                const float step = hit.samples->step;
+                for (std::size_t i = 0; f + i < t; ++i) b[f - from + i] += step * static_cast<float>(s[i]);
             }
             float* __restrict dl = l + (from - a);
             float* __restrict dr = r + (from - a);
@@ -647,6 +655,20 @@ void finished(const LoopPlan& plan, std::size_t a, std::size_t n, float* l, floa
         l[i - a] *= g;
         r[i - a] *= g;
     }
+}
+
+// A rendered note as the plan keeps it.
+LoopPlan::Note keptNote(const Mono& rendered) {
+    LoopPlan::Note note;
+    std::size_t end = rendered.size();
+    const float top = peak(rendered);
+    // What rounds to nothing at the end adds nothing: it is not kept.
+    note.step = top > 0.f ? top / 32767.f : 1.f;
+    while (end > 0 && std::lround(rendered[end - 1] / note.step) == 0) --end;
+    note.samples.resize(end);
+    for (std::size_t i = 0; i < end; ++i)
+        note.samples[i] = static_cast<int16_t>(std::lround(rendered[i] / note.step));
+    return note;
 }
 
 // The coroutine behind LoopRender: suspends after every piece of work.
@@ -718,11 +740,7 @@ RenderTask renderSteps(LoopRender::State& st) {
                     if (it == voice.notes.end()) {
                         NoteParams params{n.midi, midiToHz(n.midi), n.length * stepSec, n.velocity,
                                           sampleRate};
-                        Mono note = part.instrument(params);
-                        // Silence at the end adds nothing to any sum: it is not kept.
-                        while (!note.empty() && note.back() == 0.f) note.pop_back();
-                        note.shrink_to_fit();
-                        it = voice.notes.emplace(noteKey, std::move(note)).first;
+                        it = voice.notes.emplace(noteKey, keptNote(part.instrument(params))).first;
                         co_yield 0;
                     }
                     hits.push_back({framesFor(n.step * stepSec, sampleRate), &it->second});
@@ -916,7 +934,7 @@ std::size_t loopPlanBytes(const LoopPlan& plan) {
     std::size_t bytes = sizeof(plan) + plan.overhang.frames() * 2 * sizeof(float) + plan.gains.size() * sizeof(float);
     for (const LoopPlan::Voice& v : plan.voices) {
         bytes += sizeof(v) + v.bars.size() * sizeof(LoopPlan::Bar);
-        for (const auto& [key, mono] : v.notes) bytes += mono.capacity() * sizeof(float);
+        for (const auto& [key, note] : v.notes) bytes += note.samples.capacity() * sizeof(int16_t);
         for (const auto& [key, hits] : v.patterns) bytes += hits.capacity() * sizeof(LoopPlan::Hit) + key.size() * 16;
     }
     return bytes;
