@@ -420,17 +420,26 @@ TEST(MusicFeedTest, TheHookCopiesWhatIsMadeAndCountsWhatIsNot) {
     EXPECT_TRUE(feed.finished());
 }
 
-// Its own thread keeps the ring filled, and an output at another rate gets the clip converted.
+// Its own thread keeps the ring filled (where there are threads: the browser build's is filled by
+// the game once a frame), and an output at another rate gets the clip converted.
 TEST(MusicFeedTest, AThreadKeepsTheRingFilledAndAnotherRateIsConverted) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    constexpr bool kThreads = false;
+#else
+    constexpr bool kThreads = true;
+#endif
     MusicFeed feed(std::make_unique<CountingReader>(), 0, kDefaultSampleRate, 2, 48000, 128, /*threaded=*/true);
-    EXPECT_TRUE(feed.threaded());
+    EXPECT_EQ(feed.threaded(), kThreads);
     std::vector<int16_t> out(2 * 4800);
     uint64_t taken = 0;
     for (int i = 0; i < 25; ++i) {  // half a second of output, taken as a sound card would
         std::fill(out.begin(), out.end(), 0);
         feed.mixInto(out.data(), 4800);
         taken += 4800;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (kThreads)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        else
+            feed.fill();
     }
     EXPECT_EQ(feed.played(), taken);
     EXPECT_EQ(feed.shortfalls(), 0u);
