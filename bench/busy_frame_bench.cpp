@@ -6,15 +6,21 @@
 //   - logic and physics: whole frames of the game scene, without drawing;
 //   - drawing the world to an offscreen 450 x 800 surface with SDL's software renderer, beside a
 //     bare SDL2 loop drawing the same pictures at the same places, sizes, rotations and tints;
-//   - for the record, drawing the whole frame with the interface over it.
+//   - for the record, drawing the whole frame with the interface over it;
+//   - the same fight in the middle of a volley of kills (explosions, each a blast with its shards
+//     and sparks, and the sparks of shots landing), and with the laser beam firing: each drawn by
+//     the engine and by the bare loop in the same run, alternating frame by frame, with the
+//     engine's time a frame, the floor's and their ratio as counters (engine_us, floor_us, x_floor).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,6 +43,7 @@
 #include "scenes/templates.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -80,7 +87,8 @@ struct BusyScene {
     int fightObjects = 0;
     std::vector<SDL_Texture*> floorTextures;  // made by the bare loop
 
-    BusyScene() {
+    // `then` adds to the fight before its first frame (more of it, or what the ship does).
+    explicit BusyScene(const std::function<void(BusyScene&)>& then = {}) {
         log::setEcho(false);
         dataDir = benchFolder("busy-frame");
         Screen::setSize(450, 800);
@@ -124,6 +132,7 @@ struct BusyScene {
                 ++fightObjects;
             }
         }
+        if (then) then(*this);
         frames(1);
     }
     ~BusyScene() {
@@ -273,24 +282,89 @@ void BM_BusyFrameDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyFrameDrawing)->Unit(benchmark::kMicrosecond);
 
+// The bare loop's frame: the copies, as a bare SDL2 program draws them.
+void bareFrame(BusyScene& scene, const std::vector<Copy>& copies) {
+    SDL_SetRenderDrawColor(scene.sdl, 0, 0, 0, 255);
+    SDL_RenderClear(scene.sdl);
+    SDL_SetRenderDrawBlendMode(scene.sdl, SDL_BLENDMODE_BLEND);
+    for (const Copy& c : copies) {
+        SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(c.texture, c.tint.a);
+        SDL_RenderCopyExF(scene.sdl, c.texture, nullptr, &c.dst, c.angle, nullptr, c.flip);
+    }
+    SDL_RenderPresent(scene.sdl);
+}
+
 void BM_BusyFrameBareSdlDrawing(benchmark::State& state) {
     BusyScene scene;
     scene.renderer.renderFrame();  // the same textures, uploaded
     std::vector<Copy> copies = worldCopies(scene);
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(scene.sdl, 0, 0, 0, 255);
-        SDL_RenderClear(scene.sdl);
-        SDL_SetRenderDrawBlendMode(scene.sdl, SDL_BLENDMODE_BLEND);
-        for (const Copy& c : copies) {
-            SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
-            SDL_SetTextureAlphaMod(c.texture, c.tint.a);
-            SDL_RenderCopyExF(scene.sdl, c.texture, nullptr, &c.dst, c.angle, nullptr, c.flip);
-        }
-        SDL_RenderPresent(scene.sdl);
-    }
+    for (auto _ : state) bareFrame(scene, copies);
     state.counters["sprites"] = static_cast<double>(copies.size());
 }
 BENCHMARK(BM_BusyFrameBareSdlDrawing)->Unit(benchmark::kMicrosecond);
+
+// The engine's drawing of `scene` and the bare loop's drawing of the same copies, one after the
+// other in every iteration, each timed apart: the counters give both and their ratio. To look at
+// the frame measured: ASTROWING_FIGHT_FRAME_PNG=PREFIX writes PREFIX-`name`.png.
+void drawBesideTheFloor(benchmark::State& state, BusyScene& scene, const std::string& name) {
+    using Clock = std::chrono::steady_clock;
+    scene.renderer.renderFrame();  // the textures uploaded for both
+    if (const char* prefix = std::getenv("ASTROWING_FIGHT_FRAME_PNG"))
+        scene.renderer.captureNow(std::string(prefix) + "-" + name + ".png");
+    const std::vector<Copy> copies = worldCopies(scene);
+    Clock::duration engineTime{}, floorTime{};
+    const uint64_t before = allocationCount();
+    uint64_t floorAllocations = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        scene.renderer.renderFrame();
+        const auto t1 = Clock::now();
+        const uint64_t counted = allocationCount();
+        bareFrame(scene, copies);
+        floorAllocations += allocationCount() - counted;
+        engineTime += t1 - t0;
+        floorTime += Clock::now() - t1;
+    }
+    const auto us = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["sprites"] = static_cast<double>(copies.size());
+    state.counters["engine_us"] = us(engineTime);
+    state.counters["floor_us"] = us(floorTime);
+    state.counters["x_floor"] = us(engineTime) / us(floorTime);
+    state.counters["allocs/frame"] = static_cast<double>(allocationCount() - before - floorAllocations) /
+                                     static_cast<double>(state.iterations());
+}
+
+// A volley of kills over the busiest fight: eight blasts of the game's usual sizes at seeded places,
+// a sixth of a second into their fire (the shards and sparks flying out), and the sparks of eight
+// shots landing.
+void BM_ExplosionsFrameDrawing(benchmark::State& state) {
+    BusyScene scene([](BusyScene& s) {
+        const aw::CombatTemplates& c = aw::combatTemplates();
+        Random r(13);
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 at{r.floatRange(-4.5f, 4.5f), r.floatRange(-2.f, 9.f), 0.f};
+            GameObject& boom = s.engine.spawn(c.explosion, at, r.floatRange(0.f, 360.f));
+            const float scale = r.floatRange(0.8f, 1.6f);
+            boom.transform().setLocalScale({scale, scale, 1.f});
+            s.engine.spawn(c.spark, {r.floatRange(-4.5f, 4.5f), r.floatRange(-2.f, 9.f), 0.f}, 0.f);
+        }
+    });
+    scene.frames(9);
+    drawBesideTheFloor(state, scene, "explosions");
+}
+BENCHMARK(BM_ExplosionsFrameDrawing)->Unit(benchmark::kMicrosecond);
+
+// The busiest fight with the ship's laser beam firing through it.
+void BM_LaserFrameDrawing(benchmark::State& state) {
+    BusyScene scene([](BusyScene&) { aw::UIManager::instance->Special(); });
+    scene.frames(3);  // the beam's pieces spawned and laid out
+    drawBesideTheFloor(state, scene, "laser");
+    state.counters["laser"] = aw::UIManager::instance->laser ? 1 : 0;
+}
+BENCHMARK(BM_LaserFrameDrawing)->Unit(benchmark::kMicrosecond);
 
 void BM_BusyFrameDrawingWithInterface(benchmark::State& state) {
     BusyScene scene;

@@ -105,14 +105,17 @@ void AudioManager::update() {
 
 void AudioManager::startMusic() {
     if (stored().getInt(setting::kSom) != 1 || musicasBG->isPlaying()) return;
+    // A streamed track that has played out lets go of what makes its samples before the next is made.
+    if (musicasBG->clip && musicasBG->clip->stream) musicasBG->clip = nullptr;
     if (pendingTrack_ < 0) pendingTrack_ = GetRandom();
     // Where nothing is heard only the track's length counts: no samples are made, and a run
     // repeats frame for frame. Mixed offline, the track is waited for, so that it starts in the
     // same frame on every run.
     platform::AudioDevice& device = platform::AudioDevice::get();
     const bool silent = !device.playsSamples();
-    // Before sound can be heard at all (a phone's browser before the first touch) nothing is made.
-    if (!silent && !platform::AudioDevice::heardYet()) return;
+    // Before sound can be heard at all (a phone's browser before the first touch) nothing is made,
+    // nor while the output is still opening: one that does not open plays nothing.
+    if (!silent && (!platform::AudioDevice::heardYet() || device.opening())) return;
     std::shared_ptr<platform::AudioClip> track =
         silent ? musics->silentClip(pendingTrack_) : musics->get(pendingTrack_, device.mixesOffline());
     if (!track) return;  // still being made: it starts in a later frame

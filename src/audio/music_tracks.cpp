@@ -53,12 +53,28 @@ std::shared_ptr<MusicTracks> MusicTracks::game() {
     return tracks;
 }
 
+// A track's clip from its plan: its samples are made from the plan as they are read, never held whole.
+std::shared_ptr<platform::AudioClip> MusicTracks::streamed(size_t index, std::shared_ptr<const platform::LoopPlan> plan) {
+    const double seconds =
+        static_cast<double>(platform::loopFrames(*plan)) / static_cast<double>(platform::loopSampleRate(*plan));
+    return platform::AudioClip::fromStream(tracks_[index].name, seconds, [plan = std::move(plan)] {
+        return std::make_unique<platform::LoopCursor>(plan);
+    });
+}
+
 void MusicTracks::makeNow(size_t index) {
     // Made outside the lock, so that the game thread can still ask what is ready.
     std::shared_ptr<platform::AudioClip> clip;
     std::string failure;
     try {
-        clip = platform::AudioClip::fromPcm(tracks_[index].name, tracks_[index].make());
+        if (tracks_[index].render) {
+            platform::LoopRender render = tracks_[index].render();
+            while (!render.step()) {
+            }
+            clip = streamed(index, render.takePlan());
+        } else {
+            clip = platform::AudioClip::fromPcm(tracks_[index].name, tracks_[index].make());
+        }
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -83,7 +99,7 @@ void MusicTracks::makeSlice(size_t index) {
         do done = slicing_->step();
         while (!done && Clock::now() < until);
         if (!done) return;
-        clip = platform::AudioClip::fromPcm(tracks_[index].name, slicing_->takePcm());
+        clip = streamed(index, slicing_->takePlan());
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -103,15 +119,16 @@ void MusicTracks::store(size_t index, std::shared_ptr<platform::AudioClip> clip,
 
 void MusicTracks::work() {
     for (;;) {
-        size_t next = tracks_.size();
+        size_t next = 0;
         {
             std::unique_lock lock(mutex_);
-            auto pending = [&](size_t i) { return !clips_[i] && failures_[i].empty(); };
+            auto pending = [&] {
+                return wanted_ >= 0 && !clips_[static_cast<size_t>(wanted_)] &&
+                       failures_[static_cast<size_t>(wanted_)].empty();
+            };
+            changed_.wait(lock, [&] { return stopping_ || pending(); });
             if (stopping_) return;
-            if (wanted_ >= 0 && pending(static_cast<size_t>(wanted_))) next = static_cast<size_t>(wanted_);
-            for (size_t i = 0; next == tracks_.size() && i < tracks_.size(); ++i)
-                if (pending(i)) next = i;
-            if (next == tracks_.size()) return;  // every track is made
+            next = static_cast<size_t>(wanted_);
         }
         makeNow(next);
     }
@@ -130,6 +147,11 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
         throw std::runtime_error("music track \"" + tracks_[i].name +
                                  "\" could not be made: " + failures_[i]);
     if (clips_[i]) return clips_[i];
+    // One track's plan is held at a time: asking for another lets the others go (they live on
+    // only while something still plays them), before the new one is made.
+    if (tracks_[i].render)
+        for (size_t j = 0; j < clips_.size(); ++j)
+            if (j != i && clips_[j] && clips_[j]->stream) clips_[j].reset();
     startWorker();  // from the first request on, the tracks are made in the background
     if (!threaded_) {
         lock.unlock();
@@ -150,6 +172,7 @@ std::shared_ptr<platform::AudioClip> MusicTracks::get(int index, bool wait) {
         if (!clips_[i] && failures_[i].empty()) return nullptr;
     } else {
         wanted_ = index;
+        changed_.notify_all();
         if (!wait) return nullptr;
         changed_.wait(lock, [&] { return clips_[i] || !failures_[i].empty(); });
     }

@@ -1,10 +1,13 @@
 #pragma once
-// The game's music tracks, synthesised while the game already runs. A track takes tens of
-// milliseconds to make, so none is made before the first frame: from the first request on, a
-// worker thread makes them one after another (the one asked for first), and the music starts as
-// soon as its track is ready. Where there are no threads (the browser build) a track asked for
+// The game's music tracks, synthesised while the game already runs. A track is made only when it is
+// asked for, never before the first frame: a worker thread makes the one asked for, and the music
+// starts as soon as it is ready. Where there are no threads (the browser build) a track asked for
 // is made on the main thread a slice at a time, a few milliseconds at each request (once a frame),
 // so that no frame waits long for one.
+// A track with a plan (`render`) is made as its plan: its notes and the measures of its loop, a
+// tenth of a second's work; its clip makes the samples from the plan as they play, so that no track
+// is ever held whole. One such plan is held at a time: asking for another lets the one before go
+// once it has played out.
 // A device that plays nothing needs only a track's name and length: silentClip() gives them at
 // once and makes nothing.
 #include <condition_variable>
@@ -27,8 +30,8 @@ class MusicTracks {
         std::string name;
         std::function<platform::Pcm()> make;  // must be safe to run on another thread
         double seconds = 0.0;                 // the length of what `make` makes
-        // The same track made a slice at a time, where there is no worker (optional: without
-        // it `make` makes it whole at the second request).
+        // The track's plan made a slice at a time (optional: without it `make` makes the track whole,
+        // where there is no worker at the second request). With it, `make` is not called.
         std::function<platform::LoopRender()> render{};
     };
     explicit MusicTracks(std::vector<Track> tracks);
@@ -47,7 +50,7 @@ class MusicTracks {
     bool ready(int index) const;
     // Track `index` as a clip of its name and length without samples, for a silent device.
     std::shared_ptr<platform::AudioClip> silentClip(int index);
-    // Blocks until every track is made.
+    // Blocks until every track is made (one after another: only the last one's plan is then held).
     void waitAll();
 
   private:
@@ -56,6 +59,7 @@ class MusicTracks {
     void makeSlice(size_t index);
     void store(size_t index, std::shared_ptr<platform::AudioClip> clip, const std::string& failure);
     void startWorker();
+    std::shared_ptr<platform::AudioClip> streamed(size_t index, std::shared_ptr<const platform::LoopPlan> plan);
 
     std::vector<Track> tracks_;
     std::vector<std::shared_ptr<platform::AudioClip>> clips_;

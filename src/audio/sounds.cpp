@@ -718,7 +718,7 @@ Pcm musicTrack(int index) {
 }
 
 platform::LoopRender musicTrackRender(int index) {
-    return platform::LoopRender(composed(index), kRate, -1.5, true);
+    return platform::LoopRender(composed(index), kRate, -1.5, platform::LoopRender::Make::Plan);
 }
 
 double musicTrackSeconds(int index) {

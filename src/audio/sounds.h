@@ -27,7 +27,8 @@ platform::Pcm laser();
 int musicTrackCount();
 // Track `index` in [0, musicTrackCount()), for generating one track at a time when needed.
 platform::Pcm musicTrack(int index);
-// The same track made a slice at a time (for a program with no thread to spare).
+// The plan of the same track, made a slice at a time: its samples are read from it as they play
+// (platform::LoopCursor), the same as musicTrack's, without the track ever being held whole.
 platform::LoopRender musicTrackRender(int index);
 // The length in seconds of track `index`, known without making it.
 double musicTrackSeconds(int index);

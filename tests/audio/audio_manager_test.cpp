@@ -2,6 +2,7 @@
 
 #include "audio/sounds.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -222,7 +223,7 @@ bool becomes(F done) {
     return done();
 }
 
-TEST(MusicTracksTest, TracksAreMadeInTheBackgroundAndTheOneAskedForComesFirst) {
+TEST(MusicTracksTest, OnlyTheTrackAskedForIsMadeAndInTheBackground) {
     std::atomic<bool> release{false};
     std::atomic<bool> asked{false};
     std::vector<MusicTracks::Track> list;
@@ -243,14 +244,16 @@ TEST(MusicTracksTest, TracksAreMadeInTheBackgroundAndTheOneAskedForComesFirst) {
     EXPECT_EQ(tracks.get(1)->name, "asked");
     EXPECT_FALSE(tracks.ready(0));
 #else
-    // The one asked for is being made, on another thread, before the others.
+    // The one asked for is being made, on another thread.
     ASSERT_TRUE(becomes([&] { return asked.load(); }));
     EXPECT_FALSE(tracks.ready(0));
     release = true;
-    // Both become ready while this thread only looks.
-    EXPECT_TRUE(becomes([&] { return tracks.ready(1) && tracks.ready(0); }));
+    // It becomes ready while this thread only looks; the other is not made, nobody asked for it.
+    EXPECT_TRUE(becomes([&] { return tracks.ready(1); }));
     EXPECT_EQ(tracks.get(1)->name, "asked");
-    EXPECT_EQ(tracks.get(0)->name, "other");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(tracks.ready(0));
+    EXPECT_EQ(tracks.get(0, true)->name, "other");
 #endif
     EXPECT_THROW(tracks.get(2, true), std::runtime_error);
     EXPECT_THROW(tracks.get(3), std::out_of_range);
@@ -278,7 +281,8 @@ TEST(MusicTracksTest, TheGameTracksLengthsAreTheMadeTracksLengths) {
 }
 
 // Asked for once a frame, as the audio manager does, a game track arrives (made by the worker, or
-// a slice at each request where there is none), the same as the track made at once.
+// a slice at each request where there is none), and plays the samples of the track made at once
+// without holding them: they are made as they are read, and after its end it starts over.
 TEST(MusicTracksTest, ATrackAskedForFrameAfterFrameArrivesWhole) {
     MusicTracks tracks({{sounds::musicTrackName(1), [] { return sounds::musicTrack(1); },
                          sounds::musicTrackSeconds(1), [] { return sounds::musicTrackRender(1); }}});
@@ -292,6 +296,16 @@ TEST(MusicTracksTest, ATrackAskedForFrameAfterFrameArrivesWhole) {
     EXPECT_GT(asked, 1);  // never made in the request that first asked for it
     EXPECT_DOUBLE_EQ(clip->length, sounds::musicTrackSeconds(1));
     EXPECT_EQ(tracks.get(0), clip);
+    EXPECT_EQ(clip->pcm, nullptr);
+    ASSERT_TRUE(clip->stream);
+    const platform::Pcm whole = sounds::musicTrack(1);
+    std::unique_ptr<platform::PcmReader> reader = clip->stream();
+    // Read in pieces of odd sizes, as a mixer asks, and on past the end into the next pass.
+    std::vector<int16_t> read(whole.samples.size() + 2 * 1000);
+    for (std::size_t at = 0, piece = 1; at < read.size() / 2; at += piece, piece = piece * 7 % 5003 + 1)
+        reader->read(&read[at * 2], std::min(piece, read.size() / 2 - at));
+    EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(), read.begin()));
+    EXPECT_TRUE(std::equal(read.end() - 2000, read.end(), whole.samples.begin()));
 }
 
 }  // namespace

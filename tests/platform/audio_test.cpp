@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include "platform/audio/music_feed.h"
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
@@ -11,6 +16,17 @@
 using namespace platform;
 
 namespace {
+
+// Frame i of every stream here: i on the left, -i on the right (wrapping in 16 bits).
+struct CountingReader : PcmReader {
+    uint64_t next = 0;
+    void read(int16_t* stereo, std::size_t frames) override {
+        for (std::size_t i = 0; i < frames; ++i, ++next) {
+            stereo[2 * i] = static_cast<int16_t>(next % 20000);
+            stereo[2 * i + 1] = static_cast<int16_t>(-static_cast<int>(next % 20000));
+        }
+    }
+};
 
 // A silent stereo clip of `seconds`.
 std::shared_ptr<AudioClip> clipOf(const std::string& name, double seconds) {
@@ -332,4 +348,103 @@ TEST_F(AudioTest, TheOfflineMixPlaysWhatSoundsInStepWithTheFrames) {
         ASSERT_NEAR(mix[2 * f], expected, 1) << f;
         ASSERT_EQ(mix[2 * f], mix[2 * f + 1]) << f;
     }
+}
+
+// A streamed clip mixed offline sounds as the same samples held whole do.
+TEST_F(AudioTest, AStreamedClipMixesOfflineAsItsSamplesHeldWhole) {
+    const double seconds = 0.3;
+    Pcm pcm;
+    CountingReader counting;
+    pcm.samples.resize(framesFor(seconds) * 2);
+    counting.read(pcm.samples.data(), framesFor(seconds));
+    auto held = AudioClip::fromPcm("held", std::move(pcm));
+    auto streamed = AudioClip::fromStream("streamed", seconds, [] { return std::make_unique<CountingReader>(); });
+    ASSERT_EQ(streamed->pcm, nullptr);
+    device.startOfflineMix();
+    AudioSource& a = source("A");
+    a.setVolume(0.7f);
+    frames(3);
+    a.clip = held;
+    a.play();
+    frames(30);
+    const std::vector<int16_t> heldMix = device.offlineMix();
+    a.stop();
+    frames(3);
+    a.clip = streamed;
+    a.play();
+    frames(30);
+    const std::vector<int16_t>& both = device.offlineMix();
+    ASSERT_EQ(both.size(), heldMix.size() * 2);
+    // The second half: the streamed clip from its start at the same frame offset, the same samples.
+    const std::size_t half = heldMix.size();
+    std::size_t loud = 0;
+    for (std::size_t i = framesFor(3.0 / 60.0) * 2; i < half; ++i) {
+        ASSERT_EQ(both[half + i], heldMix[i]) << i;
+        loud += heldMix[i] != 0;
+    }
+    EXPECT_GT(loud, framesFor(0.25));
+    EXPECT_FALSE(a.isPlaying());  // ended by its length, as a held clip
+}
+
+// The mixer's music hook copies what the feed made, at the channel volume, and never waits: what
+// is not made yet is silence and counted; a clip that ends leaves silence, not a shortfall.
+TEST(MusicFeedTest, TheHookCopiesWhatIsMadeAndCountsWhatIsNot) {
+    const uint64_t frames = MusicFeed::kRingFrames + 1000;
+    MusicFeed feed(std::make_unique<CountingReader>(), frames, kDefaultSampleRate, 2, kDefaultSampleRate, 64,
+                   /*threaded=*/false);
+    std::vector<int16_t> out(2 * 3000, 0);
+    feed.mixInto(out.data(), 3000);
+    for (std::size_t i = 0; i < 3000; ++i) {
+        ASSERT_EQ(out[2 * i], static_cast<int>(i % 20000) * 64 / 128) << i;
+        ASSERT_EQ(out[2 * i + 1], -static_cast<int>(i % 20000) * 64 / 128) << i;
+    }
+    EXPECT_EQ(feed.played(), 3000u);
+    // Paused: nothing is taken.
+    feed.setPaused(true);
+    std::fill(out.begin(), out.end(), 0);
+    feed.mixInto(out.data(), 3000);
+    EXPECT_EQ(feed.played(), 3000u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; }));
+    feed.setPaused(false);
+    // The rest of the ring, then more than is made: the shortfall is counted, the hook returns.
+    std::vector<int16_t> big(2 * MusicFeed::kRingFrames, 0);
+    feed.mixInto(big.data(), MusicFeed::kRingFrames);
+    EXPECT_EQ(feed.played(), MusicFeed::kRingFrames);
+    EXPECT_EQ(feed.shortfalls(), 3000u);
+    EXPECT_FALSE(feed.finished());
+    // Filled again: the last 1000 frames, and then the clip has ended: silence, no shortfall.
+    feed.fill();
+    feed.mixInto(out.data(), 3000);
+    EXPECT_EQ(feed.played(), frames);
+    EXPECT_EQ(feed.shortfalls(), 3000u);
+    EXPECT_TRUE(feed.finished());
+}
+
+// Its own thread keeps the ring filled (where there are threads: the browser build's is filled by
+// the game once a frame), and an output at another rate gets the clip converted.
+TEST(MusicFeedTest, AThreadKeepsTheRingFilledAndAnotherRateIsConverted) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    constexpr bool kThreads = false;
+#else
+    constexpr bool kThreads = true;
+#endif
+    MusicFeed feed(std::make_unique<CountingReader>(), 0, kDefaultSampleRate, 2, 48000, 128, /*threaded=*/true);
+    EXPECT_EQ(feed.threaded(), kThreads);
+    std::vector<int16_t> out(2 * 4800);
+    uint64_t taken = 0;
+    for (int i = 0; i < 25; ++i) {  // half a second of output, taken as a sound card would
+        std::fill(out.begin(), out.end(), 0);
+        feed.mixInto(out.data(), 4800);
+        taken += 4800;
+        if (kThreads)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        else
+            feed.fill();
+    }
+    EXPECT_EQ(feed.played(), taken);
+    EXPECT_EQ(feed.shortfalls(), 0u);
+    EXPECT_FALSE(feed.finished());  // a loop never ends
+    // Converted up from 44.1 kHz, the left channel still climbs by about 44100 / 48000 a frame.
+    const double slope = static_cast<double>(out[2 * 4000] - out[2 * 1000]) / 3000.0;
+    EXPECT_NEAR(slope, 44100.0 / 48000.0, 0.02);
 }

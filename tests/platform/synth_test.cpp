@@ -294,6 +294,37 @@ TEST(SynthSequencer, ALoopMadeASliceAtATimeIsTheLoopMadeAtOnce) {
     EXPECT_EQ(checksum(render.takePcm()), checksum(platform::toPcm(platform::renderLoop(song, kRate, -3.0))));
 }
 
+// A loop played without being held: its plan read by a cursor in pieces of every size gives the
+// loop's samples, and on past its end the next pass, the same again (the tails folded on, the
+// echoes started afresh).
+TEST(SynthSequencer, ALoopReadFromItsPlanIsTheLoopAndStartsOverSeamlessly) {
+    const platform::Song song = echoedSong();
+    const Pcm whole = platform::toPcm(platform::renderLoop(song, kRate, -3.0));
+    platform::LoopCursor cursor(platform::planLoop(song, kRate, -3.0));
+    const std::size_t frames = whole.frames();
+    std::vector<int16_t> read(frames * 2 * 5 / 2);
+    for (std::size_t at = 0, piece = 1; at < read.size() / 2; at += piece, piece = piece * 5 % 9001 + 1)
+        cursor.read(&read[at * 2], std::min(piece, read.size() / 2 - at));
+    for (std::size_t pass = 0; pass * frames * 2 < read.size(); ++pass) {
+        const std::size_t at = pass * frames * 2, n = std::min(whole.samples.size(), read.size() - at);
+        EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.begin() + static_cast<std::ptrdiff_t>(n),
+                               read.begin() + static_cast<std::ptrdiff_t>(at)))
+            << "pass " << pass;
+    }
+    EXPECT_EQ(cursor.position(), (read.size() / 2) % frames);
+}
+
+// What a plan holds is the song's distinct notes and the tails, not the loop: less than the loop's
+// own 16-bit samples for a song that repeats its bars.
+TEST(SynthSequencer, APlanHoldsLessThanItsLoop) {
+    platform::Song song = echoedSong();
+    song.bars = 16;
+    song.parts[0].order.assign(16, 0);
+    const auto plan = platform::planLoop(song, kRate, -3.0);
+    EXPECT_EQ(platform::loopFrames(*plan), platform::framesFor(song.seconds(), kRate));
+    EXPECT_LT(platform::loopPlanBytes(*plan), platform::loopFrames(*plan) * 2 * sizeof(int16_t));
+}
+
 TEST(SynthSequencer, AnInstrumentThatFailsEndsTheSlicedRenderWithItsError) {
     platform::Song song = echoedSong();
     song.parts[0].instrument = [](const platform::NoteParams&) -> Mono {

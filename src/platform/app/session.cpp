@@ -46,7 +46,7 @@ void Session::attachServices() {
     if (options.memoryEvery > 0) memorySampler = std::make_unique<MemorySampler>(engine, options.memoryEvery);
     audio =
         std::make_unique<AudioDevice>(options.headless ? AudioBackend::Silent : AudioBackend::Mixer, &engine);
-    if (!options.mixOut.empty()) audio->startOfflineMix();
+    if (!options.mixOut.empty()) audio->startOfflineMix(options.mixOut);
     Adverts::set(std::make_unique<HouseAdverts>(engine, advertCard,
                                                 parseAdOutcome(options.ads).value_or(AdOutcome::Finish)));
     if (options.network == "on")
@@ -181,30 +181,19 @@ void Session::tellFirstFrame() {
 #endif
 }
 
-std::string Session::mixBytes() const {
-    const std::vector<int16_t>& mix = audio->offlineMix();
-    std::string bytes;
-    bytes.reserve(mix.size() * 2);
-    for (int16_t s : mix) {
-        const auto u = static_cast<uint16_t>(s);
-        bytes.push_back(static_cast<char>(u & 0xff));
-        bytes.push_back(static_cast<char>(u >> 8));
-    }
-    return bytes;
-}
-
 bool Session::writeAtExit(const char* option, const std::string& path, const std::string& bytes) const {
     errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     // A full disk shows only when the buffered bytes go out, at the close.
     if (f && std::fclose(f) != 0) written = false;
-    if (!written) {
-        const int why = errno;
-        std::fprintf(stderr, "%s: %s: cannot write %s%s%s\n", identity.program.c_str(), option, path.c_str(),
-                     why ? ": " : "", why ? std::strerror(why) : "");
-    }
+    if (!written) cannotWrite(option, path, errno);
     return written;
+}
+
+void Session::cannotWrite(const char* option, const std::string& path, int why) const {
+    std::fprintf(stderr, "%s: %s: cannot write %s%s%s\n", identity.program.c_str(), option, path.c_str(),
+                 why ? ": " : "", why ? std::strerror(why) : "");
 }
 
 int Session::finish() {
@@ -223,7 +212,11 @@ int Session::finish() {
     }
     if (recorder && !writeAtExit("--record", options.record, recorder->text())) status = 1;
     if (desynced) status = 3;
-    if (!options.mixOut.empty() && !writeAtExit("--mix-out", options.mixOut, mixBytes())) status = 1;
+    // The offline mix went to its file as it was made: the rest is written and the file closed.
+    if (!options.mixOut.empty() && !audio->finishOfflineMix()) {
+        cannotWrite("--mix-out", options.mixOut, audio->offlineMixError());
+        status = 1;
+    }
     if (!options.report.empty()) {
         nlohmann::json report;
         engine.writeReport(report);

@@ -73,11 +73,11 @@ struct Session {
     void watchFirstFrame();
     void tellFirstFrame();
 
-    // The offline mix, little-endian as the disk audio driver writes it.
-    std::string mixBytes() const;
     // Writes a file the run leaves at exit (`option` names it in the message); false, with one line
     // on stderr, when it cannot be written whole.
     bool writeAtExit(const char* option, const std::string& path, const std::string& bytes) const;
+    // The one line for a file left at exit that could not be written (`why`: an errno, or 0).
+    void cannotWrite(const char* option, const std::string& path, int why) const;
 
     // After the last frame: the screenshot, the recording and the report. Returns the exit status.
     int finish();

@@ -3,13 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/audio/mixer_library.h"
+#include "platform/audio/music_feed.h"
 #include "platform/core/engine.h"
 #include "platform/io/log.h"
 
@@ -74,6 +77,16 @@ std::shared_ptr<AudioClip> AudioClip::fromPcm(std::string name, std::shared_ptr<
     clip->name = std::move(name);
     clip->length = pcm->sampleRate > 0 ? static_cast<double>(pcm->frames()) / pcm->sampleRate : 0.0;
     clip->pcm = std::move(pcm);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromStream(std::string name, double seconds,
+                                                 std::function<std::unique_ptr<PcmReader>()> stream) {
+    if (!stream) throw std::invalid_argument("audio clip \"" + name + "\": no stream");
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->length = seconds;
+    clip->stream = std::move(stream);
     return clip;
 }
 
@@ -188,6 +201,7 @@ struct OutputWatcher : Subsystem {
     void input() override {
         if (++frames == 2) device.beginOpening();
         device.finishOpening();
+        device.feedMusic();
     }
     AudioDevice& device;
     int frames = 0;
@@ -240,6 +254,7 @@ AudioDevice::~AudioDevice() {
         if (!openFailure_.empty()) backend_ = AudioBackend::Silent;
     }
     if (backend_ == AudioBackend::Mixer) {
+        stopFeed();
         mixer().haltChannel(-1);
         if (outputLimiter_) mixer().setPostMix(nullptr, nullptr);
         mixer().closeAudio();
@@ -314,6 +329,8 @@ void AudioDevice::finishOpening(bool wait) {
     Uint16 format = 0;
     if (mixer().querySpec(&freq, &format, &channels) && format == AUDIO_S16SYS && channels >= 1 &&
         channels <= 8) {
+        outputRate_ = freq;
+        outputChannels_ = channels;
         outputLimiter_ = std::make_unique<Limiter>(masterLimiter(channels, freq));
         mixer().setPostMix(limitOutput, outputLimiter_.get());
     } else {
@@ -386,6 +403,7 @@ uint64_t AudioDevice::startVoice(uint64_t source, const std::string& sourceName,
     v.scale = scale;
     v.gain = gainOf(volume, scale, mute);
     v.startClock = clock();
+    if (offline_ && c->stream) v.reader = c->stream();
     if (mixing() && !sound(v)) return 0;
     voices_.push_back(std::move(v));
     return voices_.back().id;
@@ -393,6 +411,7 @@ uint64_t AudioDevice::startVoice(uint64_t source, const std::string& sourceName,
 
 // Starts the voice on a free channel of the open mixer; false when it cannot sound.
 bool AudioDevice::sound(Voice& v) {
+    if (v.clip->stream) return soundStream(v);
     Mix_Chunk* chunk = v.clip->chunk();
     int ch = chunk ? freeChannel() : -1;
     if (ch < 0) return false;  // nothing to play, or every channel busy: the sound is dropped
@@ -405,7 +424,53 @@ bool AudioDevice::sound(Voice& v) {
     return true;
 }
 
+// A streamed clip plays through the mixer's music hook, its samples made on the feed's thread.
+bool AudioDevice::soundStream(Voice& v) {
+    stopFeed();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    constexpr bool kThreads = false;  // the browser build has no threads: filled once a frame
+#else
+    constexpr bool kThreads = true;
+#endif
+    const uint64_t frames = v.loop ? 0 : std::max<uint64_t>(1, framesFor(v.clip->length, kDefaultSampleRate));
+    try {
+        feed_ = std::make_unique<MusicFeed>(v.clip->stream(), frames, kDefaultSampleRate, outputChannels_,
+                                            outputRate_, mixerVolume(v.gain), kThreads);
+    } catch (const std::exception& e) {
+        log::error("audio: \"" + v.clip->name + "\" cannot be played: " + e.what());
+        return false;
+    }
+    if (paused_) feed_->setPaused(true);
+    mixer().hookMusic(MusicFeed::hook, feed_.get());
+    feedVoice_ = v.id;
+    v.channel = -1;
+    return true;
+}
+
+void AudioDevice::stopFeed() {
+    if (!feed_) return;
+    // Once the hook is taken away the mixer's thread no longer reads the feed (SDL2_mixer changes
+    // its hook under the audio lock).
+    mixer().hookMusic(nullptr, nullptr);
+    if (feed_->shortfalls() > 0)
+        log::error("audio: the music ran short by " + std::to_string(feed_->shortfalls()) + " frames");
+    feed_.reset();
+    feedVoice_ = 0;
+}
+
+void AudioDevice::feedMusic() {
+    if (feed_ && !feed_->threaded()) {
+        try {
+            feed_->fill();
+        } catch (const std::exception& e) {
+            log::error(std::string("audio: the music stops: ") + e.what());
+            stopFeed();
+        }
+    }
+}
+
 bool AudioDevice::playing(const Voice& v) const {
+    if (mixing() && v.clip->stream) return feed_ && feedVoice_ == v.id && !feed_->finished();
     if (mixing())
         return v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == v.id &&
                mixer().playing(v.channel);
@@ -417,6 +482,10 @@ bool AudioDevice::playing(const Voice& v) const {
 }
 
 void AudioDevice::halt(Voice& v) {
+    if (mixing() && v.clip->stream) {
+        if (feedVoice_ == v.id) stopFeed();
+        return;
+    }
     if (mixing() && v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == v.id) {
         mixer().haltChannel(v.channel);
         channelVoice_[static_cast<size_t>(v.channel)] = 0;
@@ -426,6 +495,9 @@ void AudioDevice::halt(Voice& v) {
 void AudioDevice::prune() {
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return !playing(v); }),
                   voices_.end());
+    // A streamed clip that has played out lets its samples' maker go.
+    if (feed_ && std::none_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == feedVoice_; }))
+        stopFeed();
 }
 
 void AudioDevice::stopVoice(uint64_t voice) {
@@ -449,8 +521,18 @@ void AudioDevice::stopAllOf(uint64_t source) {
 
 bool AudioDevice::voicePlaying(uint64_t voice) {
     finishOpening();
-    for (const Voice& v : voices_)
-        if (v.id == voice) return playing(v);
+    for (auto it = voices_.begin(); it != voices_.end(); ++it) {
+        if (it->id != voice) continue;
+        if (playing(*it)) return true;
+        if (it->clip->stream) {
+            // A streamed clip that has played out lets go of what makes its samples at once (its
+            // last samples mixed first), not at the next start.
+            catchUp();
+            if (feedVoice_ == voice) stopFeed();
+            voices_.erase(it);
+        }
+        return false;
+    }
     return false;
 }
 
@@ -459,7 +541,11 @@ void AudioDevice::setSourceGain(uint64_t source, float volume, bool mute) {
     for (Voice& v : voices_) {
         if (v.source != source) continue;
         v.gain = gainOf(volume, v.scale, mute);
-        if (mixing() && playing(v)) mixer().volume(v.channel, mixerVolume(v.gain));
+        if (mixing() && v.clip->stream) {
+            if (feedVoice_ == v.id) feed_->setVolume(mixerVolume(v.gain));
+        } else if (mixing() && playing(v)) {
+            mixer().volume(v.channel, mixerVolume(v.gain));
+        }
     }
 }
 
@@ -481,6 +567,7 @@ void AudioDevice::pauseAll() {
     pausedAt_ = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
     paused_ = true;
     if (mixing()) mixer().pause(-1);
+    if (feed_) feed_->setPaused(true);
 }
 
 void AudioDevice::resumeAll() {
@@ -490,14 +577,24 @@ void AudioDevice::resumeAll() {
     pausedTotal_ += std::max(0.0, now - pausedAt_);
     paused_ = false;
     if (mixing()) mixer().resume(-1);
+    if (feed_) feed_->setPaused(false);
 }
 
 // ---- the offline mix ----------------------------------------------------------------------
 
 struct AudioDevice::OfflineMix {
     Limiter limiter = masterLimiter(2, kDefaultSampleRate);
-    std::vector<int16_t> out;  // interleaved stereo, limited
+    std::vector<int16_t> out;  // interleaved stereo, limited (with a file: not written yet)
     double startedAt = 0.0;    // unscaled time of the first frame mixed
+    std::FILE* file = nullptr;
+    bool toFile = false, failed = false;
+    int error = 0;  // errno of the first failure to open or write the file
+    uint64_t written = 0;         // frames in the file
+    std::vector<int16_t> stream;  // a streamed clip's frames on their way into the mix
+    std::string bytes;            // little-endian, on their way to the file
+    ~OfflineMix() {
+        if (file) std::fclose(file);
+    }
 };
 
 namespace {
@@ -521,20 +618,62 @@ void addVoice(std::vector<int16_t>& out, std::size_t at, std::size_t frames, con
         }
         const int16_t* src = &pcm.samples[static_cast<std::size_t>(f) * static_cast<std::size_t>(ch)];
         for (int c = 0; c < 2; ++c) {
-            const int sample = (src[ch > 1 ? c : 0] * volume) / MIX_MAX_VOLUME;
             int16_t& dst = out[(at + i) * 2 + static_cast<std::size_t>(c)];
-            dst = static_cast<int16_t>(std::clamp(dst + sample, -32768, 32767));
+            dst = mixedSample(dst, src[ch > 1 ? c : 0], volume);
         }
+    }
+}
+
+// The same for a streamed clip, read from `reader` (at its `from`-th frame) in pieces of `scratch`:
+// a clip that ends adds nothing past its `clipFrames`. Read even when silent, so that it keeps its place.
+void addStream(std::vector<int16_t>& out, std::size_t at, std::size_t frames, PcmReader& reader, uint64_t from,
+               uint64_t clipFrames, bool loop, int volume, std::vector<int16_t>& scratch) {
+    constexpr std::size_t kPiece = 4096;
+    if (!loop) frames = static_cast<std::size_t>(std::min<uint64_t>(frames, from < clipFrames ? clipFrames - from : 0));
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min(kPiece, frames - done);
+        scratch.resize(n * 2);
+        reader.read(scratch.data(), n);
+        for (std::size_t i = 0; i < n * 2; ++i) {
+            int16_t& dst = out[(at + done) * 2 + i];
+            dst = mixedSample(dst, scratch[i], std::max(0, volume));
+        }
+        done += n;
     }
 }
 
 }  // namespace
 
-void AudioDevice::startOfflineMix() {
+void AudioDevice::startOfflineMix(const std::string& file) {
     if (backend_ == AudioBackend::Mixer) throw std::logic_error("the offline mix is for the silent backend");
     if (offline_) return;
     offline_ = std::make_unique<OfflineMix>();
     offline_->startedAt = Engine::exists() ? Engine::current().time().unscaledTime() : 0.0;
+    if (!file.empty()) {
+        offline_->toFile = true;
+        errno = 0;
+        offline_->file = std::fopen(file.c_str(), "wb");
+        offline_->failed = offline_->file == nullptr;
+        if (offline_->failed) offline_->error = errno;
+    }
+    for (Voice& v : voices_)
+        if (v.clip->stream && !v.reader) v.reader = v.clip->stream();
+}
+
+int AudioDevice::offlineMixError() const {
+    return offline_ ? offline_->error : 0;
+}
+
+bool AudioDevice::finishOfflineMix() {
+    if (!offline_) throw std::logic_error("the device does not mix offline");
+    catchUp();
+    if (!offline_->file) return !offline_->failed;
+    errno = 0;
+    const bool closed = std::fclose(offline_->file) == 0;
+    offline_->file = nullptr;
+    if (!closed && !offline_->failed) offline_->error = errno;
+    offline_->failed = offline_->failed || !closed;
+    return !offline_->failed;
 }
 
 void AudioDevice::catchUp() {
@@ -543,15 +682,34 @@ void AudioDevice::catchUp() {
     const std::size_t target = framesFor(now - offline_->startedAt, kDefaultSampleRate);
     std::vector<int16_t>& out = offline_->out;
     const std::size_t at = out.size() / 2;
-    if (target <= at) return;
-    const std::size_t frames = target - at;
-    out.resize(target * 2, 0);
+    if (target <= offline_->written + at) return;
+    const std::size_t frames = static_cast<std::size_t>(target - offline_->written) - at;
+    out.resize((at + frames) * 2, 0);
     if (!paused_)
         for (Voice& v : voices_) {
             if (v.clip->pcm) addVoice(out, at, frames, *v.clip->pcm, v.mixed, v.loop, mixerVolume(v.gain));
+            if (v.reader)
+                addStream(out, at, frames, *v.reader, v.mixed, framesFor(v.clip->length, kDefaultSampleRate),
+                          v.loop, mixerVolume(v.gain), offline_->stream);
             v.mixed += frames;
         }
     offline_->limiter.process(&out[at * 2], frames);
+    if (!offline_->toFile) return;
+    // To the file as it is made: only this frame's samples are held.
+    std::string& bytes = offline_->bytes;
+    bytes.clear();
+    for (int16_t s : out) {
+        const auto u = static_cast<uint16_t>(s);
+        bytes.push_back(static_cast<char>(u & 0xff));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    errno = 0;
+    if (offline_->file && std::fwrite(bytes.data(), 1, bytes.size(), offline_->file) != bytes.size()) {
+        if (!offline_->failed) offline_->error = errno;
+        offline_->failed = true;
+    }
+    offline_->written += out.size() / 2;
+    out.clear();
 }
 
 const std::vector<int16_t>& AudioDevice::offlineMix() {

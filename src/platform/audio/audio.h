@@ -46,16 +46,24 @@ struct Mix_Chunk;
 namespace platform {
 
 class Engine;
+class MusicFeed;
 class Subsystem;
 
-// A sound: its name, its samples (shared, never copied) and its length.
+// A sound: its name, its samples (shared, never copied) and its length. A clip too long to hold
+// (a music track) has no samples but a stream: each reader it opens makes the clip's frames from
+// its start as they are read, 44.1 kHz stereo; the mixer plays it through its music hook (one
+// streamed clip at a time: starting another stops the one before), the offline mix reads it as it
+// mixes.
 struct AudioClip {
     std::string name;
     std::shared_ptr<const Pcm> pcm;
     double length = 0.0;  // seconds
+    std::function<std::unique_ptr<PcmReader>()> stream;
 
     static std::shared_ptr<AudioClip> fromPcm(std::string name, Pcm pcm);
     static std::shared_ptr<AudioClip> fromPcm(std::string name, std::shared_ptr<const Pcm> pcm);
+    static std::shared_ptr<AudioClip> fromStream(std::string name, double seconds,
+                                                 std::function<std::unique_ptr<PcmReader>()> stream);
 
     AudioClip() = default;
     AudioClip(const AudioClip&) = delete;
@@ -191,10 +199,20 @@ class AudioDevice {
 
     // Headless (the silent backend): from now on, mix what plays offline, 44.1 kHz 16-bit stereo,
     // interleaved, one frame of output per frame-clock frame time. Throws on the mixer backend.
-    void startOfflineMix();
+    // With a file, the mix goes to it as it is made (raw, little-endian, as the disk audio driver
+    // writes), and only what is not written yet is held.
+    void startOfflineMix(const std::string& file = {});
     bool mixesOffline() const { return offline_ != nullptr; }
-    // The offline mix up to the current game frame (the limiter's 1.5 ms latency aside).
+    // The offline mix up to the current game frame (the limiter's 1.5 ms latency aside); with a
+    // file, what of it is not written yet.
     const std::vector<int16_t>& offlineMix();
+    // With a file: writes the mix up to the current frame and closes the file; false when it could
+    // not be opened or written.
+    bool finishOfflineMix();
+    // The errno of the first failure to open or write the offline mix's file (0: none, or unknown).
+    int offlineMixError() const;
+    // Tops up the streamed clip's samples where no thread of its own does (once a frame).
+    void feedMusic();
     // The sounds' samples are heard or mixed: music must be made, not only timed.
     bool playsSamples() const { return backend_ == AudioBackend::Mixer || offline_ != nullptr; }
 
@@ -220,12 +238,15 @@ class AudioDevice {
         double startClock = 0.0;  // silent backend
         int channel = -1;         // mixer backend
         uint64_t mixed = 0;       // offline mix: frames of the clip mixed so far
+        std::unique_ptr<PcmReader> reader;  // offline mix of a streamed clip
     };
     struct OfflineMix;
     bool playing(const Voice& v) const;
     // Whether the mixer sounds the voices (its output is open).
     bool mixing() const { return backend_ == AudioBackend::Mixer && !opening_; }
     bool sound(Voice& v);
+    bool soundStream(Voice& v);
+    void stopFeed();
     void halt(Voice& v);
     void prune();
     void record(AudioEvent::Kind kind, const std::string& clip, const std::string& source, float volume,
@@ -263,6 +284,9 @@ class AudioDevice {
     Engine* engine_ = nullptr;
     std::unique_ptr<Subsystem> watcher_;
     std::unique_ptr<Limiter> outputLimiter_;  // runs on the mixer's thread once installed
+    std::unique_ptr<MusicFeed> feed_;         // the streamed clip sounding, read by the mixer's hook
+    uint64_t feedVoice_ = 0;
+    int outputRate_ = kDefaultSampleRate, outputChannels_ = 2;
     std::unique_ptr<OfflineMix> offline_;
 };
 

@@ -19,7 +19,7 @@ Loaded load() {
     l.calls = {Mix_OpenAudio,     Mix_CloseAudio, Mix_AllocateChannels, Mix_QuerySpec,
                Mix_QuickLoad_RAW, Mix_FreeChunk,  Mix_Volume,           Mix_PlayChannelTimed,
                Mix_Pause,         Mix_Resume,     Mix_HaltChannel,      Mix_Playing,
-               Mix_SetPostMix};
+               Mix_SetPostMix,    Mix_HookMusic};
     return l;
 }
 #else
@@ -53,6 +53,7 @@ Loaded load() {
     all = find(library, "Mix_HaltChannel", c.haltChannel, l.failure) && all;
     all = find(library, "Mix_Playing", c.playing, l.failure) && all;
     all = find(library, "Mix_SetPostMix", c.setPostMix, l.failure) && all;
+    all = find(library, "Mix_HookMusic", c.hookMusic, l.failure) && all;
     if (!all) c = MixerLibrary{};
     return l;
 }

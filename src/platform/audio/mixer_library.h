@@ -23,6 +23,8 @@ struct MixerLibrary {
     int (*haltChannel)(int channel) = nullptr;
     int (*playing)(int channel) = nullptr;
     void (*setPostMix)(void (*mix)(void* user, Uint8* stream, int bytes), void* user) = nullptr;
+    // The music's samples, asked of `mix` before the channels are added (the stream is silence then).
+    void (*hookMusic)(void (*mix)(void* user, Uint8* stream, int bytes), void* user) = nullptr;
 };
 
 // The library, loaded on the first call (from any thread; later calls wait for the first). Null

@@ -291,13 +291,17 @@ double Echo::tailSeconds() const {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+// The equal-power gains of `gain` at `pan` on the left and on the right.
+std::pair<float, float> panGains(float gain, float pan) {
+    const double angle = (std::clamp(pan, -1.f, 1.f) + 1.0) * kPi / 4.0;
+    return {gain * static_cast<float>(std::cos(angle)), gain * static_cast<float>(std::sin(angle))};
+}
+
 // mixInto(dst, src, at, gain, pan) for src's frames [from, to); dst already holds at + src.size().
 // Distinct buffers (restrict) let the compiler vectorise the loop.
 void mixSlice(Stereo& dst, const Mono& src, std::size_t at, float gain, float pan, std::size_t from,
               std::size_t to) {
-    const double angle = (std::clamp(pan, -1.f, 1.f) + 1.0) * kPi / 4.0;
-    const float gl = gain * static_cast<float>(std::cos(angle));
-    const float gr = gain * static_cast<float>(std::sin(angle));
+    const auto [gl, gr] = panGains(gain, pan);
     float* __restrict l = dst.left.data() + at;
     float* __restrict r = dst.right.data() + at;
     const float* __restrict s = src.data();
@@ -483,19 +487,189 @@ PatternKey keyOf(const Pattern& p) {
 
 // ---- the loop, a slice at a time -------------------------------------------------------------
 
-struct LoopRender::State {
-    Song song;
-    int sampleRate;
-    double peakDb;
-    bool asPcm;
-    Stereo out;
-    Pcm pcm;
-};
-
 namespace {
 
 // Frames of one slice of a pass over the whole loop.
 constexpr std::size_t kSliceFrames = 8192;
+// The levelling measures the loudness of blocks of this many frames.
+constexpr std::size_t kLevelBlock = 1024;
+// Where the loop's gentle limiting starts to bend the loudest hits.
+constexpr float kLoopKnee = 0.7f;
+
+}  // namespace
+
+class LoopPlan {
+  public:
+    // A distinct note as it is kept: 16-bit steps of its own peak (half the room of floats, and
+    // 96 dB under the note itself), the silence at its end left out.
+    struct Note {
+        float step = 0.f;
+        std::vector<int16_t> samples;
+        std::size_t size() const { return samples.size(); }
+    };
+    // A note of a bar: where it starts in the bar and its samples (one of the part's distinct notes).
+    struct Hit {
+        std::size_t at = 0;
+        const Note* samples = nullptr;
+    };
+    // One bar of a part: where it starts, how long it sounds, and its notes in the order they sum.
+    struct Bar {
+        std::size_t at = 0;
+        std::size_t length = 0;
+        const std::vector<Hit>* hits = nullptr;
+    };
+    // One part of the song as it is mixed.
+    struct Voice {
+        float left = 0.f, right = 0.f;                  // the bars' gains on each side
+        std::vector<Bar> bars;                          // in bar order, as they are summed
+        std::map<std::tuple<int, int, float>, Note> notes;  // each distinct note, rendered once
+        std::map<PatternKey, std::vector<Hit>> patterns;    // each distinct bar's notes
+        bool echoed = false;
+        double echoSeconds = 0.0;
+        float echoFeedback = 0.f, echoMix = 0.f;
+        float echoLeft = 0.f, echoRight = 0.f;  // the repeats' gains on each side
+        std::size_t echoFrames = 0;             // the echo runs over this many frames from the start
+        std::size_t end() const {
+            std::size_t e = echoFrames;
+            for (const Bar& b : bars) e = std::max(e, b.at + b.length);
+            return e;
+        }
+    };
+    int sampleRate = kDefaultSampleRate;
+    std::size_t loopFrames = 0;
+    std::vector<Voice> voices;
+    Stereo overhang;           // what rings on past the loop's end, added onto its start
+    std::vector<float> gains;  // the levelling's gain at each block's centre; empty: not levelled
+    float before = 0.f;        // the levelled loop's peak; 0: silence, left as it is
+    float post = 1.f;          // after the soft limiting, to the wanted peak or loudness
+    std::size_t edge = 0;      // the fades at the start and at the end
+};
+
+struct LoopCursor::State {
+    std::size_t position = 0;
+    std::vector<std::optional<Echo>> echoes;  // by voice, fresh at each pass
+    Mono dry;                                 // one slice of an echoed part
+    Mono bar;                                 // one slice of one bar, summed from its notes
+    std::vector<float> left, right;           // one slice, for 16-bit reads
+};
+
+namespace {
+
+void freshEchoes(const LoopPlan& plan, LoopCursor::State& st) {
+    st.echoes.clear();
+    st.echoes.resize(plan.voices.size());
+    for (std::size_t k = 0; k < plan.voices.size(); ++k) {
+        const LoopPlan::Voice& v = plan.voices[k];
+        if (v.echoed) st.echoes[k].emplace(v.echoSeconds, v.echoFeedback, v.echoMix, 5000.0, plan.sampleRate);
+    }
+}
+
+// The frames [a, a + n) of the song as its parts sum them, before the tails are folded: each part's
+// bars in bar order, then its echo's repeats (the echo carrying on from the previous call).
+void rawInto(const LoopPlan& plan, LoopCursor::State& st, std::size_t a, std::size_t n, float* __restrict l,
+             float* __restrict r) {
+    std::fill(l, l + n, 0.f);
+    std::fill(r, r + n, 0.f);
+    for (std::size_t k = 0; k < plan.voices.size(); ++k) {
+        const LoopPlan::Voice& v = plan.voices[k];
+        const bool echoing = v.echoed && a < v.echoFrames;
+        const std::size_t m = echoing ? std::min(n, v.echoFrames - a) : 0;
+        if (echoing) st.dry.assign(m, 0.f);
+        for (const LoopPlan::Bar& bar : v.bars) {
+            const std::size_t from = std::max(a, bar.at), to = std::min(a + n, bar.at + bar.length);
+            if (from >= to) continue;
+            // The bar's samples over [from, to), its notes summed in their order as the whole bar sums them.
+            st.bar.assign(to - from, 0.f);
+            float* __restrict b = st.bar.data();
+            for (const LoopPlan::Hit& hit : *bar.hits) {
+                const std::size_t start = bar.at + hit.at;
+                const std::size_t f = std::max(from, start), t = std::min(to, start + hit.samples->size());
+                const int16_t* __restrict s = hit.samples->samples.data() + (f - start);
+                const float step = hit.samples->step;
+                for (std::size_t i = 0; f + i < t; ++i) b[f - from + i] += step * static_cast<float>(s[i]);
+            }
+            float* __restrict dl = l + (from - a);
+            float* __restrict dr = r + (from - a);
+            for (std::size_t i = 0; i < to - from; ++i) {
+                dl[i] += v.left * b[i];
+                dr[i] += v.right * b[i];
+            }
+            float* __restrict d = st.dry.data() + (from - a);
+            for (std::size_t i = 0; from + i < std::min(to, a + m); ++i) d[i] += 1.f * b[i];
+        }
+        if (!echoing) continue;
+        st.echoes[k]->wetInPlace(st.dry.data(), m);
+        const float* __restrict w = st.dry.data();
+        for (std::size_t i = 0; i < m; ++i) {
+            l[i] += v.echoLeft * w[i];
+            r[i] += v.echoRight * w[i];
+        }
+    }
+}
+
+// The loop's frames [a, a + n), within one pass: the song with the tails of the pass before folded on.
+void foldedInto(const LoopPlan& plan, LoopCursor::State& st, std::size_t a, std::size_t n, float* l, float* r) {
+    rawInto(plan, st, a, n, l, r);
+    const std::size_t tail = plan.overhang.frames();
+    for (std::size_t i = a; i < std::min(a + n, tail); ++i) {
+        l[i - a] += plan.overhang.left[i];
+        r[i - a] += plan.overhang.right[i];
+    }
+}
+
+// The levelling's gain at frame i: from one block's centre to the next, linearly.
+float levelGain(const std::vector<float>& gains, std::size_t i) {
+    const std::size_t blocks = gains.size();
+    const double at = (static_cast<double>(i) + 0.5) / kLevelBlock - 0.5;
+    const std::size_t b = at <= 0.0 ? 0 : std::min(blocks - 1, static_cast<std::size_t>(at));
+    const std::size_t next = std::min(blocks - 1, b + 1);
+    const float u = static_cast<float>(std::clamp(at - static_cast<double>(b), 0.0, 1.0));
+    return gains[b] + (gains[next] - gains[b]) * u;
+}
+
+void levelled(const LoopPlan& plan, std::size_t a, std::size_t n, float* l, float* r) {
+    if (plan.gains.empty()) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float g = levelGain(plan.gains, a + i);
+        l[i] *= g;
+        r[i] *= g;
+    }
+}
+
+// The levelled frames [a, a + n) limited, brought to their level and faded at the loop's ends.
+void finished(const LoopPlan& plan, std::size_t a, std::size_t n, float* l, float* r) {
+    levelled(plan, a, n, l, r);
+    if (plan.before > 0.f)
+        for (std::size_t i = 0; i < n; ++i) {
+            l[i] = softClip(l[i] / plan.before, kLoopKnee) * plan.post;
+            r[i] = softClip(r[i] / plan.before, kLoopKnee) * plan.post;
+        }
+    const std::size_t edge = plan.edge, frames = plan.loopFrames;
+    for (std::size_t i = a; i < std::min(a + n, edge); ++i) {
+        const float g = raisedCosine(i, edge);
+        l[i - a] *= g;
+        r[i - a] *= g;
+    }
+    for (std::size_t i = std::max(a, frames - edge); i < a + n; ++i) {
+        const float g = raisedCosine(frames - 1 - i, edge);
+        l[i - a] *= g;
+        r[i - a] *= g;
+    }
+}
+
+// A rendered note as the plan keeps it.
+LoopPlan::Note keptNote(const Mono& rendered) {
+    LoopPlan::Note note;
+    std::size_t end = rendered.size();
+    const float top = peak(rendered);
+    // What rounds to nothing at the end adds nothing: it is not kept.
+    note.step = top > 0.f ? top / 32767.f : 1.f;
+    while (end > 0 && std::lround(rendered[end - 1] / note.step) == 0) --end;
+    note.samples.resize(end);
+    for (std::size_t i = 0; i < end; ++i)
+        note.samples[i] = static_cast<int16_t>(std::lround(rendered[i] / note.step));
+    return note;
+}
 
 // The coroutine behind LoopRender: suspends after every piece of work.
 struct RenderTask {
@@ -512,135 +686,142 @@ struct RenderTask {
 };
 using RenderHandle = coro::coroutine_handle<RenderTask::promise_type>;
 
+}  // namespace
+
+struct LoopRender::State {
+    Song song;
+    int sampleRate;
+    double peakDb;
+    Make make;
+    std::shared_ptr<LoopPlan> plan;
+    Stereo out;
+    Pcm pcm;
+};
+
+namespace {
+
 RenderTask renderSteps(LoopRender::State& st) {
     const Song& song = st.song;
     const int sampleRate = st.sampleRate;
     const double stepSec = song.stepSeconds();
-    const std::size_t loopFrames = framesFor(song.seconds(), sampleRate);
-    Stereo& out = st.out;
-    out = Stereo(loopFrames, sampleRate);
-    // Room for the longest tails, so mixing past the loop end does not keep reallocating.
-    out.left.reserve(loopFrames + framesFor(8.0, sampleRate));
-    out.right.reserve(out.left.capacity());
+    st.plan = std::make_shared<LoopPlan>();
+    LoopPlan& plan = *st.plan;
+    plan.sampleRate = sampleRate;
+    plan.loopFrames = framesFor(song.seconds(), sampleRate);
+    const std::size_t loopFrames = plan.loopFrames;
+    plan.voices.reserve(song.parts.size());
 
-    Mono dry;  // feeds a part's echo, with room at the end to ring out; reused between parts
     for (const Part& part : song.parts) {
         if (!part.instrument) continue;
-        const bool echoed = part.echoMix > 0.f && part.echoSeconds > 0.0;
-        std::optional<Echo> echo;
-        if (echoed) {
-            echo.emplace(part.echoSeconds, part.echoFeedback, part.echoMix, 5000.0, sampleRate);
-            dry.assign(loopFrames + framesFor(std::min(echo->tailSeconds(), song.seconds()), sampleRate),
-                       0.f);
+        LoopPlan::Voice& voice = plan.voices.emplace_back();
+        std::tie(voice.left, voice.right) = panGains(part.gain, part.pan);
+        voice.echoed = part.echoMix > 0.f && part.echoSeconds > 0.0;
+        if (voice.echoed) {
+            const Echo echo(part.echoSeconds, part.echoFeedback, part.echoMix, 5000.0, sampleRate);
+            voice.echoSeconds = part.echoSeconds;
+            voice.echoFeedback = part.echoFeedback;
+            voice.echoMix = part.echoMix;
+            std::tie(voice.echoLeft, voice.echoRight) = panGains(part.gain, part.echoPan);
+            voice.echoFrames = loopFrames + framesFor(std::min(echo.tailSeconds(), song.seconds()), sampleRate);
         }
-        // Patterns repeat and so do notes: each distinct note and each distinct bar is rendered once.
-        std::map<std::tuple<int, int, float>, Mono> notes;
-        std::map<PatternKey, Mono> bars;
+        // Patterns repeat and so do notes: each distinct note is rendered once, and each distinct
+        // bar is kept as its list of notes.
         for (int bar = 0; bar < song.bars; ++bar) {
             const int index = bar < static_cast<int>(part.order.size()) ? part.order[bar] : -1;
             if (index < 0 || index >= static_cast<int>(part.patterns.size())) continue;
             const Pattern& pattern = part.patterns[index];
             PatternKey key = keyOf(pattern);
-            auto found = bars.find(key);
-            if (found == bars.end()) {
-                Mono rendered;
-                rendered.reserve(framesFor((pattern.steps + 16) * stepSec + 4.0, sampleRate));
+            auto found = voice.patterns.find(key);
+            if (found == voice.patterns.end()) {
+                std::vector<LoopPlan::Hit> hits;
                 for (const SeqNote& n : pattern.notes) {
                     const auto noteKey = std::make_tuple(n.midi, n.length, n.velocity);
-                    auto it = notes.find(noteKey);
-                    if (it == notes.end()) {
+                    auto it = voice.notes.find(noteKey);
+                    if (it == voice.notes.end()) {
                         NoteParams params{n.midi, midiToHz(n.midi), n.length * stepSec, n.velocity,
                                           sampleRate};
-                        it = notes.emplace(noteKey, part.instrument(params)).first;
+                        it = voice.notes.emplace(noteKey, keptNote(part.instrument(params))).first;
                         co_yield 0;
                     }
-                    mixInto(rendered, it->second, framesFor(n.step * stepSec, sampleRate), 1.f);
+                    hits.push_back({framesFor(n.step * stepSec, sampleRate), &it->second});
                 }
-                found = bars.emplace(std::move(key), std::move(rendered)).first;
+                found = voice.patterns.emplace(std::move(key), std::move(hits)).first;
             }
+            std::size_t length = 0;
+            for (const LoopPlan::Hit& hit : found->second) length = std::max(length, hit.at + hit.samples->size());
             const std::size_t at =
                 framesFor(static_cast<double>(bar) * song.stepsPerBar * stepSec, sampleRate);
-            mixInto(out, found->second, at, part.gain, part.pan);
-            if (echoed) mixInto(dry, found->second, at, 1.f);
-            co_yield 0;
+            voice.bars.push_back({at, length, &found->second});
         }
-        if (echo) {
-            for (std::size_t i = 0; i < dry.size(); i += kSliceFrames) {
-                echo->wetInPlace(dry.data() + i, std::min(kSliceFrames, dry.size() - i));
-                co_yield 0;
-            }
-            if (out.frames() < dry.size()) out.resize(dry.size());
-            for (std::size_t i = 0; i < dry.size(); i += kSliceFrames) {
-                mixSlice(out, dry, 0, part.gain, part.echoPan, i, std::min(dry.size(), i + kSliceFrames));
-                co_yield 0;
-            }
-        }
+        // The echo runs over every bar to its end, and on for its repeats past the loop's end.
+        if (voice.echoed) voice.echoFrames = voice.end();
     }
 
-    // The tails folded onto the start (foldTail, a slice at a time).
+    LoopCursor::State pass;
+    std::vector<float> left(kSliceFrames), right(kSliceFrames);
+    // The tails: what sounds past the loop's end, kept to be added onto its start as the next pass
+    // of the loop would hear them.
     if (loopFrames > 0) {
-        out.resize(std::max(out.frames(), loopFrames));
-        for (std::size_t from = loopFrames; from < out.frames(); from += kSliceFrames) {
-            for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
-                out.left[i % loopFrames] += out.left[i];
-                out.right[i % loopFrames] += out.right[i];
+        std::size_t end = loopFrames;
+        for (const LoopPlan::Voice& v : plan.voices) end = std::max(end, v.end());
+        plan.overhang = Stereo(std::min(end - loopFrames, loopFrames), sampleRate);
+        freshEchoes(plan, pass);
+        for (std::size_t from = 0; from < end; from += kSliceFrames) {
+            const std::size_t n = std::min(kSliceFrames, end - from);
+            rawInto(plan, pass, from, n, left.data(), right.data());
+            for (std::size_t i = std::max(from, loopFrames); i < from + n; ++i) {
+                plan.overhang.left[(i - loopFrames) % loopFrames] += left[i - from];
+                plan.overhang.right[(i - loopFrames) % loopFrames] += right[i - from];
             }
             co_yield 0;
         }
-        out.resize(loopFrames);
     }
-    // Levelling: the loudness of blocks of 1024 frames, averaged over the song's window around each
-    // block, against the loop's own; the gain that brings each block to it, within the range,
-    // goes linearly from one block's centre to the next.
-    if (song.levelSeconds > 0.0 && out.frames() > 0) {
-        constexpr std::size_t kBlock = 1024;
-        const std::size_t blocks = (out.frames() + kBlock - 1) / kBlock;
+    // Levelling: the loudness of blocks of kLevelBlock frames, averaged over the song's window
+    // around each block, against the loop's own; the gain that brings each block to it, within the
+    // range, goes linearly from one block's centre to the next.
+    if (song.levelSeconds > 0.0 && loopFrames > 0) {
+        const std::size_t blocks = (loopFrames + kLevelBlock - 1) / kLevelBlock;
         std::vector<double> energy(blocks, 0.0);
+        freshEchoes(plan, pass);
+        for (std::size_t from = 0; from < loopFrames; from += kSliceFrames) {
+            const std::size_t n = std::min(kSliceFrames, loopFrames - from);
+            foldedInto(plan, pass, from, n, left.data(), right.data());
+            for (std::size_t i = 0; i < n; ++i)
+                energy[(from + i) / kLevelBlock] += double(left[i]) * left[i] + double(right[i]) * right[i];
+            co_yield 0;
+        }
         double total = 0.0;
         for (std::size_t b = 0; b < blocks; ++b) {
-            const std::size_t end = std::min(out.frames(), (b + 1) * kBlock);
-            for (std::size_t i = b * kBlock; i < end; ++i)
-                energy[b] += double(out.left[i]) * out.left[i] + double(out.right[i]) * out.right[i];
             total += energy[b];
-            energy[b] /= static_cast<double>(end - b * kBlock);
-            if (b % 8 == 7) co_yield 0;
+            energy[b] /= static_cast<double>(std::min(loopFrames, (b + 1) * kLevelBlock) - b * kLevelBlock);
         }
-        const double average = total / static_cast<double>(out.frames());
-        const auto half = static_cast<std::ptrdiff_t>(song.levelSeconds * sampleRate / kBlock / 2.0);
+        const double average = total / static_cast<double>(loopFrames);
+        const auto half = static_cast<std::ptrdiff_t>(song.levelSeconds * sampleRate / kLevelBlock / 2.0);
         const auto count = static_cast<std::ptrdiff_t>(blocks);
         std::vector<double> prefix(blocks + 1, 0.0);
         for (std::size_t b = 0; b < blocks; ++b) prefix[b + 1] = prefix[b] + energy[b];
-        std::vector<float> gains(blocks, 1.f);
+        plan.gains.assign(blocks, 1.f);
         const double range = dbToGain(song.levelRangeDb);
         for (std::ptrdiff_t b = 0; b < count; ++b) {
             const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, b - half), hi = std::min(count, b + half + 1);
             const double local = (prefix[static_cast<std::size_t>(hi)] - prefix[static_cast<std::size_t>(lo)]) /
                                  static_cast<double>(hi - lo);
             const double g = local > 0.0 ? std::sqrt(average / local) : range;
-            gains[static_cast<std::size_t>(b)] = static_cast<float>(std::clamp(g, 1.0 / range, range));
-        }
-        for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
-            for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
-                const double at = (static_cast<double>(i) + 0.5) / kBlock - 0.5;
-                const std::size_t b = at <= 0.0 ? 0 : std::min(blocks - 1, static_cast<std::size_t>(at));
-                const std::size_t next = std::min(blocks - 1, b + 1);
-                const float u = static_cast<float>(std::clamp(at - static_cast<double>(b), 0.0, 1.0));
-                const float g = gains[b] + (gains[next] - gains[b]) * u;
-                out.left[i] *= g;
-                out.right[i] *= g;
-            }
-            co_yield 0;
+            plan.gains[static_cast<std::size_t>(b)] = static_cast<float>(std::clamp(g, 1.0 / range, range));
         }
     }
     // Gentle limiting: scaled to full scale, the loudest drum hits are bent down by softClip (whose
-    // output then peaks at exactly `top`) and everything is brought to the wanted peak, in one pass
-    // (or to the song's RMS, measured on the limited loop in a pass before, as far as the peak allows).
-    const float knee = 0.7f;
-    const float top = softClip(1.f, knee);
+    // output then peaks at exactly `top`) and everything is brought to the wanted peak (or to the
+    // song's RMS, measured on the limited loop in a pass before, as far as the peak allows).
+    const float top = softClip(1.f, kLoopKnee);
     float before = 0.f;
-    for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
-        for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
-            const float a = std::abs(out.left[i]), b = std::abs(out.right[i]);
+    freshEchoes(plan, pass);
+    for (std::size_t from = 0; from < loopFrames; from += kSliceFrames) {
+        const std::size_t n = std::min(kSliceFrames, loopFrames - from);
+        foldedInto(plan, pass, from, n, left.data(), right.data());
+        levelled(plan, from, n, left.data(), right.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            const float a = std::abs(left[i]), b = std::abs(right[i]);
             before = a > before ? a : before;
             before = b > before ? b : before;
         }
@@ -648,47 +829,119 @@ RenderTask renderSteps(LoopRender::State& st) {
     }
     if (before > 0.f) {
         float post = static_cast<float>(dbToGain(st.peakDb)) / top;
-        if (song.rmsDb < 0.0 && out.frames() > 0) {
+        if (song.rmsDb < 0.0 && loopFrames > 0) {
             double squares = 0.0;
-            for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
-                for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
-                    const double a = softClip(out.left[i] / before, knee), b = softClip(out.right[i] / before, knee);
+            freshEchoes(plan, pass);
+            for (std::size_t from = 0; from < loopFrames; from += kSliceFrames) {
+                const std::size_t n = std::min(kSliceFrames, loopFrames - from);
+                foldedInto(plan, pass, from, n, left.data(), right.data());
+                levelled(plan, from, n, left.data(), right.data());
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double a = softClip(left[i] / before, kLoopKnee), b = softClip(right[i] / before, kLoopKnee);
                     squares += a * a + b * b;
                 }
                 co_yield 0;
             }
-            const double rms = std::sqrt(squares / (2.0 * static_cast<double>(out.frames())));
+            const double rms = std::sqrt(squares / (2.0 * static_cast<double>(loopFrames)));
             if (rms > 0.0) post = std::min(post, static_cast<float>(dbToGain(song.rmsDb) / rms));
         }
-        for (std::vector<float>* channel : {&out.left, &out.right})
-            for (std::size_t from = 0; from < channel->size(); from += kSliceFrames) {
-                for (std::size_t i = from, end = std::min(channel->size(), from + kSliceFrames); i < end; ++i)
-                    (*channel)[i] = softClip((*channel)[i] / before, knee) * post;
-                co_yield 0;
-            }
+        plan.before = before;
+        plan.post = post;
     }
-    const std::size_t edge = framesFor(0.003, sampleRate);
-    fadeIn(out, edge);
-    fadeOut(out, edge);
-    if (st.asPcm) {
-        st.pcm.sampleRate = out.sampleRate;
-        st.pcm.channels = 2;
-        st.pcm.samples.resize(out.frames() * 2);
-        for (std::size_t from = 0; from < out.frames(); from += kSliceFrames) {
-            for (std::size_t i = from, end = std::min(out.frames(), from + kSliceFrames); i < end; ++i) {
-                st.pcm.samples[2 * i] = toSample(out.left[i]);
-                st.pcm.samples[2 * i + 1] = toSample(out.right[i]);
-            }
+    plan.edge = std::min(framesFor(0.003, sampleRate), loopFrames);
+
+    if (st.make == LoopRender::Make::Plan) co_return;
+    LoopCursor cursor(st.plan);
+    if (st.make == LoopRender::Make::Stereo) {
+        st.out = Stereo(loopFrames, sampleRate);
+        for (std::size_t from = 0; from < loopFrames; from += kSliceFrames) {
+            const std::size_t n = std::min(kSliceFrames, loopFrames - from);
+            cursor.read(st.out.left.data() + from, st.out.right.data() + from, n);
             co_yield 0;
         }
-        out = Stereo();
+    } else {
+        st.pcm.sampleRate = sampleRate;
+        st.pcm.channels = 2;
+        st.pcm.samples.resize(loopFrames * 2);
+        for (std::size_t from = 0; from < loopFrames; from += kSliceFrames) {
+            cursor.read(st.pcm.samples.data() + from * 2, std::min(kSliceFrames, loopFrames - from));
+            co_yield 0;
+        }
     }
 }
 
 }  // namespace
 
-LoopRender::LoopRender(Song song, int sampleRate, double peakDb, bool asPcm)
-    : state_(new State{std::move(song), sampleRate, peakDb, asPcm, {}, {}}) {
+LoopCursor::LoopCursor(std::shared_ptr<const LoopPlan> plan) : plan_(std::move(plan)), state_(new State) {
+    if (!plan_) throw std::invalid_argument("a loop cursor without a plan");
+    freshEchoes(*plan_, *state_);
+}
+
+LoopCursor::~LoopCursor() = default;
+
+std::size_t LoopCursor::position() const {
+    return state_->position;
+}
+
+void LoopCursor::read(float* left, float* right, std::size_t frames) {
+    const LoopPlan& plan = *plan_;
+    State& st = *state_;
+    if (plan.loopFrames == 0) {
+        std::fill(left, left + frames, 0.f);
+        std::fill(right, right + frames, 0.f);
+        return;
+    }
+    while (frames > 0) {
+        if (st.position == plan.loopFrames) {
+            st.position = 0;  // the next pass: its echoes start afresh, the last one's tails are folded on
+            freshEchoes(plan, st);
+        }
+        const std::size_t n = std::min({frames, kSliceFrames, plan.loopFrames - st.position});
+        foldedInto(plan, st, st.position, n, left, right);
+        finished(plan, st.position, n, left, right);
+        st.position += n;
+        left += n;
+        right += n;
+        frames -= n;
+    }
+}
+
+void LoopCursor::read(int16_t* stereo, std::size_t frames) {
+    State& st = *state_;
+    st.left.resize(std::min(frames, kSliceFrames));
+    st.right.resize(st.left.size());
+    while (frames > 0) {
+        const std::size_t n = std::min(frames, kSliceFrames);
+        read(st.left.data(), st.right.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            stereo[2 * i] = toSample(st.left[i]);
+            stereo[2 * i + 1] = toSample(st.right[i]);
+        }
+        stereo += 2 * n;
+        frames -= n;
+    }
+}
+
+std::size_t loopFrames(const LoopPlan& plan) {
+    return plan.loopFrames;
+}
+
+int loopSampleRate(const LoopPlan& plan) {
+    return plan.sampleRate;
+}
+
+std::size_t loopPlanBytes(const LoopPlan& plan) {
+    std::size_t bytes = sizeof(plan) + plan.overhang.frames() * 2 * sizeof(float) + plan.gains.size() * sizeof(float);
+    for (const LoopPlan::Voice& v : plan.voices) {
+        bytes += sizeof(v) + v.bars.size() * sizeof(LoopPlan::Bar);
+        for (const auto& [key, note] : v.notes) bytes += note.samples.capacity() * sizeof(int16_t);
+        for (const auto& [key, hits] : v.patterns) bytes += hits.capacity() * sizeof(LoopPlan::Hit) + key.size() * 16;
+    }
+    return bytes;
+}
+
+LoopRender::LoopRender(Song song, int sampleRate, double peakDb, Make make)
+    : state_(new State{std::move(song), sampleRate, peakDb, make, nullptr, {}, {}}) {
     task_ = renderSteps(*state_).handle.address();
 }
 
@@ -714,14 +967,26 @@ bool LoopRender::done() const {
     return task_ && RenderHandle::from_address(task_).done();
 }
 
+std::shared_ptr<const LoopPlan> LoopRender::takePlan() {
+    if (!done()) throw std::logic_error("the loop is not planned yet");
+    return std::move(state_->plan);
+}
+
 Stereo LoopRender::takeStereo() {
-    if (!done()) throw std::logic_error("the loop is not made yet");
+    if (!done() || state_->make != Make::Stereo) throw std::logic_error("the loop is not made yet");
     return std::move(state_->out);
 }
 
 Pcm LoopRender::takePcm() {
-    if (!done() || !state_->asPcm) throw std::logic_error("the loop's samples are not made");
+    if (!done() || state_->make != Make::Pcm) throw std::logic_error("the loop's samples are not made");
     return std::move(state_->pcm);
+}
+
+std::shared_ptr<const LoopPlan> planLoop(const Song& song, int sampleRate, double peakDb) {
+    LoopRender render(song, sampleRate, peakDb, LoopRender::Make::Plan);
+    while (!render.step()) {
+    }
+    return render.takePlan();
 }
 
 Stereo renderLoop(const Song& song, int sampleRate, double peakDb) {

@@ -296,13 +296,58 @@ struct Song {
 // normalised to `peakDb` (or to the song's RMS target, the peak staying at most `peakDb`).
 Stereo renderLoop(const Song& song, int sampleRate = kDefaultSampleRate, double peakDb = -1.5);
 
-// renderLoop a slice at a time, for a program with no thread to spare (the browser build): each
-// step() does one small piece of the work (one note, one bar, or a few thousand frames of a pass
-// over the loop) and returns true once the loop is made. With `asPcm` the loop is also turned into
-// 16-bit samples, a slice at a time: takePcm() then gives what toPcm(renderLoop(...)) gives.
+// A song's loop made ready to be played a slice at a time, without the loop ever being held whole:
+// its distinct notes and bars rendered, the tails that ring past the loop's end (folded onto its
+// start), the levelling gains, the peak and the loudness measured in passes over the loop, each a
+// slice at a time. A LoopCursor reads its samples; they are exactly renderLoop's.
+class LoopPlan;
+
+// 16-bit stereo samples made as they are read (a long track that is never held whole).
+class PcmReader {
+  public:
+    virtual ~PcmReader() = default;
+    // The next `frames` frames, interleaved stereo at the reader's rate.
+    virtual void read(int16_t* stereo, std::size_t frames) = 0;
+};
+
+// Reads a plan's loop from its start, over and over: each read carries on where the last ended,
+// wrapping at the loop's end. Holds only its echoes' delay lines and one slice of work.
+class LoopCursor : public PcmReader {
+  public:
+    explicit LoopCursor(std::shared_ptr<const LoopPlan> plan);
+    ~LoopCursor() override;
+    LoopCursor(const LoopCursor&) = delete;
+    LoopCursor& operator=(const LoopCursor&) = delete;
+    // The next `frames` frames as floats (full scale = 1.0) / as 16-bit samples.
+    void read(float* left, float* right, std::size_t frames);
+    void read(int16_t* stereo, std::size_t frames) override;
+    // The frame of the loop the next read starts at.
+    std::size_t position() const;
+
+    struct State;
+
+  private:
+    std::shared_ptr<const LoopPlan> plan_;
+    std::unique_ptr<State> state_;
+};
+
+// The frames of one pass of the plan's loop, and its rate.
+std::size_t loopFrames(const LoopPlan& plan);
+int loopSampleRate(const LoopPlan& plan);
+// The bytes the plan holds (its rendered bars, the folded tails and its tables).
+std::size_t loopPlanBytes(const LoopPlan& plan);
+
+// renderLoop a slice at a time, for a program with no thread to spare (the browser build) or a
+// worker that must not hold the whole loop: each step() does one small piece of the work (one
+// note, one bar, or a few thousand frames of a pass over the loop) and returns true once it is
+// made. What is made: the plan only (takePlan), or also the loop as floats (takeStereo) or as
+// 16-bit samples (takePcm: what toPcm(renderLoop(...)) gives).
 class LoopRender {
   public:
-    LoopRender(Song song, int sampleRate = kDefaultSampleRate, double peakDb = -1.5, bool asPcm = false);
+    enum class Make { Plan, Stereo, Pcm };
+    LoopRender(Song song, int sampleRate, double peakDb, Make make);
+    LoopRender(Song song, int sampleRate = kDefaultSampleRate, double peakDb = -1.5, bool asPcm = false)
+        : LoopRender(std::move(song), sampleRate, peakDb, asPcm ? Make::Pcm : Make::Stereo) {}
     ~LoopRender();
     LoopRender(LoopRender&& other) noexcept;
     LoopRender& operator=(LoopRender&&) = delete;
@@ -312,7 +357,8 @@ class LoopRender {
     // Does the next piece; true once everything is made. Rethrows what the render threw.
     bool step();
     bool done() const;
-    // Once done: the loop (and with `asPcm`, its samples).
+    // Once done: the plan, and (as asked) the loop or its samples.
+    std::shared_ptr<const LoopPlan> takePlan();
     Stereo takeStereo();
     Pcm takePcm();
 
@@ -322,6 +368,10 @@ class LoopRender {
     std::unique_ptr<State> state_;
     void* task_ = nullptr;  // the coroutine doing the work
 };
+
+// The plan of a song's loop, made at once.
+std::shared_ptr<const LoopPlan> planLoop(const Song& song, int sampleRate = kDefaultSampleRate,
+                                         double peakDb = -1.5);
 
 // ---------------------------------------------------------------------------------------------
 // Inline so the per-sample call inlines into instruments.
