@@ -359,6 +359,7 @@ namespace file {
 constexpr const char* kSave = "save.dat";           // the status record
 constexpr const char* kSettings = "settings.json";  // the stored settings
 constexpr const char* kBest = "best.json";          // the best run
+constexpr const char* kResetMark = "reset.pending";  // there while a reset of the save is under way
 }  // namespace file
 
 // Achievement ids: five progress records, and platinum, which the other five complete.

@@ -30,6 +30,7 @@
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/io/files.h"
+#include "platform/io/folder_lock.h"
 #include "platform/io/log.h"
 #include "platform/io/network.h"
 #include "platform/io/settings.h"
@@ -517,6 +518,14 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: --data-dir: %s\n", program, e.what());
         return 2;
+    }
+    // One program at a time on a data folder, held until the run ends, before anything is read.
+    files::FolderLock folderLock;
+    try {
+        folderLock = files::FolderLock::take(files::dataDir());
+    } catch (const files::FolderInUse& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return 1;
     }
     // The whole script is checked before anything starts.
     std::optional<Script> script;
