@@ -434,6 +434,30 @@ test('an address cannot reset the save or move the data folder', async (g) => {
     await g.expectNoProblems();
 });
 
+test('a second tab of the same browser does not start while the first plays; once it is closed it does', async (g) => {
+    await g.open('?scene=1');
+    const second = new GamePage(g.context, await g.context.newPage(), g.base);
+    await second.page.goto(`${g.base}/?scene=1`);
+    await second.page.waitForFunction(() => astrowingPage.failed, null, { timeout: 60000 });
+    const said = await second.page.evaluate(() => ({ errors: astrowingPage.errors.slice(), running: astrowingPage.running,
+        shown: document.getElementById('status').textContent }));
+    check(said.errors.some((e) => e.includes('already open in another tab')), `the second tab should say why: ${said.errors}`);
+    check(said.shown.includes('already open in another tab'), `the page should show why: ${said.shown}`);
+    check(!said.running, 'the second tab started the game');
+    // The first tab plays on.
+    const before = await g.report();
+    await g.reportWhen((rep, frames) => rep.frames > frames + 5, 'the first tab to go on', before.frames);
+    await g.expectNoProblems();
+    // Closed, it hands the store over: the second tab, reloaded, plays on the same save.
+    await g.page.evaluate(() => Module.astrowingPersisted());
+    const saved = await g.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')).join());
+    await g.page.close();
+    await second.reload();
+    const kept = await second.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')).join());
+    check(kept === saved, 'the second tab should read the save the first one left');
+    await second.expectNoProblems();
+});
+
 test('losing focus pauses the game without hanging the page; focus resumes it', async (g) => {
     await g.open('?scene=1');
     await g.page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
