@@ -20,8 +20,15 @@ bool resetUnfinished() {
 
 void resetAsOneStep(const std::function<void()>& writeBoth) {
     const std::string mark = markPath();
+    const auto refused = [](const std::exception& e) {
+        return std::runtime_error("the reset could not be made, the save is as it was: " + std::string(e.what()));
+    };
     try {
         platform::files::writeAtomic(mark, "a reset of the save and the stored settings is under way\n");
+    } catch (const std::exception& e) {
+        throw refused(e);  // nothing touched
+    }
+    try {
         writeBoth();
     } catch (const std::exception& e) {
         std::string more;
@@ -30,8 +37,7 @@ void resetAsOneStep(const std::function<void()>& writeBoth) {
         } catch (const std::exception& e2) {
             more = "; its mark " + mark + " could not be removed (" + e2.what() + "), so the next start makes it";
         }
-        throw std::runtime_error("the reset could not be made, the save is as it was: " + std::string(e.what()) +
-                                 more);
+        throw std::runtime_error(refused(e).what() + more);
     }
     try {
         platform::files::removeDurably(mark);

@@ -83,7 +83,7 @@ Module['arguments'] = (function () {
             if (!lock) {
                 var say = Module['printErr'] || console.error;
                 say('astrowing: the game is already open in another tab or window of this browser; ' +
-                    'play there, or close it and reload this page');
+                    'play there, or close it first');
                 return undefined;
             }
             owned = true;

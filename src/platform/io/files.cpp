@@ -258,8 +258,11 @@ std::string keepAside(const std::string& p) {
 void removeDurably(const std::string& p) {
     std::error_code ec;
     if (!fs::remove(p, ec)) {
-        if (ec) throw FileError("cannot remove " + p + ": " + ec.message());
-        return;  // not there: nothing to make durable
+        // Not there: nothing to make durable (a read-only file system says so with its own error).
+        std::error_code look;
+        if (ec && fs::symlink_status(p, look).type() != fs::file_type::not_found)
+            throw FileError("cannot remove " + p + ": " + ec.message());
+        return;
     }
     try {
         syncFolder(parentOf(p));
