@@ -252,8 +252,8 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
             GameManager::CreateSave(reset);
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string(gameOptions.resetSave ? "--reset-save: "
-                                                 : finishReset       ? "the unfinished reset: "
-                                                                     : "--scene: ") +
+                                                 : finishReset         ? "the unfinished reset: "
+                                                                       : "--scene: ") +
                                      e.what());
         }
     }

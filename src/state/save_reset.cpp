@@ -21,7 +21,8 @@ bool resetUnfinished() {
 void resetAsOneStep(const std::function<void()>& writeBoth) {
     const std::string mark = markPath();
     const auto refused = [](const std::exception& e) {
-        return std::runtime_error("the reset could not be made, the save is as it was: " + std::string(e.what()));
+        return std::runtime_error("the reset could not be made, the save is as it was: " +
+                                  std::string(e.what()));
     };
     try {
         platform::files::writeAtomic(mark, "a reset of the save and the stored settings is under way\n");
@@ -35,7 +36,8 @@ void resetAsOneStep(const std::function<void()>& writeBoth) {
         try {
             platform::files::removeDurably(mark);
         } catch (const std::exception& e2) {
-            more = "; its mark " + mark + " could not be removed (" + e2.what() + "), so the next start makes it";
+            more = "; its mark " + mark + " could not be removed (" + e2.what() +
+                   "), so the next start makes it";
         }
         throw std::runtime_error(refused(e).what() + more);
     }

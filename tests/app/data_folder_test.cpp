@@ -69,8 +69,8 @@ TEST_F(DataFolderTest, ASecondProgramIsRefusedWhileTheFirstRunsAndNoPurchaseIsLo
     const int32_t balance = 1000000;
     TempDir::write((data / "save.dat").string(), saveBytes({1, 1, balance, 1, 1, 1, 1, 0.f, 0.f}));
     const std::string script = shopScript(dir);
-    const std::vector<std::string> shop = {"--scene", "3", "--seed", "4", "--network", "off",
-                                           "--script", script, "--data-dir", data.string()};
+    const std::vector<std::string> shop = {"--scene", "3",        "--seed", "4",          "--network",
+                                           "off",     "--script", script,   "--data-dir", data.string()};
 
     // The first program runs in real time (a window of SDL's dummy driver, paced by sleeping), so
     // that it is still running, buying, when the second one starts.
@@ -83,14 +83,16 @@ TEST_F(DataFolderTest, ASecondProgramIsRefusedWhileTheFirstRunsAndNoPurchaseIsLo
         ::_exit(runProgram(args, o).status);
     }
     bool locked = false;
-    for (int i = 0; i < 500 && !(locked = lockedByAnother(data)) && ::waitpid(first, nullptr, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 500 && !(locked = lockedByAnother(data)) && ::waitpid(first, nullptr, WNOHANG) == 0;
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(locked) << "the first program never locked the data folder";
 
     std::vector<std::string> second = shop;
     second.insert(second.begin(), {"--headless", "--frames", "60"});
     ProgramRun refused = runProgram(second);
-    EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first program ended before the second was refused";
+    EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0)
+        << "the first program ended before the second was refused";
     EXPECT_EQ(refused.status, 1) << refused.errors;
     EXPECT_NE(refused.errors.find("astrowing: the data folder " + data.string() +
                                   " is in use by another copy of the game"),
@@ -136,7 +138,8 @@ TEST_F(DataFolderTest, AFolderThatCannotBeLockedStillPlaysAndSaysSo) {
         o.unprivileged = true;
         ProgramRun r = runProgram({"--headless", "--frames", "30", "--data-dir", data.string()}, o);
         EXPECT_EQ(r.status, 0) << c.label << ": " << r.errors;
-        const bool saidSo = r.errors.find("cannot be locked (Permission denied): playing on") != std::string::npos;
+        const bool saidSo =
+            r.errors.find("cannot be locked (Permission denied): playing on") != std::string::npos;
         EXPECT_EQ(saidSo, !c.lockable) << c.label << ": " << r.errors;
         fs::permissions(data, fs::perms::all);
         EXPECT_EQ(aw::encodeSave(readSave(data)), aw::encodeSave(kept)) << c.label;
@@ -154,10 +157,11 @@ TEST_F(DataFolderTest, AResetCutShortIsFinishedByTheNextStart) {
 
     ProgramRun r = runProgram({"--headless", "--frames", "3", "--data-dir", data.string()});
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_NE(r.errors.find("a reset of the save was cut short; making it again"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("a reset of the save was cut short; making it again"), std::string::npos)
+        << r.errors;
     EXPECT_EQ(aw::encodeSave(readSave(data)), aw::encodeSave({1, 1, 10000, 1, 1, 1, 1, 0.f, 0.f}));
-    auto stored = platform::Settings::parse(TempDir::read((data / "settings.json").string()),
-                                            aw::storedSettingRules());
+    auto stored =
+        platform::Settings::parse(TempDir::read((data / "settings.json").string()), aw::storedSettingRules());
     for (const auto& [key, value] : platform::Settings::fallbacks(aw::storedSettingRules()))
         EXPECT_EQ(stored.values[key], value) << key;
     EXPECT_FALSE(fs::exists(data / "reset.pending"));
