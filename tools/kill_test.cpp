@@ -8,7 +8,9 @@
 // Without --reset-save the program is a small saver linking the game's libraries (this tool run
 // with --saver): it writes record after record, the save and then the stored settings, as the game
 // does, and a new best run for each. With --reset-save the program is the game itself, started with
-// --reset-save over a save and settings of the player's, and killed while it starts.
+// --reset-save over a save and settings of the player's, and killed while it starts: after each
+// kill the save and the settings must be both the player's or both the reset's, and where the
+// kill left the reset's mark, the next ordinary start must make them both the reset's.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -177,6 +179,7 @@ long lastPrinted(int fd, long none) {
 
 struct Tally {
     long kills = 0, broken = 0;
+    long finishedLater = 0;  // resets cut short that the next start finished
     void fail(long kill, const std::string& what) {
         ++broken;
         if (broken <= 10) std::fprintf(stderr, "kill %ld: %s\n", kill, what.c_str());
@@ -267,6 +270,7 @@ Tally killReset(const std::string& program, const std::string& dir, long n, std:
     Tally t;
     const std::vector<std::string> args = {program,        "--headless", "--frames", "1",
                                            "--reset-save", "--data-dir", dir};
+    const std::vector<std::string> ordinary = {program, "--headless", "--frames", "1", "--data-dir", dir};
     platform::Settings::Values players = platform::Settings::fallbacks(aw::storedSettingRules());
     players[aw::setting::kSom] = {false, 0, 0.f};
     players[aw::setting::kMusicVolume] = {true, 0, 0.3f};
@@ -296,19 +300,39 @@ Tally killReset(const std::string& program, const std::string& dir, long n, std:
         Child c = start(args, false);
         if (!killAfter(c, std::chrono::microseconds(delay(rng)))) continue;  // it finished first
         ++t.kills;
+        // A reset cut short leaves its mark; the next start, an ordinary one, must make it whole.
+        const bool marked = fs::exists(fs::path(dir) / aw::file::kResetMark);
+        if (marked) {
+            ++t.finishedLater;
+            Child next = start(ordinary, false);
+            int status = 0;
+            ::waitpid(next.pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                t.fail(t.kills, "the start after the kill failed");
+            if (fs::exists(fs::path(dir) / aw::file::kResetMark))
+                t.fail(t.kills, "the start after the kill left the reset's mark");
+        }
         std::string why;
         auto save = readSave(dir, why);
-        if (!save) {
-            t.fail(t.kills, "save.dat: " + why);
+        auto read = readSettings(dir, why);
+        if (!save || !read) {
+            t.fail(t.kills, std::string(!save ? "save.dat: " : "settings.json: ") + why);
             continue;
         }
-        if (!same(*save, old) && !same(*save, kResetRecord))
-            t.fail(t.kills, "save.dat holds neither the player's save nor the reset one");
-        auto read = readSettings(dir, why);
-        if (!read)
-            t.fail(t.kills, "settings.json: " + why);
-        else if (*read != players && *read != defaults)
-            t.fail(t.kills, "settings.json holds neither the player's settings nor the defaults");
+        // The save and the settings as a pair: both the player's, or both the reset's.
+        const bool bothPlayers = same(*save, old) && *read == players;
+        const bool bothReset = same(*save, kResetRecord) && *read == defaults;
+        if (marked && !bothReset)
+            t.fail(t.kills, "the start after the kill did not finish the reset");
+        else if (!bothPlayers && !bothReset)
+            t.fail(t.kills, std::string("save.dat holds ") +
+                                (same(*save, old)            ? "the player's save"
+                                 : same(*save, kResetRecord) ? "the reset save"
+                                                             : "neither save") +
+                                " and settings.json " +
+                                (*read == players    ? "the player's settings"
+                                 : *read == defaults ? "the defaults"
+                                                     : "neither"));
         auto kept = readBest(dir, why);
         if (!kept)
             t.fail(t.kills, "best.json: " + why);
@@ -368,6 +392,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::string self = fs::canonical("/proc/self/exe").string();
     Tally t = reset ? killReset(fs::absolute(program).string(), dir, n, rng) : killSaver(self, dir, n, rng);
+    if (reset) std::printf("%ld resets cut short and finished by the next start\n", t.finishedLater);
     std::printf("%ld kills, %ld broken\n", t.kills, t.broken);
     if (ownDir) fs::remove_all(dir);
     return t.broken == 0 && t.kills == n ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "combat/tally.h"
 #include "economy/score_manager.h"
 #include "platform/io/files.h"
+#include "platform/io/log.h"
 #include "platform/io/resources.h"
 #include "platform/io/settings.h"
 #include "platform/render/render.h"
@@ -22,6 +23,7 @@
 #include "state/best_run.h"
 #include "state/cenas_manager.h"
 #include "state/game_manager.h"
+#include "state/save_reset.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
 #include "ui/pause.h"
@@ -241,16 +243,23 @@ void addGameOptions(platform::Runner& runner) {
 }
 
 void setupGame(platform::Engine& engine, const platform::Options& options) {
+    platform::files::removeStaleTemporaries({file::kSave, file::kSettings, file::kBest, file::kResetMark});
     openStoredSettings(platform::files::path(file::kSettings));
     BestRun::get().open(platform::files::path(file::kBest));
+    // A reset that a kill or a power cut cut short is made again, whole, before anything reads the save.
+    const bool finishReset = !showDemo && !gameOptions.resetSave && resetUnfinished();
+    if (finishReset) platform::log::info("a reset of the save was cut short; making it again");
+    const bool reset = gameOptions.resetSave || finishReset;
     // The reset, and the save of a start in another scene than the menu (for tests and debugging),
     // are made before the first scene loads, so that a failure stops the start with its reason.
-    const bool saveFirst = !showDemo && (gameOptions.resetSave || options.scene > 0);
+    const bool saveFirst = !showDemo && (reset || options.scene > 0);
     if (saveFirst) {
         try {
-            GameManager::CreateSave(gameOptions.resetSave);
+            GameManager::CreateSave(reset);
         } catch (const std::exception& e) {
-            throw std::runtime_error(std::string(gameOptions.resetSave ? "--reset-save: " : "--scene: ") +
+            throw std::runtime_error(std::string(gameOptions.resetSave ? "--reset-save: "
+                                                 : finishReset         ? "the unfinished reset: "
+                                                                       : "--scene: ") +
                                      e.what());
         }
     }

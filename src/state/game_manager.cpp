@@ -10,6 +10,7 @@
 #include "platform/io/settings.h"
 #include "state/saturating.h"
 #include "state/save_file.h"
+#include "state/save_reset.h"
 #include "state/single_instance.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
@@ -66,14 +67,10 @@ void GameManager::CreateSave(bool reset) {
     const std::string path = Status::saveFile();
     heldSave() = {};
     if (reset) {
-        // The new save is written over the old one in one step: a kill or a full disk at any
-        // moment leaves either the old save or the new one, never none.
-        try {
-            WriteNewSave(true);
-        } catch (const std::exception& e) {
-            throw std::runtime_error("the reset could not be made, the save is as it was: " +
-                                     std::string(e.what()));
-        }
+        // The new save and the first-start settings are written as one step: a kill or a full
+        // disk at any moment leaves the old pair or the new one, or a mark that has the next
+        // start finish the reset.
+        resetAsOneStep([] { WriteNewSave(true); });
         return;
     }
     if (!platform::files::exists(path)) {

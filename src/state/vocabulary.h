@@ -359,6 +359,9 @@ namespace file {
 constexpr const char* kSave = "save.dat";           // the status record
 constexpr const char* kSettings = "settings.json";  // the stored settings
 constexpr const char* kBest = "best.json";          // the best run
+
+// There while a reset of the save is under way: a start that finds it makes the reset again.
+constexpr const char* kResetMark = "reset.pending";
 }  // namespace file
 
 // Achievement ids: five progress records, and platinum, which the other five complete.

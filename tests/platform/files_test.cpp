@@ -50,14 +50,44 @@ TEST(FilesTest, TemporariesOfProcessesThatAreGoneAreRemovedAtStart) {
     pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ::waitpid(gone, nullptr, 0);
-    const std::string stale = dir.file("save.dat.tmp." + std::to_string(gone));
-    const std::string live = dir.file("save.dat.tmp." + std::to_string(::getppid()));
-    const std::string other = dir.file("notes.tmp.txt");
-    for (const auto& f : {stale, live, other}) TempDir::write(f, "x");
+    const std::string goneId = std::to_string(gone);
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"save.dat.tmp." + goneId, true},
+        {"best.json.tmp." + goneId, true},
+        {"save.dat.tmp." + std::to_string(::getppid()), false},  // a running program's own
+        {"photo.tmp." + goneId, false},                          // not a file the program writes
+        {"old-save.dat.tmp." + goneId, false},
+        {"notes.tmp.txt", false},
+    };
+    for (const Case& c : cases) TempDir::write(dir.file(c.name), "x");
     files::setDataDir(dir.path.string());
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(live)) << "a running program's temporary file is its own";
-    EXPECT_TRUE(fs::exists(other));
+    files::removeStaleTemporaries({"save.dat", "best.json"});
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir.file(c.name)), !c.removed) << c.name;
+}
+
+// Whatever holds a kept-aside name (a folder, a file, a link to nowhere) is passed over, never
+// replaced; once every name is taken the file stays where it is.
+TEST(FilesTest, AFileIsKeptAsideUnderTheFirstFreeName) {
+    TempDir dir;
+    const std::string p = dir.file("save.dat");
+    TempDir::write(p, "damaged");
+    fs::create_directory(p + ".bad");
+    TempDir::write(p + ".bad1", "earlier");
+    fs::create_symlink(dir.file("nowhere"), p + ".bad2");
+    EXPECT_EQ(files::keepAside(p), p + ".bad3");
+    EXPECT_EQ(TempDir::read(p + ".bad3"), "damaged");
+    EXPECT_TRUE(fs::is_directory(p + ".bad"));
+    EXPECT_EQ(TempDir::read(p + ".bad1"), "earlier");
+    EXPECT_TRUE(fs::is_symlink(p + ".bad2"));
+
+    for (int i = 4; i < 1000; ++i) TempDir::write(p + ".bad" + std::to_string(i), "");
+    TempDir::write(p, "damaged again");
+    EXPECT_THROW(files::keepAside(p), files::FileError);
+    EXPECT_EQ(TempDir::read(p), "damaged again");
 }
 #endif
 

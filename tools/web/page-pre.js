@@ -2,7 +2,8 @@
 //
 // The persistent data folder (save.dat, settings.json, best.json) is /data, an IDBFS mount kept in the
 // browser's IndexedDB: it is loaded before main() starts, and written back after every atomic
-// write of the game (files.cpp calls Module.pagePersist) and when the page is hidden.
+// write of the game (files.cpp calls Module.pagePersist) and when the page is hidden. One tab
+// of a browser at a time owns it (a Web Lock); another tab opened meanwhile does not start.
 // A few of the page's query options become command-line options, for testing and debugging:
 // ?scene=1&seed=5 runs `astrowing --data-dir /data --scene 1 --seed 5`. Only these harmless ones
 // are taken: an address is outside input, and a link must never be able to wipe the player's save
@@ -66,14 +67,45 @@ Module['arguments'] = (function () {
         });
     };
 
+    // One tab at a time owns the stored folder: two tabs would each write their own copy of it
+    // back, and the last to write would win (the other's points and purchases lost). The lock is
+    // held until the page goes away. A second tab says so and does not start; a browser without
+    // locks plays as before, and is told about.
+    function ownStore(then) {
+        var locks = typeof navigator === 'object' && navigator ? navigator.locks : undefined;
+        if (!locks || typeof locks.request !== 'function') {
+            note('Astrowing: this browser cannot keep a second tab from the stored progress; play in one tab at a time');
+            then();
+            return;
+        }
+        var owned = false;
+        locks.request('astrowing-data', { ifAvailable: true }, function (lock) {
+            if (!lock) {
+                var say = Module['printErr'] || console.error;
+                say('astrowing: the game is already open in another tab or window of this browser; ' +
+                    'play there, or close it first');
+                return undefined;
+            }
+            owned = true;
+            then();
+            return new Promise(function () {});  // held for the page's life
+        }).catch(function (e) {
+            if (owned) return;
+            note('Astrowing: the stored progress could not be locked to this tab (' + e + '); play in one tab at a time');
+            then();
+        });
+    }
+
     Module['preRun'] = [].concat(Module['preRun'] || [], function () {
         FS.mkdir(ASTROWING_DATA_DIR);
         FS.mount(IDBFS, {}, ASTROWING_DATA_DIR);
         addRunDependency('astrowing-data');
-        FS.syncfs(true, function (err) {
-            if (err) note('Astrowing: stored progress could not be read (' + err + '); playing without it');
-            mounted = true;
-            removeRunDependency('astrowing-data');
+        ownStore(function () {
+            FS.syncfs(true, function (err) {
+                if (err) note('Astrowing: stored progress could not be read (' + err + '); playing without it');
+                mounted = true;
+                removeRunDependency('astrowing-data');
+            });
         });
     });
 

@@ -15,6 +15,7 @@
 #include "platform/app/web.h"
 #include "platform/input/input.h"
 #include "platform/io/files.h"
+#include "platform/io/folder_lock.h"
 #include "platform/render/text.h"
 
 namespace platform {
@@ -38,6 +39,14 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: --data-dir: %s\n", program, e.what());
         return 2;
+    }
+    // One program at a time on a data folder, held until the run ends, before anything is read.
+    files::FolderLock folderLock;
+    try {
+        folderLock = files::FolderLock::take(files::dataDir());
+    } catch (const files::FolderInUse& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return 1;
     }
     // The whole script is checked before anything starts.
     std::optional<Script> script;

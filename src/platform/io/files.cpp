@@ -81,6 +81,38 @@ void syncAfterRename(const std::string& folder, const std::string& what) {
     }
 }
 
+// The page keeps the data folder in the browser's storage: ask it to write the folder back
+// (tools/web/page-pre.js queues the write-backs, one at a time). Under node, and natively, there
+// is nothing to ask.
+void persist() {
+#ifdef __EMSCRIPTEN__
+    // The page keeps the data folder in the browser's storage: ask it to write the folder back
+    // (tools/web/page-pre.js queues the write-backs, one at a time). Under node there is none.
+    // clang-format off
+    EM_ASM({ if (Module['pagePersist']) Module['pagePersist'](); });
+    // clang-format on
+#endif
+}
+
+// Renames `from` to `to` unless something (a file, a folder, a link) already has that name: then
+// false, and nothing moved. Throws FileError on any other failure.
+bool renameIfFree(const std::string& from, const std::string& to) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    // A file system that cannot rename without replacing: look first, then rename.
+    if (errno != EINVAL && errno != ENOSYS)
+        throw FileError("cannot move " + from + " to " + to + ": " + reason());
+#endif
+    std::error_code ec;
+    if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) return false;
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw FileError("cannot look at " + to + ": " + ec.message());
+    fs::rename(from, to, ec);
+    if (ec) throw FileError("cannot move " + from + " to " + to + ": " + ec.message());
+    return true;
+}
+
 std::function<void(const std::string&)>& writeCheck() {
     static std::function<void(const std::string&)> check;
     return check;
@@ -106,15 +138,27 @@ void makeFolders(const std::string& d) {
     if (!fs::is_directory(target, ec)) throw FileError("the data folder " + d + " is not a folder");
 }
 
+}  // namespace
+
+void setDataDir(const std::string& d) {
+    if (d.empty()) throw FileError("the data folder name is empty");
+    makeFolders(d);
+    dir() = d;
+    while (dir().size() > 1 && dir().back() == '/') dir().pop_back();
+}
+
 // A process killed mid-write leaves its temporary file behind; once that process is gone the file
 // is removed. Files of processes still running (another copy of the game) are left to them.
-void removeStaleTemporaries(const std::string& d) {
+void removeStaleTemporaries(const std::vector<std::string>& names) {
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     std::error_code ec;
-    for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(dir(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         size_t mark = name.rfind(kTemporaryMark);
         if (mark == std::string::npos || mark == 0) continue;
+        bool own = false;
+        for (const std::string& n : names) own = own || (n.size() == mark && name.compare(0, mark, n) == 0);
+        if (!own) continue;
         const std::string pid = name.substr(mark + std::strlen(kTemporaryMark));
         if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
@@ -124,17 +168,8 @@ void removeStaleTemporaries(const std::string& d) {
         fs::remove(it->path(), removeError);  // best effort: a stale file does no harm
     }
 #else
-    (void)d;
+    (void)names;
 #endif
-}
-}  // namespace
-
-void setDataDir(const std::string& d) {
-    if (d.empty()) throw FileError("the data folder name is empty");
-    makeFolders(d);
-    dir() = d;
-    while (dir().size() > 1 && dir().back() == '/') dir().pop_back();
-    removeStaleTemporaries(dir());
 }
 
 const std::string& dataDir() {
@@ -205,23 +240,38 @@ void writeAtomic(const std::string& p, const std::string& bytes) {
         throw FileError("cannot replace " + p + ": " + ec.message());
     }
     syncAfterRename(parentOf(p), p);
-#ifdef __EMSCRIPTEN__
-    // The page keeps the data folder in the browser's storage: ask it to write the folder back
-    // (tools/web/page-pre.js queues the write-backs, one at a time). Under node there is none.
-    // clang-format off
-    EM_ASM({ if (Module['pagePersist']) Module['pagePersist'](); });
-    // clang-format on
-#endif
+    persist();
 }
 
 std::string keepAside(const std::string& p) {
-    std::string target = p + ".bad";
-    for (int i = 1; exists(target); ++i) target = p + ".bad" + std::to_string(i);
+    // Bounded: a folder that holds a thousand kept-aside copies has a problem no new name solves.
+    constexpr int kMostKeptAside = 1000;
+    for (int i = 0; i < kMostKeptAside; ++i) {
+        const std::string target = p + ".bad" + (i == 0 ? "" : std::to_string(i));
+        if (!renameIfFree(p, target)) continue;
+        syncAfterRename(parentOf(p), p + " moved to " + target);
+        persist();
+        return target;
+    }
+    throw FileError("cannot move " + p + " aside: " + p + ".bad and " + p + ".bad1 to .bad" +
+                    std::to_string(kMostKeptAside - 1) + " are all taken");
+}
+
+void removeDurably(const std::string& p) {
     std::error_code ec;
-    fs::rename(p, target, ec);
-    if (ec) throw FileError("cannot move " + p + " aside: " + ec.message());
-    syncAfterRename(parentOf(p), p + " moved to " + target);
-    return target;
+    if (!fs::remove(p, ec)) {
+        // Not there: nothing to make durable (a read-only file system says so with its own error).
+        std::error_code look;
+        if (ec && fs::symlink_status(p, look).type() != fs::file_type::not_found)
+            throw FileError("cannot remove " + p + ": " + ec.message());
+        return;
+    }
+    try {
+        syncFolder(parentOf(p));
+    } catch (const FileError& e) {
+        log::error(p + " is removed, but may come back after a power cut: " + e.what());
+    }
+    persist();
 }
 
 }  // namespace platform::files

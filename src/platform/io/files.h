@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform::files {
 
@@ -14,9 +15,13 @@ class FileError : public std::runtime_error {
 };
 
 // The persistent data folder (save file, stored settings). Set once at start-up: the folder is
-// made when missing (and its parent synced, so that it survives a power cut), and temporary files
-// left by processes that were killed mid-write are removed. Throws FileError.
+// made when missing (and its parent synced, so that it survives a power cut). Throws FileError.
 void setDataDir(const std::string& dir);
+// Removes from the data folder the temporary files ("<name>.tmp.<process id>") of the named files
+// that processes killed mid-write left behind. Only those names: anything else in the folder (the
+// player's own "photo.tmp.123") is not the program's, and the temporaries of a process still
+// running are its own.
+void removeStaleTemporaries(const std::vector<std::string>& names);
 const std::string& dataDir();
 // dataDir() + "/" + name
 std::string path(const std::string& name);
@@ -26,6 +31,10 @@ std::string path(const std::string& name);
 // unreachable save for a first start.
 bool exists(const std::string& path);
 bool remove(const std::string& path);  // a missing file is no error; returns whether one was removed
+// remove(), and the folder synced after it (and, in the page, the folder written back to the
+// browser's storage), so that a power cut cannot bring the file back. Throws FileError when the
+// file is there and stays; a folder that fails to sync is logged.
+void removeDurably(const std::string& path);
 // Whole-file read; throws FileError with the path and the reason on failure. With `limit`, reading
 // stops after limit + 1 bytes, so that a caller that takes no more than `limit` can tell a longer
 // file without holding all of it.
@@ -42,9 +51,10 @@ void setWriteCheck(std::function<void(const std::string&)> check);
 // The same for a folder's sync: `check` is called with the folder before each sync, and what it
 // throws fails that sync.
 void setFolderSyncCheck(std::function<void(const std::string&)> check);
-// Moves an unreadable file aside as "<path>.bad", "<path>.bad1", ... never overwriting an
-// earlier one. Returns the new name. Throws FileError when the file is not moved; a folder that
-// fails to sync after the move is logged.
+// Moves an unreadable file aside as "<path>.bad", or the first of "<path>.bad1", "<path>.bad2", ...
+// up to "<path>.bad999" that nothing (no file, no folder, no link) has taken, never overwriting
+// an earlier one. Returns the new name. Throws FileError when the file is not moved (every name
+// taken, too); a folder that fails to sync after the move is logged.
 std::string keepAside(const std::string& path);
 
 }  // namespace platform::files

@@ -6,7 +6,7 @@
 //
 // Each test gets its own server on 127.0.0.1 (a free port, so its own origin and storage).
 // Environment: ASTROWING_CHROMIUM (the browser; default: chromium on PATH), ASTROWING_SHOTS
-// (where test-drag.png and test-quit-card.png go; default BUILD_DIR). Prints one line a test and
+// (where test-drag.png, test-quit-card.png and test-second-tab.png go; default BUILD_DIR). Prints one line a test and
 // "N passed, N failed"; exits 1 on any failure.
 'use strict';
 const fs = require('fs');
@@ -432,6 +432,32 @@ test('an address cannot reset the save or move the data folder', async (g) => {
     check(r.status.highscore === 0, `the banked points should stay 0, got ${r.status.highscore}`);
     check(r.ship !== null, 'the game scene should still have its ship');
     await g.expectNoProblems();
+});
+
+test('a second tab of the same browser does not start while the first plays; once it is closed it does', async (g) => {
+    await g.open('?scene=1');
+    const second = new GamePage(g.context, await g.context.newPage(), g.base);
+    await second.page.goto(`${g.base}/?scene=1`);
+    await second.page.waitForFunction(() => astrowingPage.failed, null, { timeout: 60000 });
+    const said = await second.page.evaluate(() => ({ errors: astrowingPage.errors.slice(), running: astrowingPage.running,
+        shown: document.getElementById('status').textContent }));
+    check(said.errors.some((e) => e.includes('already open in another tab')), `the second tab should say why: ${said.errors}`);
+    check(said.shown.includes('already open in another tab'), `the page should show why: ${said.shown}`);
+    check(!said.running, 'the second tab started the game');
+    await second.page.screenshot({ path: path.join(SHOTS, 'test-second-tab.png') });
+    // The first tab plays on.
+    const before = await g.report();
+    await g.reportWhen((rep, frames) => rep.frames > frames + 5, 'the first tab to go on', before.frames);
+    await g.expectNoProblems();
+    // Closed, it hands the store over: the second tab, reloaded, plays on the same save.
+    await g.page.evaluate(() => Module.pagePersisted());
+    const saved = await g.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')).join());
+    await g.page.close();
+    second.problems = [];  // the refusal, seen above, was the first load's
+    await second.reload();
+    const kept = await second.page.evaluate(() => Array.from(Module.FS.readFile('/data/save.dat')).join());
+    check(kept === saved, 'the second tab should read the save the first one left');
+    await second.expectNoProblems();
 });
 
 test('losing focus pauses the game without hanging the page; focus resumes it', async (g) => {
