@@ -81,6 +81,11 @@ void syncAfterRename(const std::string& folder, const std::string& what) {
     }
 }
 
+std::function<void(const std::string&)>& readCheck() {
+    static std::function<void(const std::string&)> check;
+    return check;
+}
+
 std::function<void(const std::string&)>& writeCheck() {
     static std::function<void(const std::string&)> check;
     return check;
@@ -159,6 +164,7 @@ bool remove(const std::string& p) {
 }
 
 std::string read(const std::string& p, size_t limit) {
+    if (readCheck()) readCheck()(p);
     std::FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) throw FileError("cannot open " + p + ": " + reason());
     std::string out;
@@ -171,6 +177,10 @@ std::string read(const std::string& p, size_t limit) {
     std::fclose(f);
     if (failed) throw FileError("cannot read " + p + ": " + why);
     return out;
+}
+
+void setReadCheck(std::function<void(const std::string&)> check) {
+    readCheck() = std::move(check);
 }
 
 void setWriteCheck(std::function<void(const std::string&)> check) {
