@@ -35,17 +35,19 @@ ObjectDef noSaveCard() {
         o.add<platform::UiModal>();
     });
     card.inactive();
-    ObjectDef box = kit::image("NoSaveBox", "dialogPanel", kCentre, {}, {420.f, 500.f});
-    box.child(kit::title("NoSaveTitle", "NO SAVE", kCentre, {0.f, 200.f}, kWarning));
+    ObjectDef box = kit::image("NoSaveBox", "dialogPanel", kCentre, {}, {420.f, 560.f});
+    box.child(kit::title("NoSaveTitle", "NO SAVE", kCentre, {0.f, 230.f}, kWarning));
     box.child(wrapped("NoSaveBody", "Your points and upgrades cannot be kept, so the game cannot start.",
-                      {0.f, 130.f}, {340.f, 60.f}, 19.f, {1.f, 1.f, 1.f, 1.f}));
-    box.child(kit::text("NoSaveFolderLabel", "DATA FOLDER", kCentre, {0.f, 80.f}, {340.f, 22.f}, 15.f, kLabel));
-    box.child(wrapped(no_save::kFolder, "", {0.f, 48.f}, {360.f, 44.f}, 16.f, kGold));
-    box.child(kit::text("NoSaveReasonLabel", "WHAT WENT WRONG", kCentre, {0.f, 10.f}, {340.f, 22.f}, 15.f, kLabel));
-    box.child(wrapped(no_save::kReason, "", {0.f, -42.f}, {360.f, 80.f}, 16.f, {1.f, 1.f, 1.f, 1.f}));
-    box.child(kit::button(no_save::kTryAgain, "buttonBackground", "TRY AGAIN", kCentre, {0.f, -128.f},
+                      {0.f, 162.f}, {340.f, 60.f}, 19.f, {1.f, 1.f, 1.f, 1.f}));
+    box.child(kit::text("NoSaveFolderLabel", "DATA FOLDER", kCentre, {0.f, 112.f}, {340.f, 22.f}, 15.f, kLabel));
+    box.child(wrapped(no_save::kFolder, "", {0.f, 80.f}, {360.f, 44.f}, 16.f, kGold));
+    box.child(kit::text("NoSaveReasonLabel", "WHAT WENT WRONG", kCentre, {0.f, 42.f}, {340.f, 22.f}, 15.f, kLabel));
+    // The reason runs down from under its label, one line or several.
+    box.child(wrapped(no_save::kReason, "", {0.f, -30.f}, {360.f, 110.f}, 16.f, {1.f, 1.f, 1.f, 1.f})
+                  .with([](GameObject& o) { o.require<platform::UiText>().verticalAlign = platform::UiTextVAlign::Top; }));
+    box.child(kit::button(no_save::kTryAgain, "buttonBackground", "TRY AGAIN", kCentre, {0.f, -146.f},
                           {280.f, 64.f}));
-    box.child(kit::button(no_save::kBack, "buttonBackground", "BACK", kCentre, {0.f, -204.f}, {280.f, 64.f}));
+    box.child(kit::button(no_save::kBack, "buttonBackground", "BACK", kCentre, {0.f, -222.f}, {280.f, 64.f}));
     card.child(std::move(box));
     card.with([](GameObject& o) {
         auto& behaviour = o.add<NoSaveCard>();
