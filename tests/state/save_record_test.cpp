@@ -4,6 +4,7 @@
 #include <string>
 
 #include "economy/loja_manager.h"
+#include "platform/io/file_stamp.h"
 #include "platform/io/files.h"
 #include "state/save_file.h"
 #include "support/game_fixture.h"
@@ -31,6 +32,15 @@ struct SaveReads {
 
 class SaveRecordTest : public GameTest {
   protected:
+    // Counting reads needs a file clock finer than a millisecond: where the file system keeps
+    // coarser times (the browser's), a change of the same size in place within the tick of the
+    // last one leaves the stamp as it was, so the save is read again on each call until the tick
+    // has passed, a number of reads that depends on the speed of the machine.
+    void SetUp() override {
+        TempDir::write(dir.file("clock"), "x");
+        if (platform::files::clockTickNs(platform::files::stamp(dir.file("clock"))) > 1000)
+            GTEST_SKIP() << "the file system keeps times to the millisecond or coarser";
+    }
     GameManager& gm() { return *GameManager::instance; }
     std::string save() const { return dir.file("save.dat"); }
     std::string textOf(const char* n) { return engine.find(n)->require<platform::UiText>().text; }

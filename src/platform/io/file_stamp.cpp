@@ -2,12 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace platform::files {
 
 Stamp stamp(const std::string& path) {
-    struct ::stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
     Stamp s;
+    s.takenNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+    struct ::stat st {};
+    if (::stat(path.c_str(), &st) != 0) return s;
     s.found = true;
     s.device = static_cast<uint64_t>(st.st_dev);
     s.inode = static_cast<uint64_t>(st.st_ino);
@@ -21,6 +27,19 @@ Stamp stamp(const std::string& path) {
     s.changedNs = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
 #endif
     return s;
+}
+
+int64_t clockTickNs(const Stamp& s) {
+    for (int64_t tick : {int64_t{1000000000}, int64_t{1000000}})
+        if (s.modifiedNs % tick == 0 && s.changedNs % tick == 0) return tick;
+    return 1;
+}
+
+bool settled(const Stamp& s) {
+    if (!s.found) return true;
+    // Two ticks: the wall clock and the file's clock may not turn over at the same instant.
+    const int64_t tick = clockTickNs(s);
+    return s.takenNs >= std::max(s.modifiedNs, s.changedNs) + 2 * tick;
 }
 
 }  // namespace platform::files
