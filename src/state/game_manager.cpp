@@ -79,6 +79,10 @@ void GameManager::CreateSave(bool reset) {
 }
 
 std::string GameManager::SaveUnusable() {
+    // A save that could not be read at start stays unwritten all run, even once it reads again:
+    // until a new start-up step succeeds, nothing of the run would be kept.
+    if (!heldSave().path.empty() && heldSave().path == Status::saveFile())
+        return startFault().empty() ? heldSave().reason : startFault();
     try {
         savedRecord();
         return {};

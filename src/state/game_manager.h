@@ -68,7 +68,7 @@ class GameManager : public platform::Behaviour {
     // or saved (SaveRecord): an unchanged file costs a look at its stamp.
     int32_t PickStatus(const std::string& id);
     // Why no game can be played on the save: the reason its start-up step failed, or why it cannot
-    // be read now; empty when the saved record can be read.
+    // be read now; empty when the saved record can be read and saves may be written over it.
     static std::string SaveUnusable();
 
     // Tells whether the saved record may have changed since it last said so: true at the first

@@ -113,7 +113,9 @@ TEST_P(NoSaveCauseTest, TheCardShowsPlayAndShopAreRefusedAndTryAgainMendsIt) {
     // Trying again while the cause lasts keeps the card up.
     tap(no_save::kTryAgain);
     EXPECT_TRUE(cardShown());
+    // Mended, but not yet tried again: the run still has no save it may write.
     c.mend(save());
+    expectPlayAndShopRefused(c.name);
     tap(no_save::kTryAgain);
     EXPECT_FALSE(cardShown());
     frames(1);
