@@ -32,15 +32,6 @@ struct SaveReads {
 
 class SaveRecordTest : public GameTest {
   protected:
-    // Counting reads needs a file clock finer than a millisecond: where the file system keeps
-    // coarser times (the browser's), a change of the same size in place within the tick of the
-    // last one leaves the stamp as it was, so the save is read again on each call until the tick
-    // has passed, a number of reads that depends on the speed of the machine.
-    void SetUp() override {
-        TempDir::write(dir.file("clock"), "x");
-        if (platform::files::clockTickNs(platform::files::stamp(dir.file("clock"))) > 1000)
-            GTEST_SKIP() << "the file system keeps times to the millisecond or coarser";
-    }
     GameManager& gm() { return *GameManager::instance; }
     std::string save() const { return dir.file("save.dat"); }
     std::string textOf(const char* n) { return engine.find(n)->require<platform::UiText>().text; }
@@ -57,7 +48,20 @@ class SaveRecordTest : public GameTest {
     }
 };
 
-TEST_F(SaveRecordTest, PickStatusReadsTheSaveOncePerChangeNotPerCall) {
+// Counting reads needs a file clock finer than a millisecond: where the file system keeps
+// coarser times (the browser's), a change of the same size in place within the tick of the last
+// one leaves the stamp as it was, so the save is read again on each call until the tick has
+// passed, a number of reads that depends on the speed of the machine.
+class SaveReadsTest : public SaveRecordTest {
+  protected:
+    void SetUp() override {
+        TempDir::write(dir.file("clock"), "x");
+        if (platform::files::clockTickNs(platform::files::stamp(dir.file("clock"))) > 1000)
+            GTEST_SKIP() << "the file system keeps times to the millisecond or coarser";
+    }
+};
+
+TEST_F(SaveReadsTest, PickStatusReadsTheSaveOncePerChangeNotPerCall) {
     engine.loadSceneNow(scene::kMenu);  // a first start: the new save is made, not read
     frames(1);
     SaveReads reads;
@@ -92,7 +96,7 @@ TEST_F(SaveRecordTest, PickStatusReadsTheSaveOncePerChangeNotPerCall) {
     EXPECT_EQ(engine.errorCount(), 0u);
 }
 
-TEST_F(SaveRecordTest, AnUnreadableSaveIsReadOnceAndFailsEveryCallUntilItChanges) {
+TEST_F(SaveReadsTest, AnUnreadableSaveIsReadOnceAndFailsEveryCallUntilItChanges) {
     engine.loadSceneNow(scene::kMenu);
     frames(1);
     SaveReads reads;
@@ -115,7 +119,7 @@ TEST_F(SaveRecordTest, AnUnreadableSaveIsReadOnceAndFailsEveryCallUntilItChanges
 
 // A later start at the menu, the shop with a buy, and back: the save is read once, by the
 // start-up's check, however many times the menu and the shop ask for it.
-TEST_F(SaveRecordTest, AVisitOfTheMenuAndTheShopReadsTheSaveOnce) {
+TEST_F(SaveReadsTest, AVisitOfTheMenuAndTheShopReadsTheSaveOnce) {
     TempDir::write(save(), bytesOf({2, 3, 500, 1, 1, 1, 1, 0.f, 0.f}));
     SaveReads reads;
     engine.loadSceneNow(scene::kMenu);
