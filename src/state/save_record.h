@@ -17,15 +17,18 @@ class SaveRecord {
     static SaveRecord& get();
 
     // The record the save file at `path` holds. Looks at the file's stamp (no read); reads and
-    // decodes it only when the stamp, or the path, differs from the copy kept. A file that could
-    // not be read or decoded throws again, without a new read, until it changes.
+    // decodes it only when the stamp, or the path, differs from the copy kept, or when the kept
+    // stamp is not settled (a file clock of whole milliseconds or seconds that had not moved on
+    // from the file's last change: see platform/io/file_stamp.h). A file that could not be read or
+    // decoded throws again, without a new read, until it changes.
     const SavedStatus& at(const std::string& path);
     // `record` has just been written to `path` by this program: kept as the copy, not read back.
     void wrote(const std::string& path, const SavedStatus& record);
     // Drops the copy: the next reader reads the file (a start-up, a new data folder).
     void forget();
-    // Moves whenever the record may differ from what its readers last saw: a save written, or a
-    // change of the file found by a reader. The menu's and the shop's texts refresh when it moves.
+    // Moves whenever the record may differ from what its readers last saw: a save written, the
+    // copy dropped, or other contents (or another error) found in the file by a reader. The
+    // menu's and the shop's texts refresh when it moves.
     uint64_t version() const { return version_; }
 
   private:
