@@ -36,7 +36,7 @@ void LojaManager::update() {
     danoText->text = shop::levelText(dano);
     hpPrecoText->text = shop::costText(hp);
     danoPrecoText->text = shop::costText(dano);
-    // PickStatus has just reloaded the whole record, the balance with it.
+    // PickStatus has just set the whole working copy to the saved record, the balance with it.
     const int64_t balance = GameManager::Status::highscore;
     hpPrecoText->color = balance >= shop::levelCost(hp) ? kAffordable : kTooDear;
     danoPrecoText->color = balance >= shop::levelCost(dano) ? kAffordable : kTooDear;
@@ -56,7 +56,7 @@ void LojaManager::Upgrade(const std::string& id) {
         if (!dialogOpen) platform::engine().startRoutine(*this, Cd(), "Cd");
         return;
     }
-    // The record was just reloaded: the lowered balance and the raised level go to the disk in
+    // The working copy was just set to the saved record: the lowered balance and the raised level go to the disk in
     // one save. (A cost the balance covers is at most the 32-bit balance, so the level is below
     // its end and the step up cannot overflow.)
     ScoreManager::TakePoints(cost);

@@ -29,7 +29,7 @@ class LojaManager : public platform::Behaviour {
     platform::Ref<platform::UiText> danoText;       // the current damage level
     platform::Ref<platform::UiText> danoPrecoText;  // the cost of the next damage level
     bool dialogOpen = false;                        // the too-few-points dialog routine runs
-    // The texts are refreshed from the save when the page is new or after a save.
+    // The texts are refreshed from the saved record when the page is new or the record changed.
     GameManager::SaveWatch levelsWatch;
 
     void update() override;

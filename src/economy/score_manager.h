@@ -27,8 +27,9 @@ class ScoreManager : public platform::Behaviour {
     // Adds `valor` with the x1.5 bonus; ignored in the shop scene.
     void SetScore(int valor);
     // Refreshes the scene's score text; in the menu and the shop it also banks the run. There the
-    // save file is read only when the scene is new or this program has saved since: a frame
-    // that changed nothing reads nothing (and an unreadable save is reported once, not every frame).
+    // saved balance is asked for only when the scene is new or the saved record has changed
+    // (a save, or a change of the file found by a reader): a frame that changed nothing asks
+    // nothing (and an unreadable save is reported once, not every frame).
     void UpdateScore();
     // Banks the run's score and saves.
     void SetHighScore();

@@ -14,6 +14,7 @@
 #include "scenes/achievement_data.h"
 #include "scenes/combat_templates.h"
 #include "scenes/controls_card.h"
+#include "scenes/no_save_card.h"
 #include "scenes/scene_kit.h"
 #include "scenes/templates.h"
 #include "state/best_run.h"
@@ -215,12 +216,14 @@ void buildMenuScene(platform::Engine& e) {
     ui.child(controlsButton(kTopLeft, {50.f, -50.f}));
     ui.child(controlsCard());
     ui.child(quitCard());
+    ui.child(noSaveCard());
     GameObject& root = e.place(ui);
     auto& login = root.add<Login>();
     login.quad = background.require<platform::BackgroundQuad>();
     login.bestText = root.requireChild(name::kBestRun).require<platform::UiText>();
     login.bestDetail = root.requireChild(name::kBestRunDetail).require<platform::UiText>();
     login.quitCard = root.findChild(name::kQuitCard);
+    login.noSaveCard = root.requireChild(no_save::kCard).require<NoSaveCard>();
     onClick(root, name::kStart, login, &Login::Jogar);
     onClick(root, name::kShop, login, &Login::Loja);
     onClick(root, name::kAchievs, login, &Login::Conquistas);

@@ -10,6 +10,7 @@
 #include "platform/io/settings.h"
 #include "state/saturating.h"
 #include "state/save_file.h"
+#include "state/save_record.h"
 #include "state/save_reset.h"
 #include "state/single_instance.h"
 #include "state/stored_settings.h"
@@ -35,9 +36,15 @@ HeldSave& heldSave() {
     return h;
 }
 
-SavedStatus readSaveFile() {
-    std::string bytes = platform::files::read(Status::saveFile());
-    return readSave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+// What the save file holds, read only when it changed since the last read or save.
+const SavedStatus& savedRecord() {
+    return SaveRecord::get().at(Status::saveFile());
+}
+
+// Why the last start-up step of the save failed, or empty.
+std::string& startFault() {
+    static std::string fault;
+    return fault;
 }
 
 // Copies the seven stored int values into the working copy (the position is not touched).
@@ -64,8 +71,33 @@ void GameManager::Create() {
 }
 
 void GameManager::CreateSave(bool reset) {
+    startFault().clear();
+    try {
+        MakeOrCheckSave(reset);
+    } catch (const std::exception& e) {
+        startFault() = e.what();
+        throw;
+    }
+}
+
+std::string GameManager::SaveUnusable() {
+    // A save that could not be read at start stays unwritten all run, even once it reads again:
+    // until a new start-up step succeeds, nothing of the run would be kept.
+    if (!heldSave().path.empty() && heldSave().path == Status::saveFile())
+        return startFault().empty() ? heldSave().reason : startFault();
+    try {
+        savedRecord();
+        return {};
+    } catch (const std::exception& e) {
+        return startFault().empty() ? e.what() : startFault();
+    }
+}
+
+void GameManager::MakeOrCheckSave(bool reset) {
     const std::string path = Status::saveFile();
     heldSave() = {};
+    // A start-up looks at the file itself, whatever was kept of it before.
+    SaveRecord::get().forget();
     if (reset) {
         // The new save and the first-start settings are written as one step: a kill or a full
         // disk at any moment leaves the old pair or the new one, or a mark that has the next
@@ -83,7 +115,7 @@ void GameManager::CreateSave(bool reset) {
         return;
     }
     try {
-        readSaveFile();
+        savedRecord();
     } catch (const SaveFormatError& e) {
         // Contents that do not decode would leave every later start without a ship: keep them
         // aside for inspection and make a new save. The stored settings are not the save's:
@@ -189,13 +221,13 @@ void GameManager::WriteSave() {
     // Written beside the old file and renamed over it only when complete, so a failed or
     // interrupted save leaves the previous one whole.
     platform::files::writeAtomic(Status::saveFile(), std::string(bytes.begin(), bytes.end()));
+    SaveRecord::get().wrote(Status::saveFile(), s);
     Status::highscore = s.saveHighscore;
     unsavedPoints = 0;
-    ++savesWritten_;
 }
 
 void GameManager::Load() {
-    SavedStatus s = readSaveFile();
+    const SavedStatus s = savedRecord();
     takeStoredValues(s);
     if (jaCarregado || vidaExtra) {
         Status::x = s.saveX;
@@ -210,7 +242,9 @@ void GameManager::Load() {
 }
 
 int32_t GameManager::PickStatus(const std::string& id) {
-    takeStoredValues(readSaveFile());
+    // The working copy is put back to what the file holds on every call, as a reread would; the
+    // file itself is read only when it has changed.
+    takeStoredValues(savedRecord());
     if (id == status::kHp) return Status::hp;
     if (id == status::kDano) return Status::dano;
     if (id == status::kHighscore) return Status::highscore;

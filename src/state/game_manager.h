@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "state/save_record.h"
 
 namespace aw {
 
@@ -62,18 +63,22 @@ class GameManager : public platform::Behaviour {
     static void WriteNewSave(bool reset, bool withSettings = true);
     static void WriteSave();
     void Load();
+    // The value `id` of the saved record; the working copy's seven int values are set to the
+    // saved ones on every call. The file is read only when it has changed since it was last read
+    // or saved (SaveRecord): an unchanged file costs a look at its stamp.
     int32_t PickStatus(const std::string& id);
-    // How many saves this program has written so far: texts that show the saved record need
-    // refreshing only when this has moved (or their scene is new).
-    static uint64_t savesWritten() { return savesWritten_; }
+    // Why no game can be played on the save: the reason its start-up step failed, or why it cannot
+    // be read now; empty when the saved record can be read and saves may be written over it.
+    static std::string SaveUnusable();
 
-    // Tells whether the save may have changed since it last said so: true at the first call
-    // and after every save this program writes.
+    // Tells whether the saved record may have changed since it last said so: true at the first
+    // call, after every save this program writes and after a reader found the file changed.
     struct SaveWatch {
         uint64_t seen = UINT64_MAX;
         bool changed() {
-            if (seen == savesWritten_) return false;
-            seen = savesWritten_;
+            const uint64_t now = SaveRecord::get().version();
+            if (seen == now) return false;
+            seen = now;
             return true;
         }
     };
@@ -85,7 +90,8 @@ class GameManager : public platform::Behaviour {
     void Dead();
 
   private:
-    static inline uint64_t savesWritten_ = 0;
+    // CreateSave's work; CreateSave keeps the reason when it fails.
+    static void MakeOrCheckSave(bool reset);
 };
 
 }  // namespace aw

@@ -62,6 +62,7 @@ void Login::start() {
     const bool kept = best.score > 0;
     if (bestText) bestText->text = bestLine(best);
     if (bestDetail) bestDetail->text = kept ? killsAndTime(best) : "";
+    if (noSaveCard) noSaveCard->ShowIfNoSave();
 }
 
 void Login::update() {
@@ -72,6 +73,7 @@ void Login::update() {
 }
 
 void Login::Jogar() {
+    if (noSaveCard && noSaveCard->ShowIfNoSave()) return;
     engine().startRoutine(*this, StartGame(), "StartGame");
 }
 
@@ -87,6 +89,7 @@ platform::Routine Login::StartGame() {
 }
 
 void Login::Loja() {
+    if (noSaveCard && noSaveCard->ShowIfNoSave()) return;
     passScene(scene::kShop);
 }
 

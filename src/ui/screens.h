@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "ui/no_save_card.h"
 
 namespace aw {
 
@@ -28,11 +29,15 @@ class Login : public platform::Behaviour {
     // Where the application cannot close itself (a page), quitting shows this card instead:
     // the game stops until a tap on it brings the menu back.
     platform::Ref<platform::GameObject> quitCard;
+    // Shown at the start and instead of a game or the shop while no game can be played on the
+    // save (none could be made or the one there cannot be read).
+    platform::Ref<NoSaveCard> noSaveCard;
 
     void start() override;
     void update() override;
 
-    // Starts the game 2 s later, with the menu's buttons switched off meanwhile.
+    // Starts the game 2 s later, with the menu's buttons switched off meanwhile. Without a usable
+    // save the no-save card shows instead, as it does for the shop.
     void Jogar();
     void Loja();
     void Conquistas();

@@ -14,8 +14,6 @@ namespace {
 
 class AdsManagerTest : public AdvertGameTest {
   protected:
-    AdsManagerTest() { ScoreManager::score = 0; }
-    ~AdsManagerTest() override { ScoreManager::score = 0; }
 
     // The game scene with the levels hp and dano, the offer dialog open as a bonus kill opens it.
     void enterGameWithOffer(int32_t hp = 1, int32_t dano = 1) {

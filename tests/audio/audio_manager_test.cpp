@@ -27,10 +27,7 @@ platform::Pcm tone(double seconds) {
 
 class AudioManagerTest : public GameTest {
   protected:
-    AudioManagerTest() {
-        ScoreManager::score = 0;
-        platform::AudioDevice::get().clearEvents();
-    }
+    AudioManagerTest() { platform::AudioDevice::get().clearEvents(); }
     AudioManager& am() { return *AudioManager::instance; }
     void menu() {
         engine.loadSceneNow(scene::kMenu);
@@ -162,7 +159,7 @@ class RestartTest : public ::testing::Test {
     // Starts the game at the menu, runs `step` after the first frame, and quits.
     void run(const std::function<void(platform::Engine&)>& step) {
         platform::Settings::get().open(dir.file("settings.json"));
-        ScoreManager::score = 0;
+        resetClassWideState();  // as a new program has it
         platform::Engine e;
         platform::UiSystem ui{e};
         makeTemplates({});

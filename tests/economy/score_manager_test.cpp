@@ -14,11 +14,9 @@ namespace {
 class ScoreTest : public GameTest {
   protected:
     ScoreTest() {
-        ScoreManager::score = 0;
         engine.loadSceneNow(scene::kMenu);
         frames(1);
     }
-    ~ScoreTest() override { ScoreManager::score = 0; }
 
     ScoreManager& sm() { return *ScoreManager::instance; }
     GameManager& gm() { return *GameManager::instance; }

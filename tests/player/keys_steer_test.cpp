@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/io/log.h"
+#include "support/class_state.h"
 #include "support/game_run.h"
 #include "support/quiet_log.h"
 #include "support/temp_dir.h"
-#include "ui/pause.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ nlohmann::json run(const std::string& script, int frames) {
     TempDir dir;
     std::string file = dir.file("steer.txt"), report = dir.file("report.json");
     TempDir::write(file, script);
-    // The pause is class-wide (it outlives scene loads); every run here starts unpaused, as a
-    // program does.
-    aw::Stillmark::status = false;
+    // The pause and the rest of the class-wide state outlive a run; every run here starts from
+    // them as a program does.
+    resetClassWideState();
     const QuietLog quiet;
     int status = runGame({"--headless", "--scene", "1", "--frames", std::to_string(frames), "--seed", "3",
                           "--data-dir", dir.file("data"), "--script", file, "--report", report});

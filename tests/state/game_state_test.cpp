@@ -11,6 +11,7 @@
 #include "state/save_file.h"
 #include "state/stored_settings.h"
 #include "state/vocabulary.h"
+#include "support/class_state.h"
 #include "support/engine_fixture.h"
 #include "support/quiet_log.h"
 #include "support/save_on_disk.h"
@@ -21,12 +22,6 @@ using platform::Engine;
 using Status = GameManager::Status;
 
 namespace {
-
-void clearWorkingCopy() {
-    Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore = Status::drones =
-        Status::dronesF = 0;
-    Status::x = Status::y = 0.f;
-}
 
 std::string bytesOf(const SavedStatus& s) {
     auto v = encodeSave(s);
@@ -49,7 +44,7 @@ void expectFirstStartSettings() {
 }
 
 // Whole application starts in one data folder, each with its own engine.
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test, protected FreshClassState {
   protected:
     QuietLog quiet_;  // first, so that the whole fixture is quiet
     StartupTest() {
@@ -60,7 +55,7 @@ class StartupTest : public ::testing::Test {
 
     // Starts the application (menu scene first) and runs `frames` frames.
     void start(bool reset, int frames = 2) {
-        clearWorkingCopy();
+        resetClassWideState();  // as a new program has it
         openStoredSettings(platform::files::path("settings.json"));
         Engine e;
         makeTemplates(GameOptions{reset});
@@ -247,12 +242,11 @@ struct Probe : platform::Behaviour {
 };
 
 // A running game in a fresh data folder, with the real scenes.
-class GameStateTest : public EngineTest {
+class GameStateTest : public EngineTest, protected FreshClassState {
   protected:
     GameStateTest() {
         platform::files::setDataDir(dir.path.string());
         platform::Settings::get().open(dir.file("settings.json"));
-        clearWorkingCopy();
         makeTemplates({});
         registerScenes(engine);
     }
@@ -422,7 +416,7 @@ TEST_F(GameStateTest, FailedSaveLeavesThePreviousFileWhole) {
     std::filesystem::remove(save() + ".tmp." + std::to_string(::getpid()));
 
     // A working copy that was never filled (a level of 0) would make a save the next start refuses.
-    clearWorkingCopy();
+    resetClassWideState();
     EXPECT_THROW(gm().Save(), std::exception);
     EXPECT_EQ(TempDir::read(save()), before);
     Status::hp = Status::dano = 1;

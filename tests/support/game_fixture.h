@@ -10,11 +10,13 @@
 #include "state/best_run.h"
 #include "state/game_manager.h"
 #include "state/vocabulary.h"
+#include "support/class_state.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/pause.h"
 
-class GameTest : public EngineTest {
+// The game's class-wide state is put back before and after each test (FreshClassState).
+class GameTest : public EngineTest, protected FreshClassState {
   protected:
     GameTest() {
         platform::Screen::setSize(450, 800);
@@ -22,12 +24,6 @@ class GameTest : public EngineTest {
         platform::files::setDataDir(dir.path.string());
         platform::Settings::get().open(dir.file("settings.json"));
         aw::BestRun::get().open(dir.file("best.json"));
-        using Status = aw::GameManager::Status;
-        Status::hp = Status::dano = Status::highscore = Status::extraLife = Status::bonusScore =
-            Status::drones = Status::dronesF = 0;
-        Status::x = Status::y = 0.f;
-        aw::GameManager::unsavedPoints = 0;
-        aw::Stillmark::status = false;  // the paused status outlives scenes, and so each test
         aw::makeTemplates({});
         aw::registerScenes(engine);
     }

@@ -25,12 +25,8 @@ class AdvertGameTest : public GameTest {
         auto service = std::make_unique<platform::HouseAdverts>(engine, aw::advertCard());
         house = service.get();
         platform::Adverts::set(std::move(service));
-        aw::AdsManager::pauseSwitch = nullptr;
     }
-    ~AdvertGameTest() override {
-        platform::Adverts::set(nullptr);
-        aw::AdsManager::pauseSwitch = nullptr;
-    }
+    ~AdvertGameTest() override { platform::Adverts::set(nullptr); }
 
     // Starts at the menu (which makes the save), writes these values into it, then loads `scene`.
     void enterWith(int scene, int32_t balance, int32_t hp = 1, int32_t dano = 1) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,9 +13,10 @@ struct TempDir {
     std::filesystem::path path;
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path =
-            std::filesystem::temp_directory_path() /
-            ("astrowing-test-" + std::string(info ? info->name() : "x") + "-" + std::to_string(::getpid()));
+        // A parameterized test's name holds a slash: the folder is one name all the same.
+        std::string name = info ? info->name() : "x";
+        std::replace(name.begin(), name.end(), '/', '-');
+        path = std::filesystem::temp_directory_path() / ("astrowing-test-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

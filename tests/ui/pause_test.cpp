@@ -193,7 +193,6 @@ TEST_F(PauseTest, AnAdvertEndingAfterTheAppLostFocusLeavesTheGamePaused) {
     engine.find(name::kResumeButton)->require<UiButton>().click();
     EXPECT_EQ(engine.time().timeScale(), 1.f);
     platform::Adverts::set(nullptr);
-    AdsManager::pauseSwitch = nullptr;
 }
 
 TEST_F(PauseTest, AMenuWithoutItsPanelSaysSoOnceAndPausesWithoutIt) {

@@ -16,7 +16,6 @@ namespace {
 
 class UiManagerTest : public GameTest {
   protected:
-    UiManagerTest() { ScoreManager::score = 0; }
     UIManager& ui() { return *UIManager::instance; }
     UiImage& image(const char* n) { return engine.find(n)->require<UiImage>(); }
     bool hpShown() { return image(name::kHp).enabled() && image(name::kBaseHp).enabled(); }

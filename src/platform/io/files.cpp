@@ -86,8 +86,6 @@ void syncAfterRename(const std::string& folder, const std::string& what) {
 // is nothing to ask.
 void persist() {
 #ifdef __EMSCRIPTEN__
-    // The page keeps the data folder in the browser's storage: ask it to write the folder back
-    // (tools/web/page-pre.js queues the write-backs, one at a time). Under node there is none.
     // clang-format off
     EM_ASM({ if (Module['pagePersist']) Module['pagePersist'](); });
     // clang-format on
@@ -111,6 +109,11 @@ bool renameIfFree(const std::string& from, const std::string& to) {
     fs::rename(from, to, ec);
     if (ec) throw FileError("cannot move " + from + " to " + to + ": " + ec.message());
     return true;
+}
+
+std::function<void(const std::string&)>& readCheck() {
+    static std::function<void(const std::string&)> check;
+    return check;
 }
 
 std::function<void(const std::string&)>& writeCheck() {
@@ -194,6 +197,7 @@ bool remove(const std::string& p) {
 }
 
 std::string read(const std::string& p, size_t limit) {
+    if (readCheck()) readCheck()(p);
     std::FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) throw FileError("cannot open " + p + ": " + reason());
     std::string out;
@@ -206,6 +210,10 @@ std::string read(const std::string& p, size_t limit) {
     std::fclose(f);
     if (failed) throw FileError("cannot read " + p + ": " + why);
     return out;
+}
+
+void setReadCheck(std::function<void(const std::string&)> check) {
+    readCheck() = std::move(check);
 }
 
 void setWriteCheck(std::function<void(const std::string&)> check) {

@@ -39,6 +39,9 @@ void removeDurably(const std::string& path);
 // stops after limit + 1 bytes, so that a caller that takes no more than `limit` can tell a longer
 // file without holding all of it.
 std::string read(const std::string& path, size_t limit = SIZE_MAX);
+// For tests of reads: `check` is called with the path before each read, and what it throws fails
+// that read (an I/O error, say); it may also just count the reads. An empty function removes it.
+void setReadCheck(std::function<void(const std::string&)> check);
 // Writes a temporary file beside `path` (its name unique to this process, so that two programs
 // sharing the folder never write into each other's), flushes it to the disk, renames it over
 // `path` and syncs the folder, so that a failure at any point leaves the previous file as it was
