@@ -1,6 +1,7 @@
 #include "audio/effects.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "audio/sounds.h"
@@ -79,9 +80,15 @@ std::optional<std::vector<platform::Pcm>> unpackEffects(std::span<const uint8_t>
         pcm.sampleRate = static_cast<int>(rate);
         pcm.channels = static_cast<int>(channels);
         pcm.samples.resize(samples);
-        for (int16_t& s : pcm.samples) {
-            s = static_cast<int16_t>(uint16_t(block[r.at]) | uint16_t(block[r.at + 1]) << 8);
-            r.at += 2;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The block's byte order is the machine's: one copy, not a loop over every sample.
+            if (samples > 0) std::memcpy(pcm.samples.data(), block.data() + r.at, size_t(samples) * 2);
+            r.at += size_t(samples) * 2;
+        } else {
+            for (int16_t& s : pcm.samples) {
+                s = static_cast<int16_t>(uint16_t(block[r.at]) | uint16_t(block[r.at + 1]) << 8);
+                r.at += 2;
+            }
         }
     }
     if (r.at != block.size()) return std::nullopt;

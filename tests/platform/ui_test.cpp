@@ -399,6 +399,35 @@ TEST_F(UiToolkitTest, InterfaceCentreOfFindsActiveInterfaceObjectsOnly) {
     EXPECT_FALSE(interfaceCentreOf("Nothing"));
 }
 
+// The sizes of a style share one open font: taking turns, each size draws as it did the first time.
+TEST_F(UiToolkitTest, TextSizesTakingTurnsDrawAlike) {
+    auto pixels = [](int size, bool bold) {
+        text::Style style;
+        style.pixelSize = size;
+        style.bold = bold;
+        SDL_Surface* s = text::renderSurface("Wing 42", style);
+        EXPECT_NE(s, nullptr);
+        if (!s) return std::make_pair(0, std::vector<uint8_t>{});
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            bytes.insert(bytes.end(), row, row + rgba->w * 4);
+        }
+        int h = rgba->h;
+        SDL_FreeSurface(rgba);
+        return std::make_pair(h, bytes);
+    };
+    auto small = pixels(16, false), boldSmall = pixels(16, true);
+    auto large = pixels(48, false);
+    EXPECT_GT(large.first, small.first * 2);
+    EXPECT_EQ(pixels(16, false), small);
+    EXPECT_EQ(pixels(16, true), boldSmall);
+    EXPECT_NE(boldSmall.second, small.second);
+    EXPECT_EQ(text::font(16, false), text::font(48, false));
+}
+
 TEST_F(UiToolkitTest, TextRendersInItsColour) {
     text::Style style;
     style.pixelSize = 32;

@@ -46,7 +46,13 @@ constexpr uint64_t kKeepFrames = 120;
 
 struct State {
     std::string folder = "/usr/share/fonts/truetype/dejavu";
-    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    // One open font per style (regular, bold), set to the size asked for: the sizes share the
+    // font file, its parsed tables and its shaping plans, opened and loaded once.
+    std::map<bool, TTF_Font*> fonts;
+    std::map<bool, int> sizes;  // the size each open font is set to
+    // The font files, read whole: the font reads them from memory, not by a seek and a read of the
+    // file for every table and glyph. Freed when the fonts are closed.
+    std::map<bool, void*> files;
     std::set<std::string> reported;  // font files that failed to open, logged once
     std::unordered_map<Key, Entry, KeyHash> cache;
     uint64_t frame = 0;
@@ -87,6 +93,9 @@ void closeFonts() {
     for (auto& [key, f] : state().fonts)
         if (f) TTF_CloseFont(f);
     state().fonts.clear();
+    state().sizes.clear();
+    for (auto& [key, bytes] : state().files) SDL_free(bytes);
+    state().files.clear();
 }
 
 }  // namespace
@@ -106,16 +115,36 @@ const std::string& fontFolder() {
 TTF_Font* font(int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     State& st = state();
-    auto key = std::make_pair(pixelSize, bold);
-    if (auto it = st.fonts.find(key); it != st.fonts.end()) return it->second;
     TTF_Font* f = nullptr;
-    if (ensureTtf()) {
-        std::string path = st.folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-        f = TTF_OpenFont(path.c_str(), pixelSize);
-        if (!f && st.reported.insert(path).second)
-            log::error("text: cannot open font " + path + ": " + TTF_GetError());
+    if (auto it = st.fonts.find(bold); it != st.fonts.end()) {
+        f = it->second;
+    } else {
+        if (ensureTtf()) {
+            std::string path = st.folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+            size_t size = 0;
+            void* bytes = SDL_LoadFile(path.c_str(), &size);
+            SDL_RWops* in = bytes ? SDL_RWFromConstMem(bytes, static_cast<int>(size)) : nullptr;
+            f = in ? TTF_OpenFontRW(in, 1, pixelSize) : nullptr;
+            if (f) {
+                st.files[bold] = bytes;
+            } else {
+                if (st.reported.insert(path).second)
+                    log::error("text: cannot open font " + path + ": " +
+                               (bytes ? TTF_GetError() : SDL_GetError()));
+                SDL_free(bytes);
+            }
+            if (f) st.sizes[bold] = pixelSize;
+        }
+        st.fonts[bold] = f;  // a failure is remembered too: no retry every frame
     }
-    st.fonts[key] = f;  // a failure is remembered too: no retry every frame
+    if (f && st.sizes[bold] != pixelSize) {
+        if (TTF_SetFontSize(f, pixelSize) != 0) {
+            std::string line = "text: cannot set the font to " + std::to_string(pixelSize) + " pixels: ";
+            if (st.reported.insert(line).second) log::error(line + TTF_GetError());
+            return nullptr;
+        }
+        st.sizes[bold] = pixelSize;
+    }
     return f;
 }
 

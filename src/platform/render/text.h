@@ -31,8 +31,9 @@ struct Style {
 void setFontFolder(const std::string& folder);
 const std::string& fontFolder();
 
-// The font at that pixel size, opened on first use; nullptr when the file cannot be opened
-// (reported once in the log).
+// The font of that style set to that pixel size, opened on first use; nullptr when the file cannot
+// be opened (reported once in the log). Every size of a style is the same font, set to the size
+// last asked for: use it before asking for another size.
 TTF_Font* font(int pixelSize, bool bold);
 
 // Renders `s` to a new ARGB surface (caller frees it with SDL_FreeSurface); nullptr for an

@@ -16,9 +16,16 @@ using drawing::logOnce;
 
 namespace {
 
+// A picture's pixels where they lie: row-major, row 0 at the top.
+struct PixelView {
+    const Rgba* data = nullptr;
+    int width = 0, height = 0;
+    bool empty() const { return !data || width <= 0 || height <= 0; }
+};
+
 struct TextureEntry {
     Image image;
-    const Rgba* borrowed = nullptr;  // pixels not copied in yet (see Textures::addBorrowed)
+    const Rgba* borrowed = nullptr;  // pixels not copied in (see Textures::addBorrowed)
     std::function<Image()> paint;    // pixels not painted yet (see Textures::addPainted)
     int width = 0, height = 0;
     float pixelsPerUnit = 100.f;
@@ -44,11 +51,18 @@ struct TextureEntry {
         }
         return image;
     }
+    // The pixels to draw: borrowed ones are read where they lie (uploading and resampling copy
+    // them anyway), the others are painted first if they are not yet.
+    PixelView view(const std::string& key) {
+        if (borrowed) return {borrowed, width, height};
+        const Image& px = pixels(key);
+        return {px.data(), px.width(), px.height()};
+    }
     bool isOpaque(const std::string& key) {
         if (opaque < 0) {
-            const Image& px = pixels(key);
-            const Rgba* p = px.data();
-            const size_t n = size_t(px.width()) * size_t(px.height());
+            const PixelView px = view(key);
+            const Rgba* p = px.data;
+            const size_t n = px.empty() ? 0 : size_t(px.width) * size_t(px.height);
             opaque = n > 0 && std::all_of(p, p + n, [](const Rgba& c) { return c.a == 255; });
         }
         return opaque == 1;
@@ -78,9 +92,9 @@ uint64_t nextTextureVersion = 1;
 // colour (alpha stays 0), so that filtering at a sprite's edge blends towards the edge's own colour
 // rather than towards black. Plain pointers in the loops over every pixel: the phone build,
 // compiled for size, would otherwise call a vector's operator[] per lookup.
-std::vector<Rgba> bleedEdges(const Image& image) {
-    int w = image.width(), h = image.height();
-    std::vector<Rgba> out(image.data(), image.data() + size_t(w) * size_t(h));
+std::vector<Rgba> bleedEdges(const PixelView& image) {
+    int w = image.width, h = image.height;
+    std::vector<Rgba> out(image.data, image.data + size_t(w) * size_t(h));
     std::vector<uint8_t> knownPixels(out.size());
     Rgba* px = out.data();
     uint8_t* known = knownPixels.data();
@@ -111,24 +125,24 @@ std::vector<Rgba> bleedEdges(const Image& image) {
 }
 
 // Whether any pixel is fully transparent (only those take a neighbour's colour).
-bool hasClearPixels(const Image& image) {
-    const Rgba* p = image.data();
-    const size_t n = size_t(image.width()) * size_t(image.height());
+bool hasClearPixels(const PixelView& image) {
+    const Rgba* p = image.data;
+    const size_t n = size_t(image.width) * size_t(image.height);
     return std::any_of(p, p + n, [](const Rgba& c) { return c.a == 0; });
 }
 
-SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const Image& image) {
+SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const PixelView& image) {
     SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                         image.width(), image.height());
+                                         image.width, image.height);
     if (!tex) {
         sdlFailed("SDL_CreateTexture for \"" + key + "\"");
         return nullptr;
     }
     // A picture without clear pixels (a backdrop) goes up as it is, without a copy.
     std::vector<Rgba> bled;
-    const Rgba* px = image.data();
+    const Rgba* px = image.data;
     if (hasClearPixels(image)) px = (bled = bleedEdges(image)).data();
-    if (SDL_UpdateTexture(tex, nullptr, px, image.width() * 4) != 0) {
+    if (SDL_UpdateTexture(tex, nullptr, px, image.width * 4) != 0) {
         sdlFailed("SDL_UpdateTexture for \"" + key + "\"");
         SDL_DestroyTexture(tex);
         return nullptr;
@@ -209,11 +223,12 @@ SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
         return nullptr;
     }
     TextureEntry& e = it->second;
-    if (e.pixels(key).empty()) return nullptr;
+    const PixelView px = e.view(key);
+    if (px.empty()) return nullptr;
     Upload& u = uploads()[renderer][key];
     if (u.texture && u.version == e.version) return u.texture;
     if (u.texture) SDL_DestroyTexture(u.texture);
-    u.texture = upload(renderer, key, e.image);
+    u.texture = upload(renderer, key, px);
     u.version = e.version;
     return u.texture;
 }
@@ -231,14 +246,16 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
 // The picture of `key` resampled once to w x h pixels and uploaded, for pictures drawn at one size
 // every frame (the backdrop) by the software renderer: each frame is then a plain copy. One size is
 // kept per picture and renderer; the resampled one follows the picture when it is replaced. A
-// graphics processor draws the picture as it is (no resampling before the first frame).
+// graphics processor draws the picture as it is (no resampling before the first frame). Resampled,
+// the picture itself is not uploaded.
 SDL_Texture* drawing::textureAtSize(SDL_Renderer* renderer, const std::string& key, int w, int h) {
-    SDL_Texture* full = Textures::texture(renderer, key);
-    const Image* image = Textures::image(key);
-    if (!full || !image || (image->width() == w && image->height() == h) || w <= 0 || h <= 0 || w > 8192 ||
+    auto it = entries().find(key);
+    if (!renderer || it == entries().end()) return Textures::texture(renderer, key);
+    TextureEntry& e = it->second;
+    const PixelView image = e.view(key);
+    if (image.empty() || (image.width == w && image.height == h) || w <= 0 || h <= 0 || w > 8192 ||
         h > 8192 || !drawsInSoftware(renderer))
-        return full;
-    const TextureEntry& e = entries().at(key);
+        return Textures::texture(renderer, key);
     Upload& u = resampledUploads()[renderer][key];
     int tw = 0, th = 0;
     if (u.texture && u.version == e.version && SDL_QueryTexture(u.texture, nullptr, nullptr, &tw, &th) == 0 &&
@@ -248,8 +265,8 @@ SDL_Texture* drawing::textureAtSize(SDL_Renderer* renderer, const std::string& k
     u.texture = nullptr;
     u.version = e.version;
     SDL_Surface* src =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(image->data()), image->width(), image->height(),
-                                           32, image->width() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(image.data), image.width, image.height, 32,
+                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (src && dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0) {
         u.texture = SDL_CreateTextureFromSurface(renderer, dst);
@@ -261,7 +278,7 @@ SDL_Texture* drawing::textureAtSize(SDL_Renderer* renderer, const std::string& k
     if (!u.texture) sdlFailed("resampling \"" + key + "\"");
     if (src) SDL_FreeSurface(src);
     if (dst) SDL_FreeSurface(dst);
-    return u.texture ? u.texture : full;
+    return u.texture ? u.texture : Textures::texture(renderer, key);
 }
 
 void Textures::releaseUploads(SDL_Renderer* renderer) {
