@@ -1,7 +1,7 @@
 #pragma once
 // What the files of the world's drawing share among themselves (not for the game): the one-line
 // error log, the list of drawables, the resampled backdrop pictures, the backdrop's cells, the bars
-// round a letterboxed screen, the statistics' digits and the PNG writer.
+// round a letterboxed screen and the PNG writer.
 #include <SDL.h>
 
 #include <algorithm>
@@ -40,9 +40,6 @@ void drawCells(SDL_Renderer* target, const Camera& camera, const BackgroundQuad&
 
 // The bars round a letterboxed screen show the scene's backdrop (letterbox.cpp).
 void fillBars(SDL_Renderer* target, const Camera& camera, const BackgroundQuad& backdrop);
-
-// The F3 overlay's text, `px` pixels per dot, its top-left corner at (x, y) (stats_overlay.cpp).
-void drawText(SDL_Renderer* r, const std::string& text, float x, float y, float px);
 
 // Writes `surface` as a PNG; false (and an error logged) on failure (screenshots.cpp).
 bool savePng(SDL_Surface* surface, const std::string& path);

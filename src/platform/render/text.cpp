@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -188,6 +189,42 @@ Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& sty
     // A failed render is cached as empty, so that it is not retried every frame.
     st.cache.emplace(std::move(key), e);
     return e.r;
+}
+
+namespace {
+// The top of the capitals above the baseline, and the font's ascent; nothing for a missing font.
+std::optional<std::pair<int, int>> capitals(const Style& style) {
+    TTF_Font* f = font(style.pixelSize, style.bold);
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (!f || TTF_GlyphMetrics32(f, 'H', &minx, &maxx, &miny, &maxy, &advance) != 0) return std::nullopt;
+    return std::make_pair(maxy, TTF_FontAscent(f));
+}
+}  // namespace
+
+int capTopOffset(const Style& style) {
+    auto c = capitals(style);
+    return c ? std::max(0, c->second - c->first) : 0;
+}
+
+int capHeight(const Style& style) {
+    auto c = capitals(style);
+    return c ? std::max(0, c->first) : 0;
+}
+
+Rendered drawLine(SDL_Renderer* renderer, const std::string& s, const Style& style, float x, float capTop,
+                  Align anchor) {
+    Rendered r = rendered(renderer, s, style);
+    if (!r.texture) return r;
+    float left = anchor == Align::Center  ? x - static_cast<float>(r.w) * 0.5f
+                 : anchor == Align::Right ? x - static_cast<float>(r.w)
+                                          : x;
+    SDL_Rect dst{static_cast<int>(std::lround(left)),
+                 static_cast<int>(std::lround(capTop)) - capTopOffset(style), r.w, r.h};
+    if (SDL_RenderCopy(renderer, r.texture, nullptr, &dst) != 0) {
+        std::string line = std::string("text: drawing a line: ");
+        if (state().reported.insert(line).second) log::error(line + SDL_GetError());
+    }
+    return r;
 }
 
 void endFrame() {

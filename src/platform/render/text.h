@@ -51,6 +51,17 @@ struct Rendered {
 // trimmed (see endFrame) or the textures of the renderer are released.
 Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& style);
 
+// Draws one line of `s` in `style` with the top of its capitals at y, its left edge, centre or right
+// edge at x as `anchor` says, in the renderer's logical pixels, placed on whole pixels so that the
+// glyphs stay as sharp as they were rendered. Returns the rendered line (texture nullptr when
+// nothing was drawn).
+Rendered drawLine(SDL_Renderer* renderer, const std::string& s, const Style& style, float x, float capTop,
+                  Align anchor = Align::Left);
+// Pixels from the top of a rendered line to the top of its capitals, and the capitals' height
+// (0 for a missing font).
+int capTopOffset(const Style& style);
+int capHeight(const Style& style);
+
 // Ends a drawing frame: cached texts that were not drawn for a while are dropped, so that a
 // changing text (a score) does not fill memory with textures of its old values.
 void endFrame();
