@@ -740,7 +740,8 @@ test('the first visit downloads at most 1.2 MB, compressed with brotli', async (
     }
     check(total <= 1.2e6, `the first visit downloaded ${(total / 1e6).toFixed(3)} MB: ${JSON.stringify([...net.requests.values()])}`);
     await g.expectNoProblems();
-    return `${(total / 1e6).toFixed(3)} MB in ${net.requests.size} responses`;
+    const each = [...net.requests.values()].map((r) => `${new URL(r.url).pathname.slice(1) || 'page'} ${(r.bytes / 1e3).toFixed(0)}`);
+    return `${(total / 1e6).toFixed(3)} MB in ${net.requests.size} responses (kB: ${each.join(', ')})`;
 });
 
 test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the page served as before', async (g, open) => {
@@ -761,12 +762,12 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
     const now = await slow(g);
     const line = (m) => `${(m.first / 1000).toFixed(2)} s (${(m.bytes / 1e6).toFixed(2)} MB)`;
     // A measurement, not a pass/fail on speed: both pages must start, and the figures are printed
-    // against the goal (1.5 s) and side by side with the page served as before.
+    // against the goal (1.0 s) and side by side with the page served as before.
     for (const [which, m] of [['now', now], ['before', before]])
         check(Number.isFinite(m.first) && m.first > 0, `the ${which} page never drew a first frame: ${JSON.stringify(m)}`);
     await g.expectNoProblems();
     return `figure: now ${line(now)}, before ${line(before)} (${(now.first / before.first).toFixed(2)} x); ` +
-        `goal 1.50 s ${now.first <= 1500 ? 'met' : 'missed'}`;
+        `goal 1.00 s ${now.first <= 1000 ? 'met' : 'missed'}`;
 });
 
 // The frame intervals over `ms` while a finger circles round `centre` (none: no finger), on a
