@@ -518,6 +518,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         std::fprintf(stderr, "%s: --data-dir: %s\n", program, e.what());
         return 2;
     }
+    text::openFontsAhead();  // beside the window's opening and the first scene's building
     // The whole script is checked before anything starts.
     std::optional<Script> script;
     if (!options_.script.empty()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -54,6 +56,9 @@ struct State {
     // The font files, read whole: the font reads them from memory, not by a seek and a read of the
     // file for every table and glyph. Freed when the fonts are closed.
     std::map<bool, void*> files;
+    // Both fonts being opened on a worker thread while the game starts (openFontsAhead); the
+    // fonts above are the worker's until it is waited for.
+    std::future<void> ahead;
     std::set<std::string> reported;  // font files that failed to open, logged once
     std::unordered_map<Key, Entry, KeyHash> cache;
     uint64_t frame = 0;
@@ -90,7 +95,19 @@ bool ensureTtf() {
     return true;
 }
 
+// Waits for the fonts being opened ahead, if they are.
+void settle() {
+    State& st = state();
+    if (!st.ahead.valid()) return;
+    try {
+        st.ahead.get();
+    } catch (const std::exception& e) {
+        log::error(std::string("text: opening the fonts ahead: ") + e.what());
+    }
+}
+
 void closeFonts() {
+    settle();
     for (auto& [key, f] : state().fonts)
         if (f) TTF_CloseFont(f);
     state().fonts.clear();
@@ -102,6 +119,7 @@ void closeFonts() {
 }  // namespace
 
 void setFontFolder(const std::string& folder) {
+    settle();
     if (folder == state().folder) return;
     releaseTextures();
     closeFonts();
@@ -113,7 +131,9 @@ const std::string& fontFolder() {
     return state().folder;
 }
 
-TTF_Font* font(int pixelSize, bool bold) {
+namespace {
+// font() without waiting for the fonts opened ahead: for the worker that opens them.
+TTF_Font* fontNow(int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     State& st = state();
     TTF_Font* f = nullptr;
@@ -147,6 +167,31 @@ TTF_Font* font(int pixelSize, bool bold) {
         st.sizes[bold] = pixelSize;
     }
     return f;
+}
+}  // namespace
+
+TTF_Font* font(int pixelSize, bool bold) {
+    settle();
+    return fontNow(pixelSize, bold);
+}
+
+void openFontsAhead() {
+#ifndef __EMSCRIPTEN__
+    State& st = state();
+    if (st.ahead.valid() || !st.fonts.empty() || !ensureTtf()) return;
+    // Opening a face and shaping its first line (the tables a line needs are read then) is most of
+    // what the first text costs; done beside the window's opening and the first scene's building.
+    // A run that ends before it draws (a bad option) waits for the worker before the process ends.
+    static const bool waitAtExit = std::atexit(settle) == 0;
+    (void)waitAtExit;
+    st.ahead = std::async(std::launch::async, [] {
+        for (bool bold : {true, false})
+            if (TTF_Font* f = fontNow(24, bold)) {
+                int w = 0, h = 0;
+                TTF_SizeUTF8(f, "ASTROWING 0123456789", &w, &h);
+            }
+    });
+#endif
 }
 
 SDL_Surface* renderSurface(const std::string& s, const Style& style) {

@@ -36,6 +36,10 @@ const std::string& fontFolder();
 // last asked for: use it before asking for another size.
 TTF_Font* font(int pixelSize, bool bold);
 
+// Starts opening both fonts on a worker thread (where there are threads), so that the first text
+// drawn does not wait for it; every call here waits for it to end first.
+void openFontsAhead();
+
 // Renders `s` to a new ARGB surface (caller frees it with SDL_FreeSurface); nullptr for an
 // empty string or a missing font.
 SDL_Surface* renderSurface(const std::string& s, const Style& style);
