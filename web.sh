@@ -59,9 +59,10 @@ install_packages() { astrowing_install_packages "$@"; }
 
 # ---- the libraries and the tools --------------------------------------------------------------
 # build-deps.sh installs emscripten, node, CMake and make itself; the fonts are cut down to the
-# game's characters (fontTools) and packed into the page.
+# game's characters (fontTools) and packed into the page; the page's icons go as palette pictures
+# (pngquant).
 tools/web/build-deps.sh
-install_packages fonts-dejavu-core python3-fonttools
+install_packages fonts-dejavu-core python3-fonttools pngquant
 took "libraries ready"
 
 # ---- configure and build ----------------------------------------------------------------------

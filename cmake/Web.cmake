@@ -185,13 +185,23 @@ function(astrowing_web_target target)
     # the pictures ART_TOOL paints (run under node), compressed copies and site.json, which is what
     # serve.js serves. <target>_site builds it; it runs after every build of <target>.
     set(art_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-art")
-    set(art_files icon-180.png icon-192.png icon-512.png icon-maskable-512.png backdrop-menu.jpg backdrop-game.jpg ship.png
-                  title.png bar-frame.png bar-fill.png)
+    set(icons icon-180.png icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png)
+    set(art_files ${icons} backdrop-menu.jpg backdrop-game.jpg ship.png title.png bar-frame.png bar-fill.png)
     list(TRANSFORM art_files PREPEND "${art_dir}/")
+    # The icons go as palette pictures (pngquant: 256 colours, dithered), as icons are served: a
+    # browser asks for one as soon as the page names its manifest, and a 512-pixel one painted in
+    # full colour is a third of a megabyte.
+    find_program(ASTROWING_PNGQUANT pngquant REQUIRED)
+    set(quantise_icons)
+    foreach(icon IN LISTS icons)
+        list(APPEND quantise_icons COMMAND "${ASTROWING_PNGQUANT}" --force --speed 1 --strip
+             --output "${art_dir}/${icon}" "${art_dir}/${icon}")
+    endforeach()
     add_custom_command(OUTPUT ${art_files}
         COMMAND "${CMAKE_COMMAND}" -E rm -rf "${art_dir}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${art_dir}"
         COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:${arg_ART_TOOL}>" "${art_dir}" "${arg_TITLE_FONT}"
+        ${quantise_icons}
         DEPENDS ${arg_ART_TOOL} "${arg_TITLE_FONT}"
         COMMENT "Painting the page's icons and loading screen" VERBATIM)
     add_custom_target(${target}_site ALL

@@ -23,27 +23,30 @@ platform::Settings& stored() {
 
 namespace {
 
-// The game's effect clips and whether each one's samples are made. A build that carries the
-// effects (synthesised when the game was built) has them all at once; one without them (the
-// browser build) or with a damaged block makes each one when it is first played, or, once sound
-// can be heard, one a frame: a phone's browser is silent until the first touch, and the laser's
-// hum alone takes a slow phone a sixth of a second to make, which the first frame need not wait for.
+// The game's effect clips and whether each one's samples are made. Each one is made when it is
+// first played, or, once sound can be heard, one a frame: unpacked from the block the build
+// carries (synthesised when the game was built), or, in a build without it (the browser build) or
+// with a damaged block, synthesised now. A phone's browser is silent until the first touch, and the
+// laser's hum alone takes a slow phone a sixth of a second to make; the block is near a megabyte
+// of samples. The first frame waits for neither.
 struct GameEffects {
     std::vector<std::shared_ptr<platform::AudioClip>> clips;
     std::vector<bool> made;
+    std::vector<sounds::PackedEffect> packed;  // the block's effects, in the recipes' order; or none
 };
 
 GameEffects& gameEffectSet() {
     static GameEffects set = [] {
         std::span<const sounds::EffectRecipe> recipes = sounds::effectRecipes();
-        std::optional<std::vector<platform::Pcm>> baked = sounds::unpackEffects(sounds::embeddedEffects());
+        std::optional<std::vector<sounds::PackedEffect>> baked =
+            sounds::indexEffects(sounds::embeddedEffects());
         if (baked && baked->size() != recipes.size()) baked.reset();
         GameEffects s;
         for (size_t i = 0; i < recipes.size(); ++i) {
-            s.clips.push_back(platform::AudioClip::fromPcm(recipes[i].name,
-                                                           baked ? std::move((*baked)[i]) : platform::Pcm{}));
-            s.made.push_back(baked.has_value());
+            s.clips.push_back(platform::AudioClip::fromPcm(recipes[i].name, platform::Pcm{}));
+            s.made.push_back(false);
         }
+        if (baked) s.packed = std::move(*baked);
         return s;
     }();
     return set;
@@ -55,8 +58,9 @@ void makeGameEffect(size_t index) {
     if (set.made.at(index)) return;
     set.made[index] = true;
     const std::shared_ptr<platform::AudioClip>& clip = set.clips[index];
-    std::shared_ptr<platform::AudioClip> made =
-        platform::AudioClip::fromPcm(clip->name, sounds::effectRecipes()[index].make());
+    std::shared_ptr<platform::AudioClip> made = platform::AudioClip::fromPcm(
+        clip->name,
+        set.packed.empty() ? sounds::effectRecipes()[index].make() : sounds::unpackEffect(set.packed[index]));
     clip->pcm = made->pcm;
     clip->length = made->length;
 }

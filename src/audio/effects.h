@@ -25,6 +25,17 @@ std::vector<uint8_t> packEffects(const std::vector<platform::Pcm>& effects);
 // The effects of a block; nothing when the block is damaged or truncated.
 std::optional<std::vector<platform::Pcm>> unpackEffects(std::span<const uint8_t> block);
 
+// One effect of a block, its samples still packed where they lie.
+struct PackedEffect {
+    int sampleRate = 0;
+    int channels = 0;
+    std::span<const uint8_t> bytes;  // the samples, s16 little-endian, interleaved
+};
+// Where each effect of a block lies (the block's headers checked, no samples read); nothing when
+// the block is damaged or truncated. The spans point into `block`.
+std::optional<std::vector<PackedEffect>> indexEffects(std::span<const uint8_t> block);
+platform::Pcm unpackEffect(const PackedEffect& effect);
+
 // The block built into the program (empty where the build has none, as the browser build).
 std::span<const uint8_t> embeddedEffects();
 

@@ -60,6 +60,22 @@ TEST(EffectsBlock, RefusesDamagedBlocks) {
     for (const Case& c : cases) EXPECT_FALSE(aw::sounds::unpackEffects(c.block)) << c.what;
 }
 
+// The index reads only the headers: each effect unpacked alone from where it lies is the packed one.
+TEST(EffectsBlock, EachEffectUnpacksAloneFromTheIndex) {
+    std::vector<platform::Pcm> effects = smallEffects();
+    std::vector<uint8_t> block = aw::sounds::packEffects(effects);
+    auto index = aw::sounds::indexEffects(block);
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->size(), effects.size());
+    for (size_t i = index->size(); i-- > 0;) {
+        EXPECT_EQ((*index)[i].bytes.size(), effects[i].samples.size() * 2) << i;
+        EXPECT_GE((*index)[i].bytes.data(), block.data()) << i;
+        expectSame(aw::sounds::unpackEffect((*index)[i]), effects[i], "effect " + std::to_string(i));
+    }
+    block.pop_back();
+    EXPECT_FALSE(aw::sounds::indexEffects(block));
+}
+
 TEST(EffectsBlock, TheBlockInTheProgramIsWhatTheSynthesiserMakes) {
     std::span<const uint8_t> block = aw::sounds::embeddedEffects();
     if (block.empty()) GTEST_SKIP() << "this build synthesises its effects when they are first asked for";

@@ -399,6 +399,70 @@ TEST_F(UiToolkitTest, InterfaceCentreOfFindsActiveInterfaceObjectsOnly) {
     EXPECT_FALSE(interfaceCentreOf("Nothing"));
 }
 
+// The sizes of a style share one open font: taking turns, each size draws as it did the first time.
+TEST_F(UiToolkitTest, TextSizesTakingTurnsDrawAlike) {
+    auto pixels = [](int size, bool bold) {
+        text::Style style;
+        style.pixelSize = size;
+        style.bold = bold;
+        SDL_Surface* s = text::renderSurface("Wing 42", style);
+        EXPECT_NE(s, nullptr);
+        if (!s) return std::make_pair(0, std::vector<uint8_t>{});
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            bytes.insert(bytes.end(), row, row + rgba->w * 4);
+        }
+        int h = rgba->h;
+        SDL_FreeSurface(rgba);
+        return std::make_pair(h, bytes);
+    };
+    auto small = pixels(16, false), boldSmall = pixels(16, true);
+    auto large = pixels(48, false);
+    EXPECT_GT(large.first, small.first * 2);
+    EXPECT_EQ(pixels(16, false), small);
+    EXPECT_EQ(pixels(16, true), boldSmall);
+    EXPECT_NE(boldSmall.second, small.second);
+    EXPECT_EQ(text::font(16, false), text::font(48, false));
+}
+
+// A drawn line's capitals start at the y asked for and it stands where its anchor says.
+TEST_F(UiToolkitTest, DrawnLinesPutTheirCapitalsWhereAsked) {
+    text::Style style;
+    style.pixelSize = 40;
+    style.bold = true;
+    const int capitals = text::capHeight(style);
+    ASSERT_GT(capitals, 20);
+    EXPECT_GT(text::capTopOffset(style), 0);
+    struct Case {
+        text::Align anchor;
+        int left, right;  // where the line must lie, in drawing pixels
+    } cases[] = {{text::Align::Left, 100, 200}, {text::Align::Center, 45, 155}, {text::Align::Right, 0, 100}};
+    for (const Case& c : cases) {
+        Surface out;
+        text::Rendered r = text::drawLine(out.ren, "HIH", style, 100.f, 50.f, c.anchor);
+        ASSERT_NE(r.texture, nullptr);
+        SDL_RenderPresent(out.ren);
+        // Rows and columns holding a lit pixel; drawing y runs down from the top.
+        int top = -1, bottom = -1, left = -1, right = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (out.at(x, Screen::height() - 1 - y).r > 128) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    left = left < 0 ? x : std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_EQ(top, 50) << static_cast<int>(c.anchor);
+        EXPECT_NEAR(bottom - top + 1, capitals, 1) << static_cast<int>(c.anchor);
+        EXPECT_GE(left, std::max(0, c.left)) << static_cast<int>(c.anchor);
+        EXPECT_LE(right, c.right) << static_cast<int>(c.anchor);
+        EXPECT_GT(right - left, r.w / 2) << static_cast<int>(c.anchor);
+    }
+}
+
 TEST_F(UiToolkitTest, TextRendersInItsColour) {
     text::Style style;
     style.pixelSize = 32;

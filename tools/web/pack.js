@@ -101,6 +101,7 @@ function main() {
         icons: [
             icon('icon-192.png', 192, 'any'),
             icon('icon-512.png', 512, 'any'),
+            icon('icon-maskable-192.png', 192, 'maskable'),
             icon('icon-maskable-512.png', 512, 'maskable'),
         ],
     }, null, 2) + '\n';

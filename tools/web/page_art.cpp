@@ -3,7 +3,7 @@
 // circle), and the pieces of the loading screen (the menu's and the game's starfield tiles behind the page,
 // the ship, the menu's title, the bar frame and fill).
 //
-//   page_art OUT_DIR BOLD_FONT.ttf     writes OUT_DIR/icon-{180,192,512}.png, icon-maskable-512.png,
+//   page_art OUT_DIR BOLD_FONT.ttf     writes OUT_DIR/icon-{180,192,512}.png, icon-maskable-{192,512}.png,
 //                                      backdrop-{menu,game}.jpg, ship.png, title.png, bar-frame.png,
 //                                      bar-fill.png; BOLD_FONT is DejaVuSans-Bold.ttf, in the
 //                                      folder of both faces
@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
     ok = savePicture(aw::art::appIcon(180, .78f), dir + "/icon-180.png") && ok;
     ok = savePicture(aw::art::appIcon(192, .78f), dir + "/icon-192.png") && ok;
     ok = savePicture(aw::art::appIcon(512, .78f), dir + "/icon-512.png") && ok;
-    // Maskable: the launcher may cut the icon to a circle of 80 % of its side.
+    // Maskable: the launcher may cut the icon to a circle of 80 % of its side. The 192-pixel one is
+    // what a phone's launcher asks for; the 512-pixel one is for a splash screen.
+    ok = savePicture(aw::art::appIcon(192, .5f), dir + "/icon-maskable-192.png") && ok;
     ok = savePicture(aw::art::appIcon(512, .5f), dir + "/icon-maskable-512.png") && ok;
     ok = savePicture(aw::art::starfield(aw::art::Backdrop::Menu), dir + "/backdrop-menu.jpg") && ok;
     ok = savePicture(aw::art::starfield(aw::art::Backdrop::Game), dir + "/backdrop-game.jpg") && ok;

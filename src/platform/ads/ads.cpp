@@ -11,6 +11,7 @@
 
 #include "platform/input/input.h"
 #include "platform/render/render.h"
+#include "platform/render/text.h"
 #include "platform/ui/ui.h"
 
 namespace platform {
@@ -182,118 +183,20 @@ SDL_Color rgba(uint32_t rgb, int a = 255) {
     return cardColor(rgb, a);
 }
 
-// Stroke letters on a 4 x 6 grid (y down): polylines separated by '|'.
-const char* glyph(char c) {
-    switch (c) {
-        case 'A':
-            return "0,6 2,0 4,6|1,4 3,4";
-        case 'D':
-            return "0,0 0,6 3,6 4,5 4,1 3,0 0,0";
-        case 'E':
-            return "4,0 0,0 0,6 4,6|0,3 3,3";
-        case 'G':
-            return "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5 4,3 2,3";
-        case 'I':
-            return "1,0 3,0|2,0 2,6|1,6 3,6";
-        case 'N':
-            return "0,6 0,0 4,6 4,0";
-        case 'O':
-        case '0':
-            return "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0";
-        case 'R':
-            return "0,6 0,0 3,0 4,1 4,2 3,3 0,3|2,3 4,6";
-        case 'S':
-            return "4,1 3,0 1,0 0,1 0,2 1,3 3,3 4,4 4,5 3,6 1,6 0,5";
-        case 'T':
-            return "0,0 4,0|2,0 2,6";
-        case 'W':
-            return "0,0 1,6 2,2 3,6 4,0";
-        case 'B':
-            return "0,0 0,6 3,6 4,5 4,4 3,3 0,3|0,0 3,0 4,1 4,2 3,3";
-        case 'C':
-            return "4,0 1,0 0,1 0,5 1,6 4,6";
-        case 'F':
-            return "4,0 0,0 0,6|0,3 3,3";
-        case 'H':
-            return "0,0 0,6|4,0 4,6|0,3 4,3";
-        case 'J':
-            return "4,0 4,5 3,6 1,6 0,5";
-        case 'K':
-            return "0,0 0,6|4,0 0,3.5|1.3,2.7 4,6";
-        case 'L':
-            return "0,0 0,6 4,6";
-        case 'M':
-            return "0,6 0,0 2,3 4,0 4,6";
-        case 'P':
-            return "0,6 0,0 3,0 4,1 4,2 3,3 0,3";
-        case 'Q':
-            return "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0|2.5,4.5 4,6";
-        case 'U':
-            return "0,0 0,5 1,6 3,6 4,5 4,0";
-        case 'V':
-            return "0,0 2,6 4,0";
-        case 'X':
-            return "0,0 4,6|4,0 0,6";
-        case 'Y':
-            return "0,0 2,3 4,0|2,3 2,6";
-        case 'Z':
-            return "0,0 4,0 0,6 4,6";
-        case '1':
-            return "1,1 2,0 2,6|1,6 3,6";
-        case '2':
-            return "0,1 1,0 3,0 4,1 4,2 0,6 4,6";
-        case '3':
-            return "0,0 4,0 2,2.5 3,2.5 4,3.5 4,5 3,6 1,6 0,5";
-        case '4':
-            return "3,6 3,0 0,4 4,4";
-        case '5':
-            return "4,0 0,0 0,2.5 3,2.5 4,3.5 4,5 3,6 0,6";
-        case '6':
-            return "3,0 1,0 0,1 0,5 1,6 3,6 4,5 4,4 3,3 0,3";
-        case '7':
-            return "0,0 4,0 1.5,6";
-        case '8':
-            return "1,0 3,0 4,1 4,2 3,3 1,3 0,2 0,1 1,0|1,3 0,4 0,5 1,6 3,6 4,5 4,4 3,3";
-        case '9':
-            return "4,3 1,3 0,2 0,1 1,0 3,0 4,1 4,5 3,6 1,6";
-        default:
-            return "";
-    }
-}
-
-// Width of `text` at `unit` pixels per grid step.
-float textWidth(const std::string& text, float unit) {
-    return text.empty() ? 0.f : (static_cast<float>(text.size()) * 6.f - 2.f) * unit;
-}
-
-// Draws `text` centred on x = cx with its top at y.
-void strokeText(CardPainter& p, const std::string& text, float cx, float y, float unit, float width,
-                SDL_Color col) {
-    float x = cx - textWidth(text, unit) * 0.5f;
-    for (char c : text) {
-        const char* g = glyph(c);
-        std::vector<SDL_FPoint> pts;
-        auto flush = [&] {
-            for (size_t i = 1; i < pts.size(); ++i) p.line(pts[i - 1], pts[i], width, col);
-            pts.clear();
-        };
-        while (*g) {
-            if (*g == '|') {
-                flush();
-                ++g;
-                continue;
-            }
-            char* end = nullptr;
-            float gx = std::strtof(g, &end);
-            g = end + 1;  // the comma
-            float gy = std::strtof(g, &end);
-            g = end;
-            while (*g == ' ') ++g;
-            pts.push_back({x + gx * unit, y + gy * unit});
-        }
-        flush();
-        x += 6.f * unit;
-    }
+// The card's text in the interface's font: one line centred on x = cx with the top of its capitals
+// at y, `capitals` pixels tall, made smaller where it would be wider than `widest`.
+void cardText(SDL_Renderer* r, const std::string& s, float cx, float y, float capitals, float widest,
+              bool bold, SDL_Color col) {
+    text::Style style;
+    style.bold = bold;
+    style.color = {col.r / 255.f, col.g / 255.f, col.b / 255.f, col.a / 255.f};
+    // DejaVu's capitals are 0.73 of its size.
+    style.pixelSize = std::max(1, static_cast<int>(std::lround(capitals / 0.729f)));
+    int w = text::rendered(r, s, style).w;
+    if (w > widest && w > 0)
+        style.pixelSize = std::max(
+            1, static_cast<int>(static_cast<float>(style.pixelSize) * widest / static_cast<float>(w)));
+    text::drawLine(r, s, style, cx, y, text::Align::Center);
 }
 
 // A small hash for the card's star field: the same stars on every frame.
@@ -339,13 +242,14 @@ void HouseAdverts::drawOverlay(SDL_Renderer* renderer) {
         p.rect(sx, cy + 3 + sy, size, size, rgba(0xDDEBFF, 90 + static_cast<int>(hash01(i + 99) * 140)));
     }
     p.frame(cx, cy, cw, ch, 2.f, rgba(0x6FF3FF, 200));
+    p.draw(renderer);
 
-    // Title.
+    // Title, over a pink shadow.
     float unit = cw / 62.f;
     float titleY = cy + ch * 0.07f;
-    strokeText(p, card_.title, W * 0.5f + unit * 0.35f, titleY + unit * 0.35f, unit, unit * 1.1f,
-               rgba(0xFF3FA4, 200));
-    strokeText(p, card_.title, W * 0.5f, titleY, unit, unit * 1.1f, rgba(0xFFFFFF));
+    cardText(renderer, card_.title, W * 0.5f + unit * 0.5f, titleY + unit * 0.5f, unit * 6.f, cw * 0.9f, true,
+             rgba(0xFF3FA4, 200));
+    cardText(renderer, card_.title, W * 0.5f, titleY, unit * 6.f, cw * 0.9f, true, rgba(0xFFFFFF));
     p.rect(W * 0.5f - cw * 0.3f, titleY + unit * 8.2f, cw * 0.6f, 2.f, rgba(0x6FF3FF, 160));
 
     // The game's picture.
@@ -359,11 +263,12 @@ void HouseAdverts::drawOverlay(SDL_Renderer* renderer) {
     p.disc(dial, dr, rgba(0x12082E, 230));
     p.ring(dial, dr - 4.f, dr, rgba(0xFFFFFF, 50));
     p.arc(dial, dr - 5.f, dr + 1.f, -1.5707963f, 6.2831853f * left, rgba(0x6FF3FF));
-    strokeText(p, "REWARD IN", W * 0.5f, dial.y - dr - unit * 7.5f, unit * 0.55f, unit * 0.55f,
-               rgba(0xBFD8FF, 220));
-    std::string digits = std::to_string(secondsLeft());
+    p.draw(renderer);
+    cardText(renderer, "REWARD IN", W * 0.5f, dial.y - dr - unit * 7.5f, unit * 3.3f, cw * 0.9f, false,
+             rgba(0xBFD8FF, 220));
     float du = dr * 0.19f;
-    strokeText(p, digits, dial.x, dial.y - du * 3.f, du, du * 1.2f, rgba(0xFFFFFF));
+    cardText(renderer, std::to_string(secondsLeft()), dial.x, dial.y - du * 3.f, du * 6.f, dr * 1.6f, true,
+             rgba(0xFFFFFF));
 
     // The close button at the top-right corner of the screen.
     Rect close = closeButton(Screen::width(), Screen::height());

@@ -40,6 +40,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         std::fprintf(stderr, "%s: --data-dir: %s\n", program, e.what());
         return 2;
     }
+    text::openFontsAhead();  // beside the window's opening and the first scene's building
     // One program at a time on a data folder, held until the run ends, before anything is read.
     files::FolderLock folderLock;
     try {

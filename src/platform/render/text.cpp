@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -46,7 +49,16 @@ constexpr uint64_t kKeepFrames = 120;
 
 struct State {
     std::string folder = "/usr/share/fonts/truetype/dejavu";
-    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    // One open font per style (regular, bold), set to the size asked for: the sizes share the
+    // font file, its parsed tables and its shaping plans, opened and loaded once.
+    std::map<bool, TTF_Font*> fonts;
+    std::map<bool, int> sizes;  // the size each open font is set to
+    // The font files, read whole: the font reads them from memory, not by a seek and a read of the
+    // file for every table and glyph. Freed when the fonts are closed.
+    std::map<bool, void*> files;
+    // Both fonts being opened on a worker thread while the game starts (openFontsAhead); the
+    // fonts above are the worker's until it is waited for.
+    std::future<void> ahead;
     std::set<std::string> reported;  // font files that failed to open, logged once
     std::unordered_map<Key, Entry, KeyHash> cache;
     uint64_t frame = 0;
@@ -83,15 +95,31 @@ bool ensureTtf() {
     return true;
 }
 
+// Waits for the fonts being opened ahead, if they are.
+void settle() {
+    State& st = state();
+    if (!st.ahead.valid()) return;
+    try {
+        st.ahead.get();
+    } catch (const std::exception& e) {
+        log::error(std::string("text: opening the fonts ahead: ") + e.what());
+    }
+}
+
 void closeFonts() {
+    settle();
     for (auto& [key, f] : state().fonts)
         if (f) TTF_CloseFont(f);
     state().fonts.clear();
+    state().sizes.clear();
+    for (auto& [key, bytes] : state().files) SDL_free(bytes);
+    state().files.clear();
 }
 
 }  // namespace
 
 void setFontFolder(const std::string& folder) {
+    settle();
     if (folder == state().folder) return;
     releaseTextures();
     closeFonts();
@@ -103,20 +131,67 @@ const std::string& fontFolder() {
     return state().folder;
 }
 
-TTF_Font* font(int pixelSize, bool bold) {
+namespace {
+// font() without waiting for the fonts opened ahead: for the worker that opens them.
+TTF_Font* fontNow(int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     State& st = state();
-    auto key = std::make_pair(pixelSize, bold);
-    if (auto it = st.fonts.find(key); it != st.fonts.end()) return it->second;
     TTF_Font* f = nullptr;
-    if (ensureTtf()) {
-        std::string path = st.folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-        f = TTF_OpenFont(path.c_str(), pixelSize);
-        if (!f && st.reported.insert(path).second)
-            log::error("text: cannot open font " + path + ": " + TTF_GetError());
+    if (auto it = st.fonts.find(bold); it != st.fonts.end()) {
+        f = it->second;
+    } else {
+        if (ensureTtf()) {
+            std::string path = st.folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+            size_t size = 0;
+            void* bytes = SDL_LoadFile(path.c_str(), &size);
+            SDL_RWops* in = bytes ? SDL_RWFromConstMem(bytes, static_cast<int>(size)) : nullptr;
+            f = in ? TTF_OpenFontRW(in, 1, pixelSize) : nullptr;
+            if (f) {
+                st.files[bold] = bytes;
+            } else {
+                if (st.reported.insert(path).second)
+                    log::error("text: cannot open font " + path + ": " +
+                               (bytes ? TTF_GetError() : SDL_GetError()));
+                SDL_free(bytes);
+            }
+            if (f) st.sizes[bold] = pixelSize;
+        }
+        st.fonts[bold] = f;  // a failure is remembered too: no retry every frame
     }
-    st.fonts[key] = f;  // a failure is remembered too: no retry every frame
+    if (f && st.sizes[bold] != pixelSize) {
+        if (TTF_SetFontSize(f, pixelSize) != 0) {
+            std::string line = "text: cannot set the font to " + std::to_string(pixelSize) + " pixels: ";
+            if (st.reported.insert(line).second) log::error(line + TTF_GetError());
+            return nullptr;
+        }
+        st.sizes[bold] = pixelSize;
+    }
     return f;
+}
+}  // namespace
+
+TTF_Font* font(int pixelSize, bool bold) {
+    settle();
+    return fontNow(pixelSize, bold);
+}
+
+void openFontsAhead() {
+#ifndef __EMSCRIPTEN__
+    State& st = state();
+    if (st.ahead.valid() || !st.fonts.empty() || !ensureTtf()) return;
+    // Opening a face and shaping its first line (the tables a line needs are read then) is most of
+    // what the first text costs; done beside the window's opening and the first scene's building.
+    // A run that ends before it draws (a bad option) waits for the worker before the process ends.
+    static const bool waitAtExit = std::atexit(settle) == 0;
+    (void)waitAtExit;
+    st.ahead = std::async(std::launch::async, [] {
+        for (bool bold : {true, false})
+            if (TTF_Font* f = fontNow(24, bold)) {
+                int w = 0, h = 0;
+                TTF_SizeUTF8(f, "ASTROWING 0123456789", &w, &h);
+            }
+    });
+#endif
 }
 
 SDL_Surface* renderSurface(const std::string& s, const Style& style) {
@@ -159,6 +234,42 @@ Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& sty
     // A failed render is cached as empty, so that it is not retried every frame.
     st.cache.emplace(std::move(key), e);
     return e.r;
+}
+
+namespace {
+// The top of the capitals above the baseline, and the font's ascent; nothing for a missing font.
+std::optional<std::pair<int, int>> capitals(const Style& style) {
+    TTF_Font* f = font(style.pixelSize, style.bold);
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (!f || TTF_GlyphMetrics32(f, 'H', &minx, &maxx, &miny, &maxy, &advance) != 0) return std::nullopt;
+    return std::make_pair(maxy, TTF_FontAscent(f));
+}
+}  // namespace
+
+int capTopOffset(const Style& style) {
+    auto c = capitals(style);
+    return c ? std::max(0, c->second - c->first) : 0;
+}
+
+int capHeight(const Style& style) {
+    auto c = capitals(style);
+    return c ? std::max(0, c->first) : 0;
+}
+
+Rendered drawLine(SDL_Renderer* renderer, const std::string& s, const Style& style, float x, float capTop,
+                  Align anchor) {
+    Rendered r = rendered(renderer, s, style);
+    if (!r.texture) return r;
+    float left = anchor == Align::Center  ? x - static_cast<float>(r.w) * 0.5f
+                 : anchor == Align::Right ? x - static_cast<float>(r.w)
+                                          : x;
+    SDL_Rect dst{static_cast<int>(std::lround(left)),
+                 static_cast<int>(std::lround(capTop)) - capTopOffset(style), r.w, r.h};
+    if (SDL_RenderCopy(renderer, r.texture, nullptr, &dst) != 0) {
+        std::string line = std::string("text: drawing a line: ");
+        if (state().reported.insert(line).second) log::error(line + SDL_GetError());
+    }
+    return r;
 }
 
 void endFrame() {

@@ -31,9 +31,14 @@ struct Style {
 void setFontFolder(const std::string& folder);
 const std::string& fontFolder();
 
-// The font at that pixel size, opened on first use; nullptr when the file cannot be opened
-// (reported once in the log).
+// The font of that style set to that pixel size, opened on first use; nullptr when the file cannot
+// be opened (reported once in the log). Every size of a style is the same font, set to the size
+// last asked for: use it before asking for another size.
 TTF_Font* font(int pixelSize, bool bold);
+
+// Starts opening both fonts on a worker thread (where there are threads), so that the first text
+// drawn does not wait for it; every call here waits for it to end first.
+void openFontsAhead();
 
 // Renders `s` to a new ARGB surface (caller frees it with SDL_FreeSurface); nullptr for an
 // empty string or a missing font.
@@ -49,6 +54,17 @@ struct Rendered {
 // nullptr for an empty string or a missing font. The pointer stays valid until the entry is
 // trimmed (see endFrame) or the textures of the renderer are released.
 Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& style);
+
+// Draws one line of `s` in `style` with the top of its capitals at y, its left edge, centre or right
+// edge at x as `anchor` says, in the renderer's logical pixels, placed on whole pixels so that the
+// glyphs stay as sharp as they were rendered. Returns the rendered line (texture nullptr when
+// nothing was drawn).
+Rendered drawLine(SDL_Renderer* renderer, const std::string& s, const Style& style, float x, float capTop,
+                  Align anchor = Align::Left);
+// Pixels from the top of a rendered line to the top of its capitals, and the capitals' height
+// (0 for a missing font).
+int capTopOffset(const Style& style);
+int capHeight(const Style& style);
 
 // Ends a drawing frame: cached texts that were not drawn for a while are dropped, so that a
 // changing text (a score) does not fill memory with textures of its old values.

@@ -743,12 +743,17 @@ async function transfer(g, query = '') {
         url: e.response.url, encoding: (e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || ''),
         status: e.response.status, bytes: 0 }));
     cdp.on('Network.loadingFinished', (e) => {
-        if (requests.has(e.requestId)) requests.get(e.requestId).bytes = e.encodedDataLength;
+        if (requests.has(e.requestId)) Object.assign(requests.get(e.requestId), { bytes: e.encodedDataLength, done: true });
     });
     await cdp.send('Network.enable');
     return {
         cdp,
         requests,
+        // Waits until every response has come in whole (at most `ms`).
+        settled: async (ms) => {
+            const end = Date.now() + ms;
+            while (Date.now() < end && [...requests.values()].some((r) => !r.done)) await sleep(50);
+        },
         total: () => [...requests.values()].reduce((s, r) => s + r.bytes, 0),
         of: (name) => [...requests.values()].find((r) => new URL(r.url).pathname === `/${name}`),
     };
@@ -757,7 +762,9 @@ async function transfer(g, query = '') {
 test('the first visit downloads at most 1.2 MB, compressed with brotli', async (g) => {
     const net = await transfer(g);
     await g.open('');
+    // What the browser asks for at once, the icons the page names at its first frame included.
     await sleep(800);
+    await net.settled(3000);
     const total = net.total();
     for (const name of ['astrowing.wasm', 'astrowing.js', 'astrowing.data', '']) {
         const r = net.of(name);
@@ -766,7 +773,9 @@ test('the first visit downloads at most 1.2 MB, compressed with brotli', async (
     }
     check(total <= 1.2e6, `the first visit downloaded ${(total / 1e6).toFixed(3)} MB: ${JSON.stringify([...net.requests.values()])}`);
     await g.expectNoProblems();
-    return `${(total / 1e6).toFixed(3)} MB in ${net.requests.size} responses`;
+    const each = [...net.requests.values()].map((r) => `${new URL(r.url).pathname.slice(1) || 'page'} ${(r.bytes / 1e3).toFixed(0)}`);
+    return `figure: ${(total / 1e6).toFixed(3)} MB in ${net.requests.size} responses, goal 0.900 MB ` +
+        `${total <= 0.9e6 ? 'met' : 'missed'} (kB: ${each.join(', ')})`;
 });
 
 test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the page served as before', async (g, open) => {
@@ -787,12 +796,12 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
     const now = await slow(g);
     const line = (m) => `${(m.first / 1000).toFixed(2)} s (${(m.bytes / 1e6).toFixed(2)} MB)`;
     // A measurement, not a pass/fail on speed: both pages must start, and the figures are printed
-    // against the goal (1.5 s) and side by side with the page served as before.
+    // against the goal (1.0 s) and side by side with the page served as before.
     for (const [which, m] of [['now', now], ['before', before]])
         check(Number.isFinite(m.first) && m.first > 0, `the ${which} page never drew a first frame: ${JSON.stringify(m)}`);
     await g.expectNoProblems();
     return `figure: now ${line(now)}, before ${line(before)} (${(now.first / before.first).toFixed(2)} x); ` +
-        `goal 1.50 s ${now.first <= 1500 ? 'met' : 'missed'}`;
+        `goal 1.00 s ${now.first <= 1000 ? 'met' : 'missed'}`;
 });
 
 // The frame intervals over `ms` while a finger circles round `centre` (none: no finger), on a

@@ -1,0 +1,379 @@
+// The texture registry: the game's pictures by key, kept on the CPU side, copied in or painted
+// the first time they are used, and uploaded to each renderer the first time it draws them.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <unordered_map>
+
+#include "platform/render/drawing_internal.h"
+
+namespace platform {
+
+using drawing::logOnce;
+
+namespace {
+
+// A picture's pixels where they lie: row-major, row 0 at the top.
+struct PixelView {
+    const Rgba* data = nullptr;
+    int width = 0, height = 0;
+    bool empty() const { return !data || width <= 0 || height <= 0; }
+};
+
+struct TextureEntry {
+    Image image;
+    const Rgba* borrowed = nullptr;  // pixels not copied in (see Textures::addBorrowed)
+    std::function<Image()> paint;    // pixels not painted yet (see Textures::addPainted)
+    int width = 0, height = 0;
+    float pixelsPerUnit = 100.f;
+    uint64_t version = 0;
+    int opaque = -1;  // every pixel has full alpha (1), not (0), not looked at yet (-1)
+
+    const Image& pixels(const std::string& key) {
+        if (borrowed) {
+            image = Image(width, height);
+            std::memcpy(image.data(), borrowed, size_t(width) * size_t(height) * sizeof(Rgba));
+            borrowed = nullptr;
+        }
+        if (paint) {
+            std::function<Image()> painter = std::move(paint);
+            paint = nullptr;
+            image = painter();
+            if (image.width() != width || image.height() != height) {
+                logOnce("the picture \"" + key + "\" was painted at " + std::to_string(image.width()) +
+                        " x " + std::to_string(image.height()) + " pixels, not the " + std::to_string(width) +
+                        " x " + std::to_string(height) + " it was registered with");
+                image = Image();
+            }
+        }
+        return image;
+    }
+    // The pixels to draw: borrowed ones are read where they lie (uploading and resampling copy
+    // them anyway), the others are painted first if they are not yet.
+    PixelView view(const std::string& key) {
+        if (borrowed) return {borrowed, width, height};
+        const Image& px = pixels(key);
+        return {px.data(), px.width(), px.height()};
+    }
+    bool isOpaque(const std::string& key) {
+        if (opaque < 0) {
+            const PixelView px = view(key);
+            const Rgba* p = px.data;
+            const size_t n = px.empty() ? 0 : size_t(px.width) * size_t(px.height);
+            opaque = n > 0 && std::all_of(p, p + n, [](const Rgba& c) { return c.a == 255; });
+        }
+        return opaque == 1;
+    }
+};
+struct Upload {
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+};
+
+std::unordered_map<std::string, TextureEntry>& entries() {
+    static std::unordered_map<std::string, TextureEntry> all;
+    return all;
+}
+std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>>& uploads() {
+    static std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>> all;
+    return all;
+}
+// Pictures resampled to the one size they are drawn at (see textureAtSize).
+std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>>& resampledUploads() {
+    static std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>> all;
+    return all;
+}
+uint64_t nextTextureVersion = 1;
+
+// The pixels to upload: fully transparent pixels next to visible ones take their neighbours'
+// colour (alpha stays 0), so that filtering at a sprite's edge blends towards the edge's own colour
+// rather than towards black. Plain pointers in the loops over every pixel: the phone build,
+// compiled for size, would otherwise call a vector's operator[] per lookup.
+std::vector<Rgba> bleedEdges(const PixelView& image) {
+    int w = image.width, h = image.height;
+    std::vector<Rgba> out(image.data, image.data + size_t(w) * size_t(h));
+    std::vector<uint8_t> knownPixels(out.size());
+    Rgba* px = out.data();
+    uint8_t* known = knownPixels.data();
+    for (size_t i = 0; i < out.size(); ++i) known[i] = px[i].a > 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<size_t> filled;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t i = size_t(y) * size_t(w) + size_t(x);
+                if (known[i]) continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
+                        if (!known[j]) continue;
+                        r += px[j].r, g += px[j].g, b += px[j].b, ++n;
+                    }
+                if (n == 0) continue;
+                px[i] = {uint8_t(r / n), uint8_t(g / n), uint8_t(b / n), 0};
+                filled.push_back(i);
+            }
+        if (filled.empty()) break;
+        for (size_t i : filled) known[i] = 1;
+    }
+    return out;
+}
+
+// Whether any pixel is fully transparent (only those take a neighbour's colour).
+bool hasClearPixels(const PixelView& image) {
+    const Rgba* p = image.data;
+    const size_t n = size_t(image.width) * size_t(image.height);
+    return std::any_of(p, p + n, [](const Rgba& c) { return c.a == 0; });
+}
+
+SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const PixelView& image) {
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         image.width, image.height);
+    if (!tex) {
+        sdlFailed("SDL_CreateTexture for \"" + key + "\"");
+        return nullptr;
+    }
+    // A picture without clear pixels (a backdrop) goes up as it is, without a copy.
+    std::vector<Rgba> bled;
+    const Rgba* px = image.data;
+    if (hasClearPixels(image)) px = (bled = bleedEdges(image)).data();
+    if (SDL_UpdateTexture(tex, nullptr, px, image.width * 4) != 0) {
+        sdlFailed("SDL_UpdateTexture for \"" + key + "\"");
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0) sdlFailed("SDL_SetTextureBlendMode");
+    if (SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear) != 0) sdlFailed("SDL_SetTextureScaleMode");
+    return tex;
+}
+
+// The entry of `key`, emptied for a new picture of width x height pixels (a new version).
+TextureEntry& freshEntry(const std::string& key, int width, int height, float pixelsPerUnit) {
+    if (key.empty()) throw std::invalid_argument("a texture needs a key");
+    if (!(pixelsPerUnit > 0.f)) throw std::invalid_argument("pixels per unit must be above 0");
+    TextureEntry& e = entries()[key];
+    e.image = Image();
+    e.borrowed = nullptr;
+    e.paint = nullptr;
+    e.width = width;
+    e.height = height;
+    e.pixelsPerUnit = pixelsPerUnit;
+    e.version = nextTextureVersion++;
+    e.opaque = -1;
+    return e;
+}
+}  // namespace
+
+Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
+    freshEntry(key, image.width(), image.height(), pixelsPerUnit).image = std::move(image);
+    return sprite(key);
+}
+
+Sprite Textures::addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
+                             float pixelsPerUnit) {
+    if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a borrowed picture needs pixels");
+    freshEntry(key, width, height, pixelsPerUnit).borrowed = pixels;
+    return sprite(key);
+}
+
+Sprite Textures::addPainted(const std::string& key, int width, int height, std::function<Image()> paint,
+                            float pixelsPerUnit) {
+    if (width <= 0 || height <= 0 || !paint) throw std::invalid_argument("a painted picture needs a painter");
+    freshEntry(key, width, height, pixelsPerUnit).paint = std::move(paint);
+    return sprite(key);
+}
+
+bool Textures::has(const std::string& key) {
+    return entries().count(key) != 0;
+}
+
+Sprite Textures::sprite(const std::string& key) {
+    auto it = entries().find(key);
+    if (it == entries().end()) throw MissingReferenceError("no texture \"" + key + "\"");
+    const TextureEntry& e = it->second;
+    Sprite s;
+    s.key = key;
+    s.pixelWidth = e.width;
+    s.pixelHeight = e.height;
+    s.pixelsPerUnit = e.pixelsPerUnit;
+    s.size = {s.pixelWidth / e.pixelsPerUnit, s.pixelHeight / e.pixelsPerUnit};
+    return s;
+}
+
+const Image* Textures::image(const std::string& key) {
+    auto it = entries().find(key);
+    return it == entries().end() ? nullptr : &it->second.pixels(key);
+}
+
+bool Textures::opaque(const std::string& key) {
+    auto it = entries().find(key);
+    return it != entries().end() && it->second.isOpaque(key);
+}
+
+SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
+    if (!renderer) return nullptr;
+    auto it = entries().find(key);
+    if (it == entries().end()) {
+        logOnce("no texture \"" + key + "\"");
+        return nullptr;
+    }
+    TextureEntry& e = it->second;
+    const PixelView px = e.view(key);
+    if (px.empty()) return nullptr;
+    Upload& u = uploads()[renderer][key];
+    if (u.texture && u.version == e.version) return u.texture;
+    if (u.texture) SDL_DestroyTexture(u.texture);
+    u.texture = upload(renderer, key, px);
+    u.version = e.version;
+    return u.texture;
+}
+
+namespace {
+// Whether `renderer` draws in software, where a copy scaled on the fly costs a filtered read of
+// every pixel, every frame. A graphics processor scales a copy for nothing, with the same
+// bilinear filter.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+}  // namespace
+
+// The picture of `key` resampled once to w x h pixels and uploaded, for pictures drawn at one size
+// every frame (the backdrop) by the software renderer: each frame is then a plain copy. One size is
+// kept per picture and renderer; the resampled one follows the picture when it is replaced. A
+// graphics processor draws the picture as it is (no resampling before the first frame). Resampled,
+// the picture itself is not uploaded.
+SDL_Texture* drawing::textureAtSize(SDL_Renderer* renderer, const std::string& key, int w, int h) {
+    auto it = entries().find(key);
+    if (!renderer || it == entries().end()) return Textures::texture(renderer, key);
+    TextureEntry& e = it->second;
+    const PixelView image = e.view(key);
+    if (image.empty() || (image.width == w && image.height == h) || w <= 0 || h <= 0 || w > 8192 ||
+        h > 8192 || !drawsInSoftware(renderer))
+        return Textures::texture(renderer, key);
+    Upload& u = resampledUploads()[renderer][key];
+    int tw = 0, th = 0;
+    if (u.texture && u.version == e.version && SDL_QueryTexture(u.texture, nullptr, nullptr, &tw, &th) == 0 &&
+        tw == w && th == h)
+        return u.texture;
+    if (u.texture) SDL_DestroyTexture(u.texture);
+    u.texture = nullptr;
+    u.version = e.version;
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(image.data), image.width, image.height, 32,
+                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (src && dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0) {
+        u.texture = SDL_CreateTextureFromSurface(renderer, dst);
+        if (u.texture) {
+            SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+        }
+    }
+    if (!u.texture) sdlFailed("resampling \"" + key + "\"");
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    return u.texture ? u.texture : Textures::texture(renderer, key);
+}
+
+void Textures::releaseUploads(SDL_Renderer* renderer) {
+    if (auto r = resampledUploads().find(renderer); r != resampledUploads().end()) {
+        for (auto& [key, u] : r->second)
+            if (u.texture) SDL_DestroyTexture(u.texture);
+        resampledUploads().erase(r);
+    }
+    auto it = uploads().find(renderer);
+    if (it == uploads().end()) return;
+    for (auto& [key, u] : it->second)
+        if (u.texture) SDL_DestroyTexture(u.texture);
+    uploads().erase(it);
+}
+
+namespace {
+struct PainterState {
+    float baseDensity = 0.f;
+    std::function<Textures::Painting(float)> paint;
+    float scale = 1.f;        // the pixel scale the registered pictures are painted for
+    float wantedScale = 1.f;  // the target's pixel scale now
+    std::future<Textures::Painting> pending;
+    float pendingScale = 0.f;
+};
+PainterState& painter() {
+    static PainterState p;
+    return p;
+}
+
+void takePainting(PainterState& p) {
+    Textures::Painting pictures;
+    try {
+        pictures = p.pending.get();
+    } catch (const std::exception& e) {
+        // The pictures stay as they were painted, for the scale they were painted for: the next
+        // change of scale paints them again.
+        logOnce(std::string("painting the pictures again: ") + e.what());
+        return;
+    }
+    float density = p.baseDensity * p.pendingScale;
+    for (auto& [key, image] : pictures) Textures::add(key, std::move(image), density);
+    p.scale = p.pendingScale;
+}
+
+// A small change of scale (a window resized by a pixel) is not worth painting everything again.
+bool sameScale(float a, float b) {
+    return std::fabs(a - b) <= 0.02f * std::max(a, b);
+}
+}  // namespace
+
+void Textures::setPainter(float baseDensity, std::function<Painting(float)> paint) {
+    finishPainting();
+    PainterState& p = painter();
+    p.baseDensity = baseDensity;
+    p.paint = std::move(paint);
+    p.scale = 1.f;
+    if (!sameScale(p.wantedScale, 1.f)) setPixelScale(p.wantedScale);
+}
+
+void Textures::setPixelScale(float scale) {
+    if (!(scale > 0.f) || !std::isfinite(scale)) return;
+    PainterState& p = painter();
+    p.wantedScale = scale;
+    if (p.pending.valid()) {
+        if (p.pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        takePainting(p);
+    }
+    if (!p.paint || sameScale(p.scale, scale)) return;
+    auto paint = p.paint;
+    float density = p.baseDensity * scale;
+#ifdef __EMSCRIPTEN__
+    auto policy = std::launch::deferred;  // no threads in the page: painted at the next frame
+#else
+    auto policy = std::launch::async;
+#endif
+    p.pending = std::async(policy, [paint, density] { return paint(density); });
+    p.pendingScale = scale;
+}
+
+float Textures::pixelScale() {
+    return painter().wantedScale;
+}
+
+void Textures::finishPainting() {
+    PainterState& p = painter();
+    if (!p.pending.valid()) return;
+    p.pending.wait();
+    takePainting(p);
+}
+
+void Textures::clear() {
+    finishPainting();
+    painter() = PainterState{};
+    while (!uploads().empty()) releaseUploads(uploads().begin()->first);
+    entries().clear();
+}
+
+}  // namespace platform
