@@ -4,8 +4,8 @@
 // status ids, resource paths and physics layers. Every other file uses these constants
 // instead of spelling the strings again.
 //
-// Glossary. The game's names mix Portuguese and English. Each Portuguese term, what it means,
-// and how the name is bound:
+// Glossary. The game's names mix Portuguese and English. Each Portuguese term, and each other
+// name whose meaning its spelling does not tell, with what it means and how the name is bound:
 //   stored      written to the player's files: changing it loses what players kept
 //   looked up   found by name at run time (scene object, template, animation, status id):
 //               rename it here and in the scene data together
@@ -51,6 +51,24 @@
 //   Voltar       go back                  free (the achievements screen)
 //   Jogar        play                     free (the menu's start routine)
 //   Conquistas   achievements             free (the menu's way to them)
+//   VerificaFase check the stage          free (CenasManager's handler of every scene load: it
+//                                         spawns the game, score and advert managers)
+//   musicasBG    background music         free (the audio manager's music source, "Musica")
+//   SonsFXToca   play the effect sounds   free (AudioManager: plays effect N once on "SonsFX",
+//                                         unless the stored FX switch is off)
+//   somLigado,   sound on, sound off      free (UIManager: the music switch's two pictures)
+//   somDesligado
+//   LigaDesligaSom  turn the sound on/off free (the music switch's press: flips the mute and
+//                                         stores Som)
+//   ativo        active                   free (UIManager: a hide of the hit-point bar is pending)
+//   someHpBar    hide the hit-point bar   free (the routine that hides the bar again after a change)
+//   salveScore   kept score               free (ScoreManager: the half point carried between two
+//                                         awards of 1 point)
+//   Stillmark    (a name only)            free (the pause switch's behaviour and its class-wide
+//                                         paused flag); its button "stillmarkButton" is looked up
+//   PauseMenuExample  (a name only)       free (the pause panel's behaviour: RESUME, QUIT TO MENU)
+//   ContinuosVelocity (misspelt           free (gives straight-flying objects their fixed speed
+//                continuous velocity)     by tag and removes them once they have left the view)
 // The save file's member names (saveHp, saveDano, ...) are stored; they live with the save
 // file's format in state/save_file.cpp.
 
