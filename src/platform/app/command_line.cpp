@@ -70,7 +70,7 @@ Runner::Runner(AppIdentity identity)
                    "Persistent data folder (default: the per-user app data folder)")
         ->check(kFolderName);
     app.add_option("--report", options_.report, "Write a JSON report of the run to FILE at exit");
-    app.add_option("--script", options_.script, "Scripted input (see the README for the format)")
+    app.add_option("--script", options_.script, "Scripted input (its format: docs/options.md)")
         ->check(CLI::ExistingFile);
     app.add_option("--record", options_.record, "Record the played run's input to FILE");
     app.add_option("--screenshot", options_.screenshot, "Write the last frame to a PNG FILE at exit");
@@ -84,8 +84,8 @@ Runner::Runner(AppIdentity identity)
                    "Write the memory held (RSS, live heap) to stderr every S seconds of play")
         ->check(kMemoryPeriod);
     app.add_option("--mix-out", options_.mixOut,
-                   "Headless: mix the sound offline, in step with the frames, and write it to FILE at exit "
-                   "(raw 44.1 kHz 16-bit stereo)")
+                   "Headless: mix the sound offline, in step with the frames, and write it to FILE as it is "
+                   "made (raw 44.1 kHz 16-bit stereo)")
         ->needs("--headless");
 }
 
