@@ -98,6 +98,11 @@ struct Pilot::Sight {
     };
     std::vector<Crossing> crossings;
     std::vector<size_t> firstCrossing;
+    // How far left and right each threat's crossings reach, its width and the hull's included.
+    struct Span {
+        float left, right;
+    };
+    std::vector<Span> spans;
     // The targets above the ship, and how far aside each still counts.
     std::vector<Seen> above;
     std::vector<float> reach;
@@ -184,12 +189,23 @@ float Pilot::choose(Vec2 ship) {
     std::vector<size_t>& firstCrossing = sight_->firstCrossing;
     crossings.clear();
     firstCrossing.clear();
+    std::vector<Sight::Span>& spans = sight_->spans;
+    spans.clear();
     for (const Seen& s : threats) {
         firstCrossing.push_back(crossings.size());
+        Sight::Span span{1e30f, -1e30f};
         for (float t : times) {
             Vec2 p = s.centre + s.velocity * t;
-            if (std::fabs(p.y - ship.y) < s.half.y + kHull.y) crossings.push_back({t, p.x});
+            if (std::fabs(p.y - ship.y) < s.half.y + kHull.y) {
+                crossings.push_back({t, p.x});
+                span.left = std::min(span.left, p.x);
+                span.right = std::max(span.right, p.x);
+            }
         }
+        // On the way the ship stays between where it is and where it goes: a threat level with
+        // it only off to one side of both cannot meet it (a thousandth to spare for rounding).
+        const float width = s.half.x + kHull.x + 1e-3f;
+        spans.push_back({span.left - width, span.right + width});
     }
     firstCrossing.push_back(crossings.size());
 
@@ -212,7 +228,9 @@ float Pilot::choose(Vec2 ship) {
     for (float c : candidateColumns()) {
         float cost = 1.5f * std::fabs(c - ship.x);
         // Anything whose path crosses the ship's on the way there and after.
+        const float nearest = std::min(c, ship.x), farthest = std::max(c, ship.x);
         for (size_t i = 0; i < threats.size(); ++i) {
+            if (farthest < spans[i].left || nearest > spans[i].right) continue;
             const float width = threats[i].half.x + kHull.x;
             for (size_t k = firstCrossing[i]; k < firstCrossing[i + 1]; ++k) {
                 const float t = crossings[k].t;
