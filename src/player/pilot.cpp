@@ -32,7 +32,14 @@ constexpr Vec2 kHull{0.64f, 0.64f};
 // laser shows, its beam up the centre instead of the main gun.
 constexpr float kGunColumns[] = {-0.32f, 0.32f, -0.95f, 0.95f};
 constexpr float kBeamColumns[] = {0.f, -0.95f, 0.95f};
-constexpr float kWidestColumn = 0.95f;
+// How far aside of the ship's centre the farthest gun column lies.
+constexpr float widestColumn() {
+    float widest = 0.f;
+    for (float c : kGunColumns) widest = std::max(widest, c < 0.f ? -c : c);
+    for (float c : kBeamColumns) widest = std::max(widest, c < 0.f ? -c : c);
+    return widest;
+}
+constexpr float kWidestColumn = widestColumn();
 constexpr float kShipSpeed = 8.f;
 constexpr float kLookAhead = 1.6f;  // seconds
 constexpr float kTimeStep = 0.02f;  // one physics step
@@ -58,8 +65,7 @@ void look(const platform::Rect& view, const char* tagName, bool shot, std::vecto
     }
 }
 
-// The instants the pilot looks ahead to, one physics step apart (the same sum, step by step, as
-// the ship's own clock would give).
+// The instants the pilot looks ahead to, one physics step apart, counted up step by step.
 const std::vector<float>& lookAheadTimes() {
     static const std::vector<float> times = [] {
         std::vector<float> out;
@@ -217,6 +223,7 @@ float Pilot::choose(Vec2 ship) {
     for (const Seen& s : targets) {
         if (s.centre.y < ship.y + 1.f) continue;
         above.push_back(s);
+        // A hundredth to spare for rounding.
         reach.push_back(std::max(kHull.x, s.half.x * 0.8f + kWidestColumn + 0.01f));
     }
 
