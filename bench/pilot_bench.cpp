@@ -40,9 +40,10 @@ constexpr int kFrames = 3 * 60 * 60;  // three minutes at 60 frames a second
 // One run of the program as `--headless --scene 1 --autoplay` starts it, with the timed pilot in
 // the place of the plain one; returns the run's kills.
 int playThreeMinutes(const std::string& dataDir, const std::string& report) {
-    std::vector<std::string> args{"astrowing", "--headless", "--scene",    "1",      "--seed", "7",
-                                  "--frames",  std::to_string(kFrames), "--network", "off",
-                                  "--data-dir", dataDir, "--report", report};
+    std::vector<std::string> args{"astrowing", "--headless", "--scene",    "1",
+                                  "--seed",    "7",          "--frames",   std::to_string(kFrames),
+                                  "--network", "off",        "--data-dir", dataDir,
+                                  "--report",  report};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     platform::Runner runner(aw::appIdentity());
