@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -70,6 +71,7 @@ void BM_AutoplayThreeMinutes(benchmark::State& state) {
     Clock::duration wall{};
     int kills = 0;
     for (auto _ : state) {
+        std::filesystem::remove_all(dir + "/data");  // each run starts from a new save, as a soak does
         const Clock::time_point start = Clock::now();
         kills = playThreeMinutes(dir + "/data", dir + "/report.json");
         wall += Clock::now() - start;
