@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace aw {
 // what is on screen and feeds the pointer; it calls nothing of the game.
 class Pilot : public platform::Behaviour {
   public:
+    Pilot();
+    ~Pilot() override;
     void lateUpdate() override;
 
     // The pilot's finger rests here as the joystick's centre: low on the screen, clear of the
@@ -29,8 +32,11 @@ class Pilot : public platform::Behaviour {
 
   private:
     void steer();
-    void tap(const std::string& button);
-    float choose(platform::Vec2 ship) const;
+    void tap(const char* button);
+    float choose(platform::Vec2 ship);
+
+    struct Sight;
+    std::unique_ptr<Sight> sight_;
 
     enum class Finger { Up, Steering, TapDown, TapUp };
     Finger finger_ = Finger::Up;

@@ -17,16 +17,12 @@
 #include "state/stored_settings.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
+#include "support/save_on_disk.h"
 
 namespace fs = std::filesystem;
 using aw::SavedStatus;
 
 namespace {
-
-std::string saveBytes(const SavedStatus& s) {
-    auto v = aw::encodeSave(s);
-    return std::string(v.begin(), v.end());
-}
 
 SavedStatus readSave(const fs::path& data) {
     const std::string bytes = TempDir::read((data / "save.dat").string());

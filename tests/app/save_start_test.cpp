@@ -12,15 +12,11 @@
 #include "state/save_file.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
+#include "support/save_on_disk.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string saveBytes(const aw::SavedStatus& s) {
-    auto v = aw::encodeSave(s);
-    return std::string(v.begin(), v.end());
-}
 
 // Every file of a folder and its contents.
 std::map<std::string, std::string> folderContents(const fs::path& d) {

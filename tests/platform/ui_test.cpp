@@ -262,6 +262,28 @@ TEST_F(UiToolkitTest, TheTopmostObjectTakesThePointerAndLabelsPassItToTheirButto
     EXPECT_EQ(over, 3);
 }
 
+TEST_F(UiToolkitTest, CanvasesStackInTheOrderTheirObjectsWereMadeAndARemovedCanvasIsNoneAnyMore) {
+    // Two canvases of the same sort order: the one on the later object is on top, even though the
+    // earlier object took its Canvas last.
+    GameObject& first = engine.createObject("First");
+    GameObject& second = canvas("Second");
+    first.add<Canvas>();
+    int under = 0, over = 0;
+    button("Under", first, {60, 30}, &under);
+    button("Over", second, {60, 30}, &over);
+    tap({60, 30});
+    EXPECT_EQ(under, 0);
+    EXPECT_EQ(over, 1);
+
+    // Without its Canvas the later tree is no interface: the earlier one takes the pointer.
+    engine.destroy(*second.get<Canvas>());
+    frames(1);
+    tap({60, 30});
+    EXPECT_EQ(under, 1);
+    EXPECT_EQ(over, 1);
+    EXPECT_FALSE(interfaceCentreOf("Over"));
+}
+
 TEST_F(UiToolkitTest, ButtonLooksPressedWhileHeldAndGreyedWhenNotInteractable) {
     GameObject& c = canvas();
     int clicks = 0;

@@ -23,11 +23,6 @@ using Status = GameManager::Status;
 
 namespace {
 
-std::string bytesOf(const SavedStatus& s) {
-    auto v = encodeSave(s);
-    return std::string(v.begin(), v.end());
-}
-
 // The ten stored settings hold their first-start values.
 void expectFirstStartSettings() {
     auto& s = platform::Settings::get();
@@ -75,7 +70,7 @@ TEST_F(StartupTest, FirstStartWritesTheNewSaveAndTheSettingsDefaults) {
     EXPECT_EQ(errors, 0u);
     std::string bytes = TempDir::read(save());
     ASSERT_EQ(bytes.size(), 274u);
-    EXPECT_EQ(bytes, bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+    EXPECT_EQ(bytes, saveBytes({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
     expectFirstStartSettings();
 }
 
@@ -113,24 +108,24 @@ TEST_F(StartupTest, LaterStartLeavesSaveAndSettingsAlone) {
     platform::Settings::get().setFloat("MusicVolume", 0.3f);
     platform::Settings::get().setFloat("TempoT", 0.5f);
     SavedStatus custom{4, 2, 77, 1, 1, 1, 1, 0.f, 0.f};
-    TempDir::write(save(), bytesOf(custom));
+    TempDir::write(save(), saveBytes(custom));
     start(false);
-    EXPECT_EQ(TempDir::read(save()), bytesOf(custom));
+    EXPECT_EQ(TempDir::read(save()), saveBytes(custom));
     platform::Settings::get().open(dir.file("settings.json"));  // as stored on disk
     EXPECT_EQ(platform::Settings::get().getFloat("MusicVolume"), 0.3f);
     EXPECT_EQ(platform::Settings::get().getFloat("TempoT"), 0.5f);
 }
 
 TEST_F(StartupTest, ResetSwitchMakesANewSaveWithTenThousandPoints) {
-    TempDir::write(save(), bytesOf({9, 9, 5, 1, 1, 1, 1, 0.f, 0.f}));
+    TempDir::write(save(), saveBytes({9, 9, 5, 1, 1, 1, 1, 0.f, 0.f}));
     start(true);
-    EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 10000, 1, 1, 1, 1, 0.f, 0.f}));
+    EXPECT_EQ(TempDir::read(save()), saveBytes({1, 1, 10000, 1, 1, 1, 1, 0.f, 0.f}));
 }
 
 TEST_F(StartupTest, UnreadableSaveIsKeptAsideAndReplacedByANewOne) {
     TempDir::write(save(), "not a save");
     start(false);
-    EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+    EXPECT_EQ(TempDir::read(save()), saveBytes({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
     EXPECT_EQ(TempDir::read(save() + ".bad"), "not a save");
     ASSERT_EQ(platform::log::lines().size(), 1u);
     EXPECT_NE(platform::log::lines()[0].find("save.dat.bad"), std::string::npos);
@@ -150,7 +145,7 @@ TEST_F(StartupTest, DamagedSaveIsReplacedButTheStoredSettingsStay) {
     const std::string settingsBefore = TempDir::read(dir.file("settings.json"));
     TempDir::write(save(), "not a save");
     start(false);
-    EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+    EXPECT_EQ(TempDir::read(save()), saveBytes({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
     EXPECT_EQ(TempDir::read(dir.file("settings.json")), settingsBefore);
     EXPECT_EQ(platform::Settings::get().getInt("Som"), 0);
     EXPECT_EQ(platform::Settings::get().getFloat("Enemy"), 41.f);
@@ -161,10 +156,10 @@ TEST_F(StartupTest, SaveWithValuesTheGameNeverWritesIsKeptAsideAndReplaced) {
          {SavedStatus{0, 1, 0, 1, 1, 1, 1, 0.f, 0.f}, SavedStatus{1, 1, -50, 1, 1, 1, 1, 0.f, 0.f},
           SavedStatus{3, 2, 10, 1, 7, 1, 1, 0.f, 0.f}}) {
         platform::files::remove(save() + ".bad");
-        TempDir::write(save(), bytesOf(odd));
+        TempDir::write(save(), saveBytes(odd));
         start(false);
-        EXPECT_EQ(TempDir::read(save()), bytesOf({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
-        EXPECT_EQ(TempDir::read(save() + ".bad"), bytesOf(odd));
+        EXPECT_EQ(TempDir::read(save()), saveBytes({1, 1, 0, 1, 1, 1, 1, 0.f, 0.f}));
+        EXPECT_EQ(TempDir::read(save() + ".bad"), saveBytes(odd));
     }
 }
 
@@ -322,7 +317,7 @@ TEST_F(GameStateTest, SaveWritesPositionOnlyInTheGameSceneAndFeatureSwitchesAsOn
 TEST_F(GameStateTest, FreshLoadSpawnsAtTheStartAndAContinueAtTheStoredPosition) {
     engine.loadSceneNow(scene::kMenu);
     frames(1);
-    TempDir::write(save(), bytesOf({5, 3, 40, 1, 1, 1, 1, 1.5f, -2.f}));
+    TempDir::write(save(), saveBytes({5, 3, 40, 1, 1, 1, 1, 1.5f, -2.f}));
     gm().contEnemy = 7;
     loadAndSettle(scene::kGame);  // a fresh run: both run flags are false
     platform::GameObject* ship = engine.find(name::kPlayerShip);
@@ -349,7 +344,7 @@ TEST_F(GameStateTest, FreshLoadSpawnsAtTheStartAndAContinueAtTheStoredPosition) 
 TEST_F(GameStateTest, PickStatusRereadsTheFileAndComparesIdsExactly) {
     engine.loadSceneNow(scene::kMenu);
     frames(1);
-    TempDir::write(save(), bytesOf({6, 2, 99, 1, 0, 1, 1, 4.f, 4.f}));
+    TempDir::write(save(), saveBytes({6, 2, 99, 1, 0, 1, 1, 4.f, 4.f}));
     Status::x = 9.f;
     Status::y = 8.f;
     struct Case {
@@ -378,7 +373,7 @@ TEST_F(GameStateTest, PickStatusRereadsTheFileAndComparesIdsExactly) {
 TEST_F(GameStateTest, TruncatedOrForeignSaveFailsWithoutChangingAnything) {
     engine.loadSceneNow(scene::kMenu);
     frames(1);
-    std::string good = bytesOf({7, 7, 7, 1, 1, 1, 1, 0.f, 0.f});
+    std::string good = saveBytes({7, 7, 7, 1, 1, 1, 1, 0.f, 0.f});
     for (const std::string& bad : {good.substr(0, 200), std::string("\x89PNG\r\n\x1a\n", 8), std::string()}) {
         TempDir::write(save(), bad);
         Status::hp = 3;

@@ -8,16 +8,12 @@
 #include "platform/io/files.h"
 #include "state/save_file.h"
 #include "support/game_fixture.h"
+#include "support/save_on_disk.h"
 
 using namespace aw;
 using Status = GameManager::Status;
 
 namespace {
-
-std::string bytesOf(const SavedStatus& s) {
-    auto v = encodeSave(s);
-    return std::string(v.begin(), v.end());
-}
 
 // Counts the reads of the save file while it lives.
 struct SaveReads {
@@ -82,7 +78,7 @@ TEST_F(SaveReadsTest, PickStatusReadsTheSaveOncePerChangeNotPerCall) {
                             Change{"the player rewrites it in place", TempDir::write, 90},
                             Change{"the same bytes written again", TempDir::write, 90}}) {
         const int before = reads.count;
-        c.write(save(), bytesOf({3, 2, c.balance, 1, 1, 1, 1, 0.f, 0.f}));
+        c.write(save(), saveBytes({3, 2, c.balance, 1, 1, 1, 1, 0.f, 0.f}));
         Status::hp = -5;
         EXPECT_EQ(askOften(), c.balance) << c.who;
         EXPECT_EQ(Status::hp, 3) << c.who;
@@ -112,7 +108,7 @@ TEST_F(SaveReadsTest, AnUnreadableSaveIsReadOnceAndFailsEveryCallUntilItChanges)
     EXPECT_THROW(gm().PickStatus(status::kHp), platform::files::FileError);
     EXPECT_THROW(gm().PickStatus(status::kHp), platform::files::FileError);
     EXPECT_EQ(reads.count, 2);
-    TempDir::write(save(), bytesOf({4, 1, 12, 1, 1, 1, 1, 0.f, 0.f}));
+    TempDir::write(save(), saveBytes({4, 1, 12, 1, 1, 1, 1, 0.f, 0.f}));
     EXPECT_EQ(gm().PickStatus(status::kHp), 4);
     EXPECT_EQ(reads.count, 3);
 }
@@ -120,7 +116,7 @@ TEST_F(SaveReadsTest, AnUnreadableSaveIsReadOnceAndFailsEveryCallUntilItChanges)
 // A later start at the menu, the shop with a buy, and back: the save is read once, by the
 // start-up's check, however many times the menu and the shop ask for it.
 TEST_F(SaveReadsTest, AVisitOfTheMenuAndTheShopReadsTheSaveOnce) {
-    TempDir::write(save(), bytesOf({2, 3, 500, 1, 1, 1, 1, 0.f, 0.f}));
+    TempDir::write(save(), saveBytes({2, 3, 500, 1, 1, 1, 1, 0.f, 0.f}));
     SaveReads reads;
     engine.loadSceneNow(scene::kMenu);
     frames(30);
@@ -139,7 +135,7 @@ TEST_F(SaveRecordTest, AnotherProgramsChangeIsShownAtTheNextSceneLoad) {
     engine.loadSceneNow(scene::kMenu);
     frames(2);
     EXPECT_EQ(textOf(name::kHighScore), "0");
-    platform::files::writeAtomic(save(), bytesOf({5, 6, 55, 1, 1, 1, 1, 0.f, 0.f}));
+    platform::files::writeAtomic(save(), saveBytes({5, 6, 55, 1, 1, 1, 1, 0.f, 0.f}));
     frames(5);
     EXPECT_EQ(textOf(name::kHighScore), "0") << "not looked for every frame";
     show(scene::kMenu);

@@ -17,11 +17,6 @@ using Status = GameManager::Status;
 
 namespace {
 
-std::string bytesOf(const SavedStatus& s) {
-    auto v = encodeSave(s);
-    return std::string(v.begin(), v.end());
-}
-
 class NoSaveCardTest : public GameTest {
   protected:
     ~NoSaveCardTest() override {
@@ -76,7 +71,7 @@ const Cause kCauses[] = {
     // An I/O error stands for every read that fails: it fails for the superuser too, unlike a mode.
     {"ASaveThatCannotBeRead",
      [](const std::string& s) {
-         TempDir::write(s, bytesOf({3, 2, 75, 1, 1, 1, 1, 0.f, 0.f}));
+         TempDir::write(s, saveBytes({3, 2, 75, 1, 1, 1, 1, 0.f, 0.f}));
          platform::files::setReadCheck([s](const std::string& p) {
              if (p == s) throw platform::files::FileError("cannot read " + p + ": Input/output error");
          });
@@ -133,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, NoSaveCauseTest, ::testing::ValuesIn(kCauses),
                          [](const ::testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
 
 TEST_F(NoSaveCardTest, AUsableSaveShowsNoCardAndPlayStarts) {
-    TempDir::write(save(), bytesOf({2, 2, 30, 1, 1, 1, 1, 0.f, 0.f}));
+    TempDir::write(save(), saveBytes({2, 2, 30, 1, 1, 1, 1, 0.f, 0.f}));
     engine.loadSceneNow(scene::kMenu);
     frames(2);
     EXPECT_FALSE(cardShown());
@@ -145,7 +140,7 @@ TEST_F(NoSaveCardTest, AUsableSaveShowsNoCardAndPlayStarts) {
 
 // A failed reset leaves the old save as it was: it is usable, so no card.
 TEST_F(NoSaveCardTest, AFailedStartUpStepWithTheOldSaveWholeShowsNoCard) {
-    TempDir::write(save(), bytesOf({2, 2, 30, 1, 1, 1, 1, 0.f, 0.f}));
+    TempDir::write(save(), saveBytes({2, 2, 30, 1, 1, 1, 1, 0.f, 0.f}));
     platform::files::setWriteCheck([](const std::string&) { throw platform::files::FileError("disk full"); });
     EXPECT_THROW(GameManager::CreateSave(true), std::exception);
     EXPECT_EQ(GameManager::SaveUnusable(), "");
@@ -156,7 +151,7 @@ TEST_F(NoSaveCardTest, AFailedStartUpStepWithTheOldSaveWholeShowsNoCard) {
 
 TEST_F(NoSaveCardTest, ASaveWithoutReadPermissionShowsTheCard) {
     if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads a file whatever its mode";
-    TempDir::write(save(), bytesOf({2, 2, 30, 1, 1, 1, 1, 0.f, 0.f}));
+    TempDir::write(save(), saveBytes({2, 2, 30, 1, 1, 1, 1, 0.f, 0.f}));
     ASSERT_EQ(::chmod(save().c_str(), 0), 0);
     engine.loadSceneNow(scene::kMenu);
     frames(2);

@@ -44,11 +44,24 @@ GameObject* canvasRootOf(GameObject& o) {
     return root;
 }
 
+// Every Canvas alive, in the order they were made. A scene holds a few among hundreds of objects:
+// finding the canvas roots looks at their owners, not at every component of every object.
+std::vector<Canvas*>& liveCanvases() {
+    static std::vector<Canvas*> all;
+    return all;
+}
+
+bool carriesCanvas(const GameObject& o) {
+    const std::vector<Canvas*>& live = liveCanvases();
+    return std::any_of(live.begin(), live.end(), [&](const Canvas* c) { return &c->gameObject() == &o; });
+}
+
 // Every canvas root of the current engine, in draw order.
 std::vector<Canvas*> canvases() {
     std::vector<Canvas*> out;
     if (!Engine::exists()) return out;
     for (auto& o : engine().objects()) {
+        if (!carriesCanvas(*o)) continue;
         Canvas* c = o->get<Canvas>();
         if (!c) continue;
         bool nested = false;
@@ -161,6 +174,14 @@ struct UiLayout {
 
 void UiRect::onEnable() {
     if (GameObject* root = canvasRootOf(gameObject())) UiLayout::canvas(*root);
+}
+
+Canvas::Canvas() {
+    liveCanvases().push_back(this);
+}
+
+Canvas::~Canvas() {
+    std::erase(liveCanvases(), this);
 }
 
 void layoutInterface() {

@@ -43,6 +43,8 @@ float uiScale();
 // Marks the root of an interface tree, drawn over the game and laid out on the whole screen.
 class Canvas : public Component {
   public:
+    Canvas();
+    ~Canvas() override;
     int sortOrder = 0;  // a higher order draws on top and is hit first
     // Its buttons and sliders are reached by the keys' focus (off for a display over play, whose
     // keys steer; a modal panel inside it is reached all the same).
