@@ -50,8 +50,14 @@ class Textures {
     // Registers (or replaces) a picture whose pixels stay where they are: they must outlive the
     // registry, as a program's read-only data does. They are copied in the first time the
     // picture is used, so registering many costs nothing until they are drawn.
+    // `edgesBled`: its clear edges were bled when it was made (see bleedEdges), so its upload
+    // does not do it again.
     static Sprite addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
-                              float pixelsPerUnit = 100.f);
+                              float pixelsPerUnit = 100.f, bool edgesBled = false);
+    // A copy of the borrowed picture `key` already resampled to width x height (made when the game
+    // was built, where the same pixels lie): a software renderer drawing the picture at that size
+    // uploads it in place of resampling the picture. Replacing the picture drops its copies.
+    static void addSizedCopy(const std::string& key, int width, int height, const Rgba* pixels);
     // Registers (or replaces) a picture painted the first time it is used, for pictures a scene
     // may never draw (a start then paints nothing for them). `paint` must give width x height
     // pixels (else the picture stays empty and an error is logged).
