@@ -238,13 +238,24 @@ SDL_Texture* drawing::textureAtSize(SDL_Renderer* renderer, const std::string& k
     u.texture = nullptr;
     u.version = e.version;
     // A copy resampled when the game was built goes up as it is.
+    const PixelView* ahead = nullptr;
     for (const PixelView& copy : e.sizedCopies)
-        if (copy.width == w && copy.height == h) {
-            u.texture = upload(renderer, key, copy, true);
-            return u.texture ? u.texture : Textures::texture(renderer, key);
-        }
-    Image resampled = resampledLinear(image.data, image.width, image.height, w, h);
-    if (!resampled.empty()) u.texture = upload(renderer, key, {resampled.data(), w, h}, true);
+        if (copy.width == w && copy.height == h) ahead = &copy;
+    Image resampled;
+    if (!ahead) resampled = resampledLinear(image.data, image.width, image.height, w, h);
+    const Rgba* px = ahead ? ahead->data : resampled.data();
+    // Converted once to the renderer's own format, so that each frame's copy is a plain one.
+    SDL_Surface* surface = px ? SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(px), w, h, 32, w * 4,
+                                                                   SDL_PIXELFORMAT_RGBA32)
+                              : nullptr;
+    if (surface) {
+        u.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_FreeSurface(surface);
+    }
+    if (u.texture) {
+        SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+    }
     if (!u.texture) sdlFailed("resampling \"" + key + "\"");
     return u.texture ? u.texture : Textures::texture(renderer, key);
 }
