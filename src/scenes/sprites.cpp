@@ -52,7 +52,7 @@ void registerSprites() {
                 const art::FrameView& f = set.frames[i];
                 platform::Textures::addBorrowed(frameKey(set.name, set.frames.size(), i), f.width, f.height,
                                                 reinterpret_cast<const platform::Rgba*>(f.pixels),
-                                                set.pixelsPerUnit, set.edgesBled);
+                                                set.pixelsPerUnit, {set.edgesBled, set.opaque});
             }
             for (const art::FrameView& copy : set.sizedCopies)
                 platform::Textures::addSizedCopy(frameKey(set.name, set.frames.size(), 0), copy.width, copy.height,

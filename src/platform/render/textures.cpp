@@ -139,11 +139,12 @@ Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
 }
 
 Sprite Textures::addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
-                             float pixelsPerUnit, bool edgesBled) {
+                             float pixelsPerUnit, MadeAhead made) {
     if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a borrowed picture needs pixels");
     TextureEntry& e = freshEntry(key, width, height, pixelsPerUnit);
     e.borrowed = pixels;
-    e.edgesBled = edgesBled;
+    e.edgesBled = made.edgesBled;
+    if (made.opaque) e.opaque = 1;
     return sprite(key);
 }
 
