@@ -190,10 +190,11 @@ function(astrowing_web_target target)
     list(TRANSFORM art_files PREPEND "${art_dir}/")
     # The icons go as palette pictures (pngquant: 256 colours, dithered), as icons are served: a
     # browser asks for one as soon as the page names its manifest, and a 512-pixel one painted in
-    # full colour is a third of a megabyte.
+    # full colour is a third of a megabyte. So do the loading screen's ship and bar, which every
+    # first visit downloads (the title stays in full colour: the menu's own must match it).
     find_program(ASTROWING_PNGQUANT pngquant REQUIRED)
     set(quantise_icons)
-    foreach(icon IN LISTS icons)
+    foreach(icon IN LISTS icons ITEMS ship.png bar-frame.png bar-fill.png)
         list(APPEND quantise_icons COMMAND "${ASTROWING_PNGQUANT}" --force --speed 1 --strip
              --output "${art_dir}/${icon}" "${art_dir}/${icon}")
     endforeach()

@@ -1,7 +1,11 @@
 // Paints every sprite of the game and synthesises every sound effect, and writes them as an atlas
 // block (art/atlas.h) and an effects block (audio/effects.h), which the build then puts inside the
-// program: paint_atlas ATLAS_FILE EFFECTS_FILE [--leave NAME...]. The sprite sets named after
-// --leave stay out of the atlas (the program paints them when it starts).
+// program: paint_atlas ATLAS_FILE EFFECTS_FILE [--as-painted] [--leave NAME...]. The sprite sets
+// named after --leave stay out of the atlas (the program paints them when it starts). The sprites
+// go in ready to upload: their clear edges bled, the starfields also resampled to the size they
+// are drawn at; with --as-painted they go in as painted (the phone page, which downloads the
+// atlas: bled edges compress less well, and its uploads bleed only the pictures drawn).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "art/art.h"
 #include "art/atlas.h"
 #include "audio/effects.h"
+#include "platform/render/picture_prep.h"
 
 namespace {
 
@@ -23,19 +28,46 @@ bool writeBlock(const char* path, const std::vector<uint8_t>& block) {
     return static_cast<bool>(out);
 }
 
+// What each upload would do at the start, done here once: the sprites' clear edges bled, and the
+// starfields resampled to the size a software renderer draws them at on a screen of pixel scale 1.
+std::vector<aw::art::SetExtras> prepareForUpload(std::vector<aw::art::SpriteSet>& sets) {
+    std::vector<aw::art::SetExtras> extras(sets.size());
+    for (size_t i = 0; i < sets.size(); ++i) {
+        aw::art::SpriteSet& set = sets[i];
+        if (!set.opaque) {
+            for (platform::Image& frame : set.frames) {
+                std::vector<platform::Rgba> bled = platform::bleedEdges(frame.data(), frame.width(), frame.height());
+                std::copy(bled.begin(), bled.end(), frame.data());
+            }
+            extras[i].edgesBled = true;
+        }
+        for (const aw::art::StarfieldSet& field : aw::art::kStarfields) {
+            if (std::strcmp(field.name, set.name) != 0) continue;
+            const platform::Image& tile = set.frames.front();
+            const int side = aw::art::kStarfieldDrawnTile;
+            platform::Image copy = platform::resampledLinear(tile.data(), tile.width(), tile.height(), side, side);
+            if (!copy.empty()) extras[i].sizedCopies.push_back(std::move(copy));
+        }
+    }
+    return extras;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (argc > 3 && std::strcmp(argv[3], "--leave") != 0)) {
-        std::fprintf(stderr, "usage: paint_atlas ATLAS_FILE EFFECTS_FILE [--leave NAME...]\n");
+    int at = 3;
+    const bool asPainted = argc > at && std::strcmp(argv[at], "--as-painted") == 0;
+    if (asPainted) ++at;
+    if (argc < 3 || (argc > at && std::strcmp(argv[at], "--leave") != 0)) {
+        std::fprintf(stderr, "usage: paint_atlas ATLAS_FILE EFFECTS_FILE [--as-painted] [--leave NAME...]\n");
         return 2;
     }
     std::set<std::string> left;
-    for (int i = 4; i < argc; ++i) left.insert(argv[i]);
-    std::vector<uint8_t> atlas =
-        aw::art::packAtlas(aw::art::catalogue(aw::art::kScreenPixelsPerUnit,
-                                              [&](const char* name) { return left.count(name) == 0; }),
-                           aw::art::kScreenPixelsPerUnit);
+    for (int i = at + 1; i < argc; ++i) left.insert(argv[i]);
+    std::vector<aw::art::SpriteSet> sets = aw::art::catalogue(
+        aw::art::kScreenPixelsPerUnit, [&](const char* name) { return left.count(name) == 0; });
+    std::vector<aw::art::SetExtras> extras = asPainted ? std::vector<aw::art::SetExtras>() : prepareForUpload(sets);
+    std::vector<uint8_t> atlas = aw::art::packAtlas(sets, aw::art::kScreenPixelsPerUnit, extras);
     std::vector<platform::Pcm> effects;
     for (const aw::sounds::EffectRecipe& recipe : aw::sounds::effectRecipes())
         effects.push_back(recipe.make());

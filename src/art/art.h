@@ -82,6 +82,10 @@ platform::Image joystickKnob();  // 1.0 units across
 enum class Backdrop { Menu, Game };
 platform::Image starfield(Backdrop kind);
 constexpr int kStarfieldTile = 512;  // pixels a side
+// World units between the repeats of a starfield behind a scene, and the pixels a side of one
+// repeat on a screen of pixel scale 1 (a software renderer draws it resampled to that size).
+constexpr float kStarfieldRepeat = 10.f;
+constexpr int kStarfieldDrawnTile = static_cast<int>(kStarfieldRepeat * kScreenPixelsPerUnit);
 // The starfields' sprite sets, by name (opaque, at kPixelsPerUnit).
 struct StarfieldSet {
     const char* name;

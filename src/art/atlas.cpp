@@ -6,7 +6,7 @@ namespace aw::art {
 
 namespace {
 
-constexpr char kMagic[8] = {'A', 'W', 'A', 'T', 'L', 'A', 'S', '1'};
+constexpr char kMagic[8] = {'A', 'W', 'A', 'T', 'L', 'A', 'S', '2'};
 constexpr uint32_t kMostFrames = 1024;
 constexpr uint32_t kLongestSide = 8192;
 
@@ -47,9 +47,27 @@ struct Reader {
     }
 };
 
+void putFrame(std::vector<uint8_t>& out, const platform::Image& frame) {
+    put32(out, static_cast<uint32_t>(frame.width()));
+    put32(out, static_cast<uint32_t>(frame.height()));
+    auto bytes = reinterpret_cast<const uint8_t*>(frame.data());
+    out.insert(out.end(), bytes, bytes + size_t(frame.width()) * size_t(frame.height()) * 4);
+}
+
+// A frame's size and pixels; false when they are absurd or cut short.
+bool takeFrame(Reader& in, std::vector<FrameView>& into) {
+    uint32_t w = in.u32(), h = in.u32();
+    if (!in.ok || w == 0 || h == 0 || w > kLongestSide || h > kLongestSide) return false;
+    const uint8_t* px = in.take(size_t(w) * size_t(h) * 4);
+    if (!px) return false;
+    into.push_back({static_cast<int>(w), static_cast<int>(h), px});
+    return true;
+}
+
 }  // namespace
 
-std::vector<uint8_t> packAtlas(const std::vector<SpriteSet>& sets, float worldPixelsPerUnit) {
+std::vector<uint8_t> packAtlas(const std::vector<SpriteSet>& sets, float worldPixelsPerUnit,
+                               const std::vector<SetExtras>& extras) {
     std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));
     put32(out, static_cast<uint32_t>(sets.size()));
     putFloat(out, worldPixelsPerUnit);
@@ -60,14 +78,14 @@ std::vector<uint8_t> packAtlas(const std::vector<SpriteSet>& sets, float worldPi
         do out.push_back(0);
         while (out.size() % 4 != 0);
         putFloat(out, set.pixelsPerUnit);
-        put32(out, set.opaque ? 1u : 0u);
+        const size_t index = static_cast<size_t>(&set - sets.data());
+        const SetExtras none;
+        const SetExtras& extra = index < extras.size() ? extras[index] : none;
+        put32(out, (set.opaque ? 1u : 0u) | (extra.edgesBled ? 2u : 0u));
         put32(out, static_cast<uint32_t>(set.frames.size()));
-        for (const platform::Image& frame : set.frames) {
-            put32(out, static_cast<uint32_t>(frame.width()));
-            put32(out, static_cast<uint32_t>(frame.height()));
-            auto bytes = reinterpret_cast<const uint8_t*>(frame.data());
-            out.insert(out.end(), bytes, bytes + size_t(frame.width()) * size_t(frame.height()) * 4);
-        }
+        for (const platform::Image& frame : set.frames) putFrame(out, frame);
+        put32(out, static_cast<uint32_t>(extra.sizedCopies.size()));
+        for (const platform::Image& copy : extra.sizedCopies) putFrame(out, copy);
     }
     return out;
 }
@@ -88,16 +106,18 @@ std::optional<AtlasView> viewAtlas(std::span<const uint8_t> block) {
         SetView set;
         set.name = reinterpret_cast<const char*>(name);
         set.pixelsPerUnit = in.f32();
-        set.opaque = in.u32() != 0;
+        uint32_t flags = in.u32();
+        set.opaque = (flags & 1u) != 0;
+        set.edgesBled = (flags & 2u) != 0;
         uint32_t frames = in.u32();
-        if (!in.ok || frames == 0 || frames > kMostFrames || !(set.pixelsPerUnit > 0.f)) return std::nullopt;
-        for (uint32_t f = 0; f < frames; ++f) {
-            uint32_t w = in.u32(), h = in.u32();
-            if (!in.ok || w == 0 || h == 0 || w > kLongestSide || h > kLongestSide) return std::nullopt;
-            const uint8_t* px = in.take(size_t(w) * size_t(h) * 4);
-            if (!px) return std::nullopt;
-            set.frames.push_back({static_cast<int>(w), static_cast<int>(h), px});
-        }
+        if (!in.ok || flags > 3u || frames == 0 || frames > kMostFrames || !(set.pixelsPerUnit > 0.f))
+            return std::nullopt;
+        for (uint32_t f = 0; f < frames; ++f)
+            if (!takeFrame(in, set.frames)) return std::nullopt;
+        uint32_t copies = in.u32();
+        if (!in.ok || copies > kMostFrames) return std::nullopt;
+        for (uint32_t c = 0; c < copies; ++c)
+            if (!takeFrame(in, set.sizedCopies)) return std::nullopt;
         atlas.sets.push_back(std::move(set));
     }
     if (!in.ok || in.at != block.size()) return std::nullopt;

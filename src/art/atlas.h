@@ -4,9 +4,14 @@
 // its frames' pixels as they were painted, the density they were painted at and the world density
 // of the whole.
 //
-// Layout (little-endian): "AWATLAS1", u32 set count, f32 world pixels per unit; then per set:
-// u32 name length, the name, NUL and padding to 4 bytes, f32 pixels per unit, u32 opaque (0/1),
-// u32 frame count, and per frame u32 width, u32 height and width * height RGBA pixels.
+// Beside a set's frames the block may carry copies of its first frame already resampled to the
+// size a software renderer draws it at (the backdrops), and whether the clear edges of its frames
+// were bled already (as an upload would bleed them), so that the start does neither.
+//
+// Layout (little-endian): "AWATLAS2", u32 set count, f32 world pixels per unit; then per set:
+// u32 name length, the name, NUL and padding to 4 bytes, f32 pixels per unit, u32 flags (1: opaque,
+// 2: edges bled), u32 frame count, and per frame u32 width, u32 height and width * height RGBA
+// pixels; then u32 sized-copy count and per copy the same as a frame.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,7 +22,13 @@
 
 namespace aw::art {
 
-std::vector<uint8_t> packAtlas(const std::vector<SpriteSet>& sets, float worldPixelsPerUnit);
+// What the block carries for a set beyond its frames (by the set's index).
+struct SetExtras {
+    bool edgesBled = false;
+    std::vector<platform::Image> sizedCopies;
+};
+std::vector<uint8_t> packAtlas(const std::vector<SpriteSet>& sets, float worldPixelsPerUnit,
+                               const std::vector<SetExtras>& extras = {});
 
 struct Atlas {
     float worldPixelsPerUnit = 0.f;
@@ -36,7 +47,9 @@ struct SetView {
     const char* name = "";
     float pixelsPerUnit = 0.f;
     bool opaque = false;
+    bool edgesBled = false;
     std::vector<FrameView> frames;
+    std::vector<FrameView> sizedCopies;
 };
 struct AtlasView {
     float worldPixelsPerUnit = 0.f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "art/art.h"
 #include "platform/core/animation.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -136,7 +137,7 @@ ObjectDef backdrop(const std::string& name, const std::string& key) {
         q.texture = key;
         // Wide enough for any phone shape; the stars repeat every 10 world units.
         q.size = {24.f, 20.f};
-        q.tiling = {2.4f, 2.f};
+        q.tiling = q.size / art::kStarfieldRepeat;
         q.sortingOrder = -100;
         q.steady = true;  // the far stars stay put while the world shakes
     });

@@ -52,8 +52,11 @@ void registerSprites() {
                 const art::FrameView& f = set.frames[i];
                 platform::Textures::addBorrowed(frameKey(set.name, set.frames.size(), i), f.width, f.height,
                                                 reinterpret_cast<const platform::Rgba*>(f.pixels),
-                                                set.pixelsPerUnit);
+                                                set.pixelsPerUnit, {set.edgesBled, set.opaque});
             }
+            for (const art::FrameView& copy : set.sizedCopies)
+                platform::Textures::addSizedCopy(frameKey(set.name, set.frames.size(), 0), copy.width, copy.height,
+                                                 reinterpret_cast<const platform::Rgba*>(copy.pixels));
             frameCounts()[set.name] = static_cast<int>(set.frames.size());
             if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
             carried.insert(set.name);

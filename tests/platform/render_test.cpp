@@ -587,6 +587,31 @@ TEST_F(DrawTest, ABorrowedPictureIsCopiedInWhenFirstUsedAndDrawsLikeAnyOther) {
     EXPECT_THROW(Textures::addBorrowed("test-borrowed", 0, 1, pixels, 1.f), std::invalid_argument);
 }
 
+TEST_F(DrawTest, ABackdropDrawsTheCopyMadeAheadAtTheSizeItIsDrawnAt) {
+    // A blue picture drawn over the whole 450 x 800 view, with a green copy already at 450 x 800
+    // and a red one at another size: the green copy is what shows. Without a copy of the drawn
+    // size, the picture itself is resampled and shows blue.
+    static const std::vector<Rgba> blue(16, kBlue), green(450 * 800, kGreen), red(9, kRed);
+    struct Case {
+        bool withCopy;
+        Rgba shown;
+    } cases[] = {{true, kGreen}, {false, kBlue}};
+    auto& quad = engine.createObject("Background").add<BackgroundQuad>();
+    quad.texture = "test-ahead";
+    quad.size = {11.25f, 20.f};
+    for (const Case& c : cases) {
+        Textures::releaseUploads(window.renderer());
+        Textures::addBorrowed("test-ahead", 4, 4, blue.data(), 1.f, {.edgesBled = false, .opaque = true});
+        EXPECT_TRUE(Textures::opaque("test-ahead"));
+        Textures::addSizedCopy("test-ahead", 3, 3, red.data());
+        if (c.withCopy) Textures::addSizedCopy("test-ahead", 450, 800, green.data());
+        drawOneFrame();
+        EXPECT_EQ(pixel(100, 100), c.shown) << c.withCopy;
+        EXPECT_EQ(pixel(400, 700), c.shown) << c.withCopy;
+    }
+    EXPECT_THROW(Textures::addSizedCopy("test-no-such-picture", 3, 3, red.data()), MissingReferenceError);
+}
+
 TEST_F(DrawTest, APaintedPictureIsPaintedWhenFirstUsedAndOnlyOnce) {
     int paintings = 0;
     Sprite s = Textures::addPainted(

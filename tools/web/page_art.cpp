@@ -71,8 +71,11 @@ int main(int argc, char** argv) {
     // what a phone's launcher asks for; the 512-pixel one is for a splash screen.
     ok = savePicture(aw::art::appIcon(192, .5f), dir + "/icon-maskable-192.png") && ok;
     ok = savePicture(aw::art::appIcon(512, .5f), dir + "/icon-maskable-512.png") && ok;
-    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Menu), dir + "/backdrop-menu.jpg") && ok;
-    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Game), dir + "/backdrop-game.jpg") && ok;
+    // The starfields at the size the page lays one repeat out at (400 CSS pixels): fewer bytes
+    // for the first visit than the tile as painted.
+    const int tile = aw::art::kStarfieldDrawnTile;
+    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Menu).scaled(tile, tile), dir + "/backdrop-menu.jpg") && ok;
+    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Game).scaled(tile, tile), dir + "/backdrop-game.jpg") && ok;
     ok = savePicture(sized(aw::art::playerShip(), .8f), dir + "/ship.png") && ok;
     ok = saveTitle(argv[2], dir + "/title.png") && ok;
     ok = savePicture(sized(aw::art::barFrame(), .6f), dir + "/bar-frame.png") && ok;

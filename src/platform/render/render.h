@@ -41,6 +41,12 @@ struct Sprite {
     explicit operator bool() const { return !key.empty(); }
 };
 
+// What is known of borrowed pixels since they were made, so that the start does not work it out.
+struct MadeAhead {
+    bool edgesBled = false;  // their clear edges are bled (see bleedEdges): the upload does not bleed
+    bool opaque = false;     // every pixel has full alpha: not looked through to find out
+};
+
 // The game's pictures, by key. Images are kept on the CPU side and uploaded to an SDL_Renderer
 // the first time that renderer draws them.
 class Textures {
@@ -51,7 +57,11 @@ class Textures {
     // registry, as a program's read-only data does. They are copied in the first time the
     // picture is used, so registering many costs nothing until they are drawn.
     static Sprite addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
-                              float pixelsPerUnit = 100.f);
+                              float pixelsPerUnit = 100.f, MadeAhead made = {});
+    // A copy of the borrowed picture `key` already resampled to width x height (made when the game
+    // was built, where the same pixels lie): a software renderer drawing the picture at that size
+    // uploads it in place of resampling the picture. Replacing the picture drops its copies.
+    static void addSizedCopy(const std::string& key, int width, int height, const Rgba* pixels);
     // Registers (or replaces) a picture painted the first time it is used, for pictures a scene
     // may never draw (a start then paints nothing for them). `paint` must give width x height
     // pixels (else the picture stays empty and an error is logged).

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/render/drawing_internal.h"
+#include "platform/render/picture_prep.h"
 
 namespace platform {
 
@@ -31,6 +32,8 @@ struct TextureEntry {
     float pixelsPerUnit = 100.f;
     uint64_t version = 0;
     int opaque = -1;  // every pixel has full alpha (1), not (0), not looked at yet (-1)
+    bool edgesBled = false;               // borrowed pixels whose clear edges are bled already
+    std::vector<PixelView> sizedCopies;  // borrowed copies resampled ahead (see addSizedCopy)
 
     const Image& pixels(const std::string& key) {
         if (borrowed) {
@@ -88,50 +91,8 @@ std::unordered_map<SDL_Renderer*, std::unordered_map<std::string, Upload>>& resa
 }
 uint64_t nextTextureVersion = 1;
 
-// The pixels to upload: fully transparent pixels next to visible ones take their neighbours'
-// colour (alpha stays 0), so that filtering at a sprite's edge blends towards the edge's own colour
-// rather than towards black. Plain pointers in the loops over every pixel: the phone build,
-// compiled for size, would otherwise call a vector's operator[] per lookup.
-std::vector<Rgba> bleedEdges(const PixelView& image) {
-    int w = image.width, h = image.height;
-    std::vector<Rgba> out(image.data, image.data + size_t(w) * size_t(h));
-    std::vector<uint8_t> knownPixels(out.size());
-    Rgba* px = out.data();
-    uint8_t* known = knownPixels.data();
-    for (size_t i = 0; i < out.size(); ++i) known[i] = px[i].a > 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<size_t> filled;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                size_t i = size_t(y) * size_t(w) + size_t(x);
-                if (known[i]) continue;
-                int r = 0, g = 0, b = 0, n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx, ny = y + dy;
-                        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
-                        if (!known[j]) continue;
-                        r += px[j].r, g += px[j].g, b += px[j].b, ++n;
-                    }
-                if (n == 0) continue;
-                px[i] = {uint8_t(r / n), uint8_t(g / n), uint8_t(b / n), 0};
-                filled.push_back(i);
-            }
-        if (filled.empty()) break;
-        for (size_t i : filled) known[i] = 1;
-    }
-    return out;
-}
-
-// Whether any pixel is fully transparent (only those take a neighbour's colour).
-bool hasClearPixels(const PixelView& image) {
-    const Rgba* p = image.data;
-    const size_t n = size_t(image.width) * size_t(image.height);
-    return std::any_of(p, p + n, [](const Rgba& c) { return c.a == 0; });
-}
-
-SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const PixelView& image) {
+// The pixels go up with their clear edges bled (see bleedEdges) unless `bled` says they are.
+SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const PixelView& image, bool bled) {
     SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                          image.width, image.height);
     if (!tex) {
@@ -139,9 +100,10 @@ SDL_Texture* upload(SDL_Renderer* renderer, const std::string& key, const PixelV
         return nullptr;
     }
     // A picture without clear pixels (a backdrop) goes up as it is, without a copy.
-    std::vector<Rgba> bled;
+    std::vector<Rgba> edges;
     const Rgba* px = image.data;
-    if (hasClearPixels(image)) px = (bled = bleedEdges(image)).data();
+    if (!bled && hasClearPixels(image.data, image.width, image.height))
+        px = (edges = bleedEdges(image.data, image.width, image.height)).data();
     if (SDL_UpdateTexture(tex, nullptr, px, image.width * 4) != 0) {
         sdlFailed("SDL_UpdateTexture for \"" + key + "\"");
         SDL_DestroyTexture(tex);
@@ -165,6 +127,8 @@ TextureEntry& freshEntry(const std::string& key, int width, int height, float pi
     e.pixelsPerUnit = pixelsPerUnit;
     e.version = nextTextureVersion++;
     e.opaque = -1;
+    e.edgesBled = false;
+    e.sizedCopies.clear();
     return e;
 }
 }  // namespace
@@ -175,10 +139,20 @@ Sprite Textures::add(const std::string& key, Image image, float pixelsPerUnit) {
 }
 
 Sprite Textures::addBorrowed(const std::string& key, int width, int height, const Rgba* pixels,
-                             float pixelsPerUnit) {
+                             float pixelsPerUnit, MadeAhead made) {
     if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a borrowed picture needs pixels");
-    freshEntry(key, width, height, pixelsPerUnit).borrowed = pixels;
+    TextureEntry& e = freshEntry(key, width, height, pixelsPerUnit);
+    e.borrowed = pixels;
+    e.edgesBled = made.edgesBled;
+    if (made.opaque) e.opaque = 1;
     return sprite(key);
+}
+
+void Textures::addSizedCopy(const std::string& key, int width, int height, const Rgba* pixels) {
+    auto it = entries().find(key);
+    if (it == entries().end()) throw MissingReferenceError("no texture \"" + key + "\"");
+    if (width <= 0 || height <= 0 || !pixels) throw std::invalid_argument("a sized copy needs pixels");
+    it->second.sizedCopies.push_back({pixels, width, height});
 }
 
 Sprite Textures::addPainted(const std::string& key, int width, int height, std::function<Image()> paint,
@@ -228,7 +202,7 @@ SDL_Texture* Textures::texture(SDL_Renderer* renderer, const std::string& key) {
     Upload& u = uploads()[renderer][key];
     if (u.texture && u.version == e.version) return u.texture;
     if (u.texture) SDL_DestroyTexture(u.texture);
-    u.texture = upload(renderer, key, px);
+    u.texture = upload(renderer, key, px, e.edgesBled);
     u.version = e.version;
     return u.texture;
 }
@@ -264,20 +238,26 @@ SDL_Texture* drawing::textureAtSize(SDL_Renderer* renderer, const std::string& k
     if (u.texture) SDL_DestroyTexture(u.texture);
     u.texture = nullptr;
     u.version = e.version;
-    SDL_Surface* src =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(image.data), image.width, image.height, 32,
-                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (src && dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0) {
-        u.texture = SDL_CreateTextureFromSurface(renderer, dst);
-        if (u.texture) {
-            SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
-        }
+    // A copy resampled when the game was built goes up as it is.
+    const PixelView* ahead = nullptr;
+    for (const PixelView& copy : e.sizedCopies)
+        if (copy.width == w && copy.height == h) ahead = &copy;
+    Image resampled;
+    if (!ahead) resampled = resampledLinear(image.data, image.width, image.height, w, h);
+    const Rgba* px = ahead ? ahead->data : resampled.data();
+    // Converted once to the renderer's own format, so that each frame's copy is a plain one.
+    SDL_Surface* surface = px ? SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba*>(px), w, h, 32, w * 4,
+                                                                   SDL_PIXELFORMAT_RGBA32)
+                              : nullptr;
+    if (surface) {
+        u.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_FreeSurface(surface);
+    }
+    if (u.texture) {
+        SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
     }
     if (!u.texture) sdlFailed("resampling \"" + key + "\"");
-    if (src) SDL_FreeSurface(src);
-    if (dst) SDL_FreeSurface(dst);
     return u.texture ? u.texture : Textures::texture(renderer, key);
 }
 
