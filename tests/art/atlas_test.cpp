@@ -98,10 +98,12 @@ TEST(Atlas, TheBlockInTheProgramIsWhatThePainterPaints) {
     for (const auto& set : view->sets) {
         EXPECT_EQ(set.edgesBled, !set.opaque) << set.name;
         // An opaque set is drawn as one without looking: every pixel must be.
-        if (set.opaque)
+        if (set.opaque) {
             for (const auto& f : set.frames)
-                for (size_t i = 0; i < size_t(f.width) * size_t(f.height); ++i)
+                for (size_t i = 0; i < size_t(f.width) * size_t(f.height); ++i) {
                     ASSERT_EQ(f.pixels[i * 4 + 3], 255) << set.name;
+                }
+        }
         bool starfield = false;
         for (const auto& field : aw::art::kStarfields) starfield |= std::string(field.name) == set.name;
         if (!starfield) {
