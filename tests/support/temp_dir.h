@@ -30,6 +30,8 @@ struct TempDir {
             if (std::filesystem::create_directory(path)) break;  // false: the name is taken
         }
     }
+    TempDir(const TempDir&) = delete;  // one owner: a copy would remove the folder under the other
+    TempDir& operator=(const TempDir&) = delete;
     ~TempDir() {
         std::error_code ignored;  // a destructor must not throw; a leftover folder harms no test
         std::filesystem::remove_all(path, ignored);
