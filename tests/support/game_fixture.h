@@ -29,8 +29,13 @@ class GameTest : public EngineTest, protected FreshClassState {
     }
     ~GameTest() override {
         platform::Input::get().reset();
-        // Written while this test's folder still exists.
-        platform::Settings::get().flush();
+        // Written while this test's folder still exists. A failed write fails the test; thrown
+        // out of a destructor it would end the whole test program instead.
+        try {
+            platform::Settings::get().flush();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the test's settings could not be written: " << e.what();
+        }
         aw::BestRun::get().open("");
     }
 

@@ -9,6 +9,16 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
         if (typeof ENV === 'object') Object.assign(ENV, process.env);
     });
 
+    // abort() (std::terminate, say) throws a JavaScript error, and with WebAssembly's exceptions
+    // a C++ catch (...) or a destructor's cleanup catches it: the program ran on, aborted again
+    // at the next noexcept frame, and so on thousands of times until node's stack ran out
+    // ("Maximum call stack size exceeded"), which hid the first fault. A test program ends at
+    // its first abort, as a native one does.
+    Module['onAbort'] = function (what) {
+        process.stderr.write('Aborted(' + (what || '') + '): the test program ends here\n');
+        process.exit(134);  // as a native program killed by SIGABRT
+    };
+
     // dup() and dup2() on the host's files (NODERAWFS): emscripten 3.1.6 reopens the file by its
     // path, which fails for the standard streams (they have none) and for a file made with
     // O_EXCL (mkstemp), so GoogleTest's CaptureStderr lost what was written. Here a duplicate
