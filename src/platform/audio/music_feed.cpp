@@ -127,8 +127,11 @@ void MusicFeed::mixInto(int16_t* out, std::size_t frames) {
 }
 
 void MusicFeed::hook(void* feed, Uint8* stream, int bytes) {
-    static_cast<MusicFeed*>(feed)->mixInto(reinterpret_cast<int16_t*>(stream),
-                                           static_cast<std::size_t>(bytes) / (2 * sizeof(int16_t)));
+    // The bytes hold frames of the output's channel count (a mono or a surround device's), which
+    // need not be the clip's two.
+    auto* self = static_cast<MusicFeed*>(feed);
+    const std::size_t frameBytes = static_cast<std::size_t>(self->channels_) * sizeof(int16_t);
+    self->mixInto(reinterpret_cast<int16_t*>(stream), static_cast<std::size_t>(bytes) / frameBytes);
 }
 
 bool MusicFeed::finished() const {
