@@ -52,6 +52,17 @@ TEST_F(RunnerOptionsTest, AnOptionsValueIsShownEscaped) {
     EXPECT_EQ(err, "probe: --frames: expected a whole number of 0 or more, got '\\x1b[2J' (see --help)\n");
 }
 
+// A path as typed, escape bytes and all, is shown escaped when it cannot be written or read.
+TEST_F(RunnerOptionsTest, APathThatFailsIsShownEscaped) {
+    const std::string path = dir.file("no-such\x1b[2J/out");
+    EXPECT_EQ(run({"--frames", "2", "--report", path}), 1);
+    EXPECT_EQ(err, "probe: --report: cannot write " + dir.file("no-such\\x1b[2J/out") +
+                       ": No such file or directory\n");
+    EXPECT_EQ(run({"--frames", "2", "--script", path}), 2);
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    EXPECT_NE(err.find("no-such\\x1b[2J/out"), std::string::npos) << err;
+}
+
 // A file the run leaves at exit that cannot be written whole (a full disk, a missing folder) fails
 // the run with one line, as a screenshot does; the others are still written.
 TEST_F(RunnerOptionsTest, AFileThatCannotBeWrittenAtExitEndsTheRunWithStatusOne) {

@@ -105,6 +105,7 @@ int Runner::parse(int argc, char** argv) {
         std::string what = e.what();
         for (auto& ch : what)
             if (ch == '\n') ch = ' ';
+        what = printable(what);  // the option's value as typed, escape bytes and all
         std::fprintf(stderr, "%s: %s (see --help)\n", identity_.program.c_str(), what.c_str());
         return 2;
     }

@@ -17,6 +17,7 @@
 #include "platform/app/checkpoint.h"
 #include "platform/io/log.h"
 #include "platform/io/network.h"
+#include "platform/io/quote.h"
 #include "platform/render/text.h"
 
 namespace platform {
@@ -192,7 +193,7 @@ bool Session::writeAtExit(const char* option, const std::string& path, const std
 }
 
 void Session::cannotWrite(const char* option, const std::string& path, int why) const {
-    std::fprintf(stderr, "%s: %s: cannot write %s%s%s\n", identity.program.c_str(), option, path.c_str(),
+    std::fprintf(stderr, "%s: %s: cannot write %s%s%s\n", identity.program.c_str(), option, printable(path).c_str(),
                  why ? ": " : "", why ? std::strerror(why) : "");
 }
 
@@ -206,7 +207,7 @@ int Session::finish() {
         }
         if (renderer.failedCaptures() > failuresBeforeExitShot) {
             std::fprintf(stderr, "%s: --screenshot: cannot write %s\n", identity.program.c_str(),
-                         options.screenshot.c_str());
+                         printable(options.screenshot).c_str());
             status = 1;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/io/quote.h"
+
 namespace platform::log {
 namespace {
 std::vector<std::string>& store() {
@@ -9,7 +11,8 @@ std::vector<std::string>& store() {
     return s;
 }
 bool echo = true;
-void write(const char* prefix, const std::string& line) {
+void write(const char* prefix, const std::string& text) {
+    const std::string line = printable(text);  // one line, whatever outside text it carries
     if (store().size() < 10000) store().push_back(line);
     if (echo) std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
 }

@@ -2,8 +2,30 @@
 
 namespace platform {
 
+namespace {
+constexpr char kDigits[] = "0123456789abcdef";
+
+void escapeByte(std::string& out, unsigned char c) {
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xf];
+}
+}  // namespace
+
+std::string printable(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f)
+            escapeByte(out, c);
+        else
+            out += ch;
+    }
+    return out;
+}
+
 std::string quote(std::string_view text, size_t shown) {
-    constexpr char kDigits[] = "0123456789abcdef";
     std::string q = "'";
     for (size_t i = 0; i < text.size() && i < shown; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -26,9 +48,7 @@ std::string quote(std::string_view text, size_t shown) {
                 if (c >= 0x20 && c < 0x7f) {
                     q += static_cast<char>(c);
                 } else {
-                    q += "\\x";
-                    q += kDigits[c >> 4];
-                    q += kDigits[c & 0xf];
+                    escapeByte(q, c);
                 }
         }
     }

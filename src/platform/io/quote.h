@@ -12,4 +12,10 @@ namespace platform {
 // of the text are shown, then "...".
 std::string quote(std::string_view text, size_t shown = 60);
 
+// A whole message line as a terminal should print it: every control byte (an escape sequence's
+// start, a bell, a line break, a carriage return) as \xHH, everything else as it is. The log and
+// the program's one-line failures pass their lines through it, so outside text that reaches them
+// unquoted (a path, a library's message) still cannot drive the terminal.
+std::string printable(std::string_view line);
+
 }  // namespace platform
