@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/io/log.h"
 #include "support/quiet_log.h"
@@ -60,6 +62,29 @@ TEST(PrintableTest, TheLogKeepsAndPrintsEachLinePrintable) {
     ::testing::internal::CaptureStderr();
     platform::log::info("a\x1b[2Jb");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "a\\x1b[2Jb\n");
+}
+
+// Lines come from more than one thread (the fonts are opened on a worker while the game starts
+// and logs): each is kept whole and none is lost.
+TEST(LogTest, LinesFromSeveralThreadsAreAllKept) {
+    QuietLog quiet;
+    platform::log::clear();
+    constexpr int kThreads = 4, kLines = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) platform::log::error("thread " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (std::thread& t : threads) t.join();
+    const auto& lines = platform::log::lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+    std::vector<int> seen(kThreads, 0);
+    for (const std::string& line : lines) {
+        ASSERT_EQ(line.rfind("thread ", 0), 0u) << line;
+        ++seen[static_cast<size_t>(line[7] - '0')];
+    }
+    for (int n : seen) EXPECT_EQ(n, kLines);
+    platform::log::clear();
 }
 
 }  // namespace
