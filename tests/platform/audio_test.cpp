@@ -427,12 +427,14 @@ TEST(MusicFeedTest, TheHookFillsTheBytesItIsGivenAtTheOutputsChannelCount) {
     constexpr int16_t kGuard = 12345;
     for (int channels : {1, 2, 6, 8}) {
         SCOPED_TRACE(channels);
-        MusicFeed feed(std::make_unique<CountingReader>(), 0, kDefaultSampleRate, channels, kDefaultSampleRate, 128,
+        MusicFeed feed(std::make_unique<CountingReader>(), 0, kDefaultSampleRate, channels,
+                       kDefaultSampleRate, 128,
                        /*threaded=*/false);
         const std::size_t samples = kFrames * static_cast<std::size_t>(channels);
         std::vector<int16_t> out(4 * samples, kGuard);  // room for a hook that overruns, to see it
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(samples), int16_t{0});
-        MusicFeed::hook(&feed, reinterpret_cast<Uint8*>(out.data()), static_cast<int>(samples * sizeof(int16_t)));
+        MusicFeed::hook(&feed, reinterpret_cast<Uint8*>(out.data()),
+                        static_cast<int>(samples * sizeof(int16_t)));
         EXPECT_EQ(feed.played(), kFrames);
         EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(samples), out.end(),
                                 [&](int16_t s) { return s == kGuard; }));

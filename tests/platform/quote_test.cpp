@@ -73,7 +73,8 @@ TEST(LogTest, LinesFromSeveralThreadsAreAllKept) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i) platform::log::error("thread " + std::to_string(t) + " line " + std::to_string(i));
+            for (int i = 0; i < kLines; ++i)
+                platform::log::error("thread " + std::to_string(t) + " line " + std::to_string(i));
         });
     for (std::thread& t : threads) t.join();
     const auto& lines = platform::log::lines();

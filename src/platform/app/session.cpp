@@ -193,8 +193,8 @@ bool Session::writeAtExit(const char* option, const std::string& path, const std
 }
 
 void Session::cannotWrite(const char* option, const std::string& path, int why) const {
-    std::fprintf(stderr, "%s: %s: cannot write %s%s%s\n", identity.program.c_str(), option, printable(path).c_str(),
-                 why ? ": " : "", why ? std::strerror(why) : "");
+    std::fprintf(stderr, "%s: %s: cannot write %s%s%s\n", identity.program.c_str(), option,
+                 printable(path).c_str(), why ? ": " : "", why ? std::strerror(why) : "");
 }
 
 int Session::finish() {
