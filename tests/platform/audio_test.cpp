@@ -441,6 +441,20 @@ TEST(MusicFeedTest, TheHookFillsTheBytesItIsGivenAtTheOutputsChannelCount) {
     }
 }
 
+// A clip whose first slice cannot be made throws from the feed's making and leaves nothing held
+// (the output's conversion included: the sanitizer build's leak check sees it).
+TEST(MusicFeedTest, AFeedWhoseFirstSliceFailsThrowsAndHoldsNothing) {
+    struct FailingReader : PcmReader {
+        void read(int16_t*, std::size_t) override { throw std::runtime_error("no samples"); }
+    };
+    for (int outRate : {kDefaultSampleRate, 48000}) {
+        SCOPED_TRACE(outRate);
+        EXPECT_THROW(MusicFeed(std::make_unique<FailingReader>(), 0, kDefaultSampleRate, 2, outRate, 128,
+                               /*threaded=*/false),
+                     std::runtime_error);
+    }
+}
+
 // Its own thread keeps the ring filled (where there are threads: the browser build's is filled by
 // the game once a frame), and an output at another rate gets the clip converted.
 TEST(MusicFeedTest, AThreadKeepsTheRingFilledAndAnotherRateIsConverted) {

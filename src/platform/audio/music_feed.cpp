@@ -25,7 +25,13 @@ MusicFeed::MusicFeed(std::unique_ptr<PcmReader> reader, uint64_t frames, int rat
         convert_ = SDL_NewAudioStream(AUDIO_S16SYS, 2, rate, AUDIO_S16SYS, static_cast<Uint8>(outChannels), outRate);
         if (!convert_) throw std::runtime_error(std::string("the music cannot be converted: ") + SDL_GetError());
     }
-    fill();
+    try {
+        fill();
+    } catch (...) {
+        // No destructor runs for a feed that was never made: the conversion is freed here.
+        if (convert_) SDL_FreeAudioStream(convert_);
+        throw;
+    }
     if (!threaded) return;
     try {
         worker_ = std::thread([this] {
