@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -184,13 +185,17 @@ void openFontsAhead() {
     // A run that ends before it draws (a bad option) waits for the worker before the process ends.
     static const bool waitAtExit = std::atexit(settle) == 0;
     (void)waitAtExit;
-    st.ahead = std::async(std::launch::async, [] {
-        for (bool bold : {true, false})
-            if (TTF_Font* f = fontNow(24, bold)) {
-                int w = 0, h = 0;
-                TTF_SizeUTF8(f, "ASTROWING 0123456789", &w, &h);
-            }
-    });
+    try {
+        st.ahead = std::async(std::launch::async, [] {
+            for (bool bold : {true, false})
+                if (TTF_Font* f = fontNow(24, bold)) {
+                    int w = 0, h = 0;
+                    TTF_SizeUTF8(f, "ASTROWING 0123456789", &w, &h);
+                }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the fonts open at their first use, on the game's thread.
+    }
 #endif
 }
 

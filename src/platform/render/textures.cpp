@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <system_error>
 #include <unordered_map>
 
 #include "platform/render/drawing_internal.h"
@@ -334,7 +335,12 @@ void Textures::setPixelScale(float scale) {
 #else
     auto policy = std::launch::async;
 #endif
-    p.pending = std::async(policy, [paint, density] { return paint(density); });
+    try {
+        p.pending = std::async(policy, [paint, density] { return paint(density); });
+    } catch (const std::system_error&) {
+        // No thread to be had: painted on the game's thread at the next frame.
+        p.pending = std::async(std::launch::deferred, [paint, density] { return paint(density); });
+    }
     p.pendingScale = scale;
 }
 
