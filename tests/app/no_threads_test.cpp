@@ -27,6 +27,8 @@ TEST(NoThreadsTest, AGameThatCanMakeNoThreadStillStartsAndPlays) {
     o.unprivileged = true;
     // One process for the whole user: the program itself, so no thread of its own can start.
     o.wrapper = {"prlimit", "--nproc=1", "--"};
+    // The sanitizer build's leak check at exit needs a thread of its own to look.
+    o.setEnv = {{"ASAN_OPTIONS", "detect_leaks=0"}};
     ProgramRun r = runProgram({"--headless", "--seed", "7", "--frames", "240", "--autoplay", "--data-dir",
                                data.string(), "--report", report},
                               o);
