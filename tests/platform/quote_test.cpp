@@ -67,6 +67,9 @@ TEST(PrintableTest, TheLogKeepsAndPrintsEachLinePrintable) {
 // Lines come from more than one thread (the fonts are opened on a worker while the game starts
 // and logs): each is kept whole and none is lost.
 TEST(LogTest, LinesFromSeveralThreadsAreAllKept) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    GTEST_SKIP() << "the browser build has no threads";
+#endif
     QuietLog quiet;
     platform::log::clear();
     constexpr int kThreads = 4, kLines = 2000;
