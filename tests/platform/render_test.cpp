@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -541,6 +543,25 @@ TEST(TexturesPainter, PaintsAgainForANewPixelScaleKeepingTheWorldSize) {
         EXPECT_EQ(sp.pixelWidth, s.pixels) << s.scale;
         EXPECT_NEAR(sp.size.x, 1.f, 1e-6f) << s.scale;
     }
+    Textures::setPainter(40.f, nullptr);
+    Textures::setPixelScale(1.f);
+}
+
+// The frames ask for the window's scale every frame and never wait: a painting is taken by a later
+// request, whether it was made on a worker or (without threads, as in the page) is made then.
+TEST(TexturesPainter, ALaterRequestOfTheFramesTakesThePaintingWithoutWaiting) {
+    auto paint = [](float density) {
+        int side = static_cast<int>(std::lround(density));
+        return Textures::Painting{{"test-polled", Image(side, side, Rgba{9, 9, 9, 255})}};
+    };
+    Textures::add("test-polled", Image(40, 40), 40.f);
+    Textures::setPainter(40.f, paint);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Textures::sprite("test-polled").pixelWidth != 80 && std::chrono::steady_clock::now() < giveUp) {
+        Textures::setPixelScale(2.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(Textures::sprite("test-polled").pixelWidth, 80);
     Textures::setPainter(40.f, nullptr);
     Textures::setPixelScale(1.f);
 }

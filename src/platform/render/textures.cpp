@@ -324,7 +324,9 @@ void Textures::setPixelScale(float scale) {
     PainterState& p = painter();
     p.wantedScale = scale;
     if (p.pending.valid()) {
-        if (p.pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        // A painting on a worker is taken once it is done; one deferred (no threads: the page, or
+        // a process that can make none) is never "ready" by itself and is painted here, now.
+        if (p.pending.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
         takePainting(p);
     }
     if (!p.paint || sameScale(p.scale, scale)) return;
