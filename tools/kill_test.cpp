@@ -88,6 +88,15 @@ std::optional<platform::Settings::Values> readSettings(const std::string& dir, s
     }
 }
 
+// The stored settings of `all`: the keys the settings' rules name. The achievements keep their
+// records in the same file, written as play goes; the pair a reset makes is the settings.
+platform::Settings::Values storedOf(const platform::Settings::Values& all) {
+    platform::Settings::Values out;
+    for (const auto& rule : aw::storedSettingRules())
+        if (auto it = all.find(rule.key); it != all.end()) out.insert(*it);
+    return out;
+}
+
 std::optional<aw::RunRecord> readBest(const std::string& dir, std::string& why) {
     try {
         return aw::decodeBest(platform::files::read(dir + "/" + aw::file::kBest, aw::kBestFileLimit));
@@ -319,6 +328,7 @@ Tally killReset(const std::string& program, const std::string& dir, long n, std:
             t.fail(t.kills, std::string(!save ? "save.dat: " : "settings.json: ") + why);
             continue;
         }
+        read = storedOf(*read);
         // The save and the settings as a pair: both the player's, or both the reset's.
         const bool bothPlayers = same(*save, old) && *read == players;
         const bool bothReset = same(*save, kResetRecord) && *read == defaults;
