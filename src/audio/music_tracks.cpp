@@ -46,8 +46,9 @@ std::shared_ptr<MusicTracks> MusicTracks::game() {
         platform::sinCycles(0.0);
         std::vector<Track> list;
         for (int i = 0; i < sounds::musicTrackCount(); ++i)
-            list.push_back({sounds::musicTrackName(i), [i] { return sounds::musicTrack(i); },
-                            sounds::musicTrackSeconds(i), [i] { return sounds::musicTrackRender(i); }});
+            list.push_back({sounds::musicTrackName(i), [i] { return sounds::musicTrack(i); }, 0.0,
+                            [i] { return sounds::musicTrackRender(i); },
+                            [i] { return sounds::musicTrackSeconds(i); }});
         return std::make_shared<MusicTracks>(std::move(list));
     }();
     return tracks;
@@ -188,7 +189,7 @@ std::shared_ptr<platform::AudioClip> MusicTracks::silentClip(int index) {
     std::lock_guard lock(mutex_);
     if (!silent_[i]) {
         auto clip = platform::AudioClip::fromPcm(tracks_[i].name, platform::Pcm{});
-        clip->length = tracks_[i].seconds;
+        clip->length = tracks_[i].length ? tracks_[i].length() : tracks_[i].seconds;
         silent_[i] = std::move(clip);
     }
     return silent_[i];

@@ -33,6 +33,9 @@ class MusicTracks {
         // The track's plan made a slice at a time (optional: without it `make` makes the track whole,
         // where there is no worker at the second request). With it, `make` is not called.
         std::function<platform::LoopRender()> render{};
+        // Works the length out when it is first needed, in place of `seconds` (optional: a
+        // track's length may cost composing it, which the start need not wait for).
+        std::function<double()> length{};
     };
     explicit MusicTracks(std::vector<Track> tracks);
     ~MusicTracks();

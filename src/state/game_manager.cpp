@@ -106,8 +106,10 @@ void GameManager::MakeOrCheckSave(bool reset) {
         return;
     }
     if (!platform::files::exists(path)) {
-        // A first start: the new save and the stored-settings defaults.
+        // A first start: the new save and the stored-settings defaults, their folder synced
+        // once when both are in place.
         try {
+            platform::files::SharedFolderSync together;
             WriteNewSave(false);
         } catch (const std::exception& e) {
             throw std::runtime_error("no save could be made: " + std::string(e.what()));

@@ -272,6 +272,25 @@ TEST(MusicTracksTest, ASilentDeviceGetsTheNameAndLengthWithoutAnythingMade) {
     EXPECT_EQ(made, 0);  // nothing asked for a track's samples: no worker ran
 }
 
+// A track whose length is worked out when asked: nothing works it out before a silent clip
+// needs it, and then once.
+TEST(MusicTracksTest, ALengthWorkedOutWhenAskedIsWorkedOutOnceForTheSilentClip) {
+    int measured = 0;
+    MusicTracks tracks({{"long", [] { return tone(0.1); }, 0.0, {}, [&] {
+                             ++measured;
+                             return 41.25;
+                         }}});
+    EXPECT_EQ(measured, 0);
+    EXPECT_EQ(tracks.silentClip(0)->length, 41.25);
+    EXPECT_EQ(tracks.silentClip(0)->length, 41.25);
+    EXPECT_EQ(measured, 1);
+}
+
+TEST(MusicTracksTest, TheGameTracksSilentLengthsAreTheMadeTracksLengths) {
+    for (int i = 0; i < sounds::musicTrackCount(); ++i)
+        EXPECT_DOUBLE_EQ(MusicTracks::game()->silentClip(i)->length, sounds::musicTrackSeconds(i)) << i;
+}
+
 TEST(MusicTracksTest, TheGameTracksLengthsAreTheMadeTracksLengths) {
     for (int i = 0; i < sounds::musicTrackCount(); ++i)
         EXPECT_DOUBLE_EQ(MusicTracks::game()->get(i, true)->length, sounds::musicTrackSeconds(i)) << i;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/io/log.h"
 #include "support/temp_dir.h"
@@ -121,6 +123,68 @@ TEST(FilesTest, AFailedSyncAfterTheRenameIsLoggedAndTheChangeStands) {
     EXPECT_EQ(TempDir::read(aside), "new");
     ASSERT_EQ(platform::log::lines().size(), 2u);
     EXPECT_NE(platform::log::lines()[0].find("Input/output error"), std::string::npos);
+}
+
+// Files written together share their folder's sync: one, at the end of the outermost scope,
+// once every file is in place; alone, each write syncs the folder before it returns.
+TEST(FilesTest, FilesWrittenTogetherShareOneFolderSyncAfterTheirRenames) {
+    struct Case {
+        const char* what;
+        bool together, nested;
+        int syncsBeforeTheEnd, syncs;
+    };
+    const Case cases[] = {
+        {"alone", false, false, 2, 2},
+        {"together", true, false, 0, 1},
+        {"together, nested", true, true, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string save = dir.file("save.dat"), settings = dir.file("settings.json");
+        std::vector<std::string> seen;  // what the save and the settings held at each sync
+        files::setFolderSyncCheck([&](const std::string& folder) {
+            EXPECT_EQ(fs::path(folder), fs::path(save).parent_path());
+            seen.push_back(TempDir::read(save) + (fs::exists(settings) ? "+" + TempDir::read(settings) : ""));
+        });
+        size_t beforeTheEnd = 0;
+        {
+            std::optional<files::SharedFolderSync> outer, inner;
+            if (k.together) outer.emplace();
+            if (k.nested) inner.emplace();
+            files::writeAtomic(save, "s");
+            files::writeAtomic(settings, "t");
+            inner.reset();
+            beforeTheEnd = seen.size();
+        }
+        files::setFolderSyncCheck(nullptr);
+        EXPECT_EQ(beforeTheEnd, static_cast<size_t>(k.syncsBeforeTheEnd));
+        ASSERT_EQ(seen.size(), static_cast<size_t>(k.syncs));
+        EXPECT_EQ(seen.back(), "s+t");
+    }
+}
+
+// A write that fails inside the scope does not keep the folder of one made before it unsynced.
+TEST(FilesTest, AFailedWriteTogetherStillSyncsTheFolderOfTheOneMade) {
+    TempDir dir;
+    const std::string save = dir.file("save.dat"), settings = dir.file("settings.json");
+    int syncs = 0;
+    files::setFolderSyncCheck([&](const std::string&) { ++syncs; });
+    files::setWriteCheck([&](const std::string& p) {
+        if (p == settings) throw files::FileError("cannot write " + p + ": No space left on device");
+    });
+    try {
+        files::SharedFolderSync together;
+        files::writeAtomic(save, "s");
+        files::writeAtomic(settings, "t");
+        ADD_FAILURE() << "the settings' write should have failed";
+    } catch (const files::FileError&) {
+    }
+    files::setWriteCheck(nullptr);
+    files::setFolderSyncCheck(nullptr);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(TempDir::read(save), "s");
+    EXPECT_FALSE(fs::exists(settings));
 }
 
 }  // namespace

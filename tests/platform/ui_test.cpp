@@ -165,6 +165,19 @@ TEST_F(UiToolkitTest, NestedRectsFollowTheirParentAndTheScreenSize) {
     expectRect(corner.screenRect(), {170, 110, 50, 20});
 }
 
+// A rectangle read after elements were enabled is laid out first, with every one of them: the
+// rectangles placed after an element was enabled count, and so do the rows enabled after it.
+TEST_F(UiToolkitTest, ARectReadAfterElementsAreEnabledIsLaidOutWithAllOfThem) {
+    GameObject& c = canvas();
+    UiRect& list = node("list", c, {0.5f, 0.5f}, {0, 0}, {200, 400});  // (125, 200) to (325, 600)
+    list.gameObject().add<UiVerticalList>();
+    UiRect& first = node("first", list.gameObject(), {0, 0}, {0, 0}, {10, 50});
+    UiRect& second = node("second", list.gameObject(), {0, 0}, {0, 0}, {10, 60});
+    expectRect(list.screenRect(), {125, 200, 200, 400});
+    expectRect(second.screenRect(), {125, 490, 200, 60});
+    EXPECT_EQ(first.transform().position().xy(), Vec2(225, 575));
+}
+
 TEST_F(UiToolkitTest, VerticalListStacksActiveRowsTopDown) {
     GameObject& c = canvas();
     UiRect& list = engine.createObject("list", &c).add<UiRect>();

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -79,6 +81,25 @@ void syncAfterRename(const std::string& folder, const std::string& what) {
     } catch (const FileError& e) {
         log::error(what + " is in place, but may not survive a power cut: " + e.what());
     }
+}
+
+// The folders whose syncs wait for the end of this thread's outermost SharedFolderSync, each
+// with the files renamed into it (for the message when a sync fails).
+struct SyncsWaiting {
+    int depth = 0;
+    std::vector<std::pair<std::string, std::string>> folders;
+};
+thread_local SyncsWaiting syncsWaiting;
+
+void syncAfterRenameOrLater(const std::string& folder, const std::string& what) {
+    SyncsWaiting& w = syncsWaiting;
+    if (w.depth == 0) return syncAfterRename(folder, what);
+    for (auto& [f, files] : w.folders)
+        if (f == folder) {
+            files += " and " + what;
+            return;
+        }
+    w.folders.emplace_back(folder, what);
 }
 
 // The page keeps the data folder in the browser's storage: ask it to write the folder back
@@ -247,8 +268,19 @@ void writeAtomic(const std::string& p, const std::string& bytes) {
         std::remove(tmp.c_str());
         throw FileError("cannot replace " + p + ": " + ec.message());
     }
-    syncAfterRename(parentOf(p), p);
+    syncAfterRenameOrLater(parentOf(p), p);
     persist();
+}
+
+SharedFolderSync::SharedFolderSync() {
+    ++syncsWaiting.depth;
+}
+
+SharedFolderSync::~SharedFolderSync() {
+    if (--syncsWaiting.depth > 0) return;
+    auto folders = std::move(syncsWaiting.folders);
+    syncsWaiting.folders.clear();
+    for (const auto& [folder, what] : folders) syncAfterRename(folder, what);
 }
 
 std::string keepAside(const std::string& p) {

@@ -48,6 +48,18 @@ void setReadCheck(std::function<void(const std::string&)> check);
 // and a completed write survives a power cut. Throws FileError when the file is not replaced;
 // once it is, a folder that fails to sync is logged, not thrown (the new file is in place).
 void writeAtomic(const std::string& path, const std::string& bytes);
+// While one is alive on a thread, the folder syncs of that thread's writeAtomic calls wait for its
+// end, where each folder is synced once, after every rename made in it: files written together
+// (a first start's save and stored settings) share one sync. Each file is still flushed to the
+// disk before its rename, so a power cut leaves every file whole, old or new; a write made
+// inside is sure to survive one once the outermost one has ended, not when writeAtomic returns.
+class SharedFolderSync {
+  public:
+    SharedFolderSync();
+    ~SharedFolderSync();
+    SharedFolderSync(const SharedFolderSync&) = delete;
+    SharedFolderSync& operator=(const SharedFolderSync&) = delete;
+};
 // For tests of failed writes: `check` is called with the path before each writeAtomic, and what
 // it throws fails that write before anything is touched. An empty function removes it.
 void setWriteCheck(std::function<void(const std::string&)> check);

@@ -172,8 +172,23 @@ struct UiLayout {
     }
 };
 
+namespace {
+// Set when a UiRect is enabled, cleared by the next layout.
+bool layoutPending = false;
+}  // namespace
+
 void UiRect::onEnable() {
-    if (GameObject* root = canvasRootOf(gameObject())) UiLayout::canvas(*root);
+    layoutPending = true;
+}
+
+Rect UiRect::screenRect() const {
+    if (layoutPending) layoutInterface();
+    return rect_;
+}
+
+Vec2 UiRect::screenCentre() const {
+    Rect r = screenRect();
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
 }
 
 Canvas::Canvas() {
@@ -185,6 +200,7 @@ Canvas::~Canvas() {
 }
 
 void layoutInterface() {
+    layoutPending = false;
     for (Canvas* c : canvases()) UiLayout::canvas(c->gameObject());
 }
 

@@ -14,8 +14,10 @@
 // uiScale() = min(width / 450, height / 800): the whole reference screen always fits, and on a
 // screen of another shape the anchors decide where the extra room goes.
 //
-// Layout runs at every UiRect's onEnable (for its canvas), at each frame's input step of
-// UiSystem, and before drawInterface and interfaceCentreOf.
+// Layout runs at each frame's input step of UiSystem, before drawInterface and
+// interfaceCentreOf, and when a rectangle is read while a UiRect has been enabled since the
+// last layout. Enabling a UiRect only marks the interface for layout, so building a scene of
+// many elements lays it out once rather than once per element.
 //
 // Draw and pointer order: canvases by sortOrder (then creation order); inside a canvas, a
 // parent before its children and siblings in order, so later siblings and deeper children are
@@ -95,8 +97,8 @@ class UiRect : public Component {
     }
 
     // The rectangle of the last layout, in screen pixels (origin bottom-left, y up).
-    Rect screenRect() const { return rect_; }
-    Vec2 screenCentre() const { return {rect_.x + rect_.w * 0.5f, rect_.y + rect_.h * 0.5f}; }
+    Rect screenRect() const;
+    Vec2 screenCentre() const;
 
     void onEnable() override;
 
