@@ -266,7 +266,12 @@ cmake_install() {
 build_sdl2() {
     # No iconv from the C library: it brings every legacy Asian character set's tables, and SDL's
     # own converter handles the UTF-8 the game uses.
-    cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF
+    # SDL's lean build (SDL_internal.h): no YUV formats, no RLE and no specialised blitters (a
+    # blit goes through SDL's one general converter): the page draws with WebGL and converts a
+    # picture at most once, and the blitters are a sixth of the program it downloads. The
+    # software renderer stays: the unit tests under node draw with it.
+    FLAGS="$FLAGS -DSDL_LEAN_AND_MEAN=1 -DSDL_VIDEO_RENDER_SW=1" \
+        cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF
 }
 
 build_freetype() {
