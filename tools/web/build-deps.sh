@@ -286,6 +286,10 @@ FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 MODULES
+    # Nor what a TrueType font of the game's never needs: compressed (WOFF) fonts, variable fonts,
+    # colour layers, embedded bitmaps and BDF properties, Mac resource forks, glyph names.
+    sed -i -E 's,^#define (FT_CONFIG_OPTION_(USE_ZLIB|MAC_FONTS|POSTSCRIPT_NAMES|ADOBE_GLYPH_LIST)|TT_CONFIG_OPTION_(GX_VAR_SUPPORT|COLOR_LAYERS|EMBEDDED_BITMAPS|BDF))$,/* & */,' \
+        "$SRC/freetype/include/freetype/config/ftoption.h"
     cmake_install freetype "$SRC/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
