@@ -116,6 +116,8 @@ function(astrowing_web_target target)
     # SDL's renderer needs no WebGL extension, and turning on every one the browser offers when
     # the context is made costs a slow phone a twentieth of a second before its first frame.
     target_link_options(${target} PRIVATE -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
+    # The page runs in a browser's window only: none of the loader's code for node or workers.
+    target_link_options(${target} PRIVATE -sENVIRONMENT=web)
     # The fonts, subset at build time: a new character in the sources gives a new subset.
     if(arg_FONTS)
         find_program(ASTROWING_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -266,7 +266,12 @@ cmake_install() {
 build_sdl2() {
     # No iconv from the C library: it brings every legacy Asian character set's tables, and SDL's
     # own converter handles the UTF-8 the game uses.
-    cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF
+    # SDL's lean build (SDL_internal.h): no YUV formats, no RLE and no specialised blitters (a
+    # blit goes through SDL's one general converter): the page draws with WebGL and converts a
+    # picture at most once, and the blitters are a sixth of the program it downloads. The
+    # software renderer stays: the unit tests under node draw with it.
+    FLAGS="$FLAGS -DSDL_LEAN_AND_MEAN=1 -DSDL_VIDEO_RENDER_SW=1" \
+        cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF
 }
 
 build_freetype() {
@@ -281,6 +286,10 @@ FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 MODULES
+    # Nor what a TrueType font of the game's never needs: compressed (WOFF) fonts, variable fonts,
+    # colour layers, embedded bitmaps and BDF properties, Mac resource forks, glyph names.
+    sed -i -E 's,^#define (FT_CONFIG_OPTION_(USE_ZLIB|MAC_FONTS|POSTSCRIPT_NAMES|ADOBE_GLYPH_LIST)|TT_CONFIG_OPTION_(GX_VAR_SUPPORT|COLOR_LAYERS|EMBEDDED_BITMAPS|BDF))$,/* & */,' \
+        "$SRC/freetype/include/freetype/config/ftoption.h"
     cmake_install freetype "$SRC/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }

@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
     // what a phone's launcher asks for; the 512-pixel one is for a splash screen.
     ok = savePicture(aw::art::appIcon(192, .5f), dir + "/icon-maskable-192.png") && ok;
     ok = savePicture(aw::art::appIcon(512, .5f), dir + "/icon-maskable-512.png") && ok;
-    // The starfields at the size the page lays one repeat out at (400 CSS pixels): fewer bytes
-    // for the first visit than the tile as painted.
-    const int tile = aw::art::kStarfieldDrawnTile;
+    // The starfields at three quarters of the size the page lays one repeat out at (400 CSS
+    // pixels; the browser scales them up): they show only behind the loading screen, and every
+    // first visit downloads the menu's (a third fewer bytes than at full size).
+    const int tile = aw::art::kStarfieldDrawnTile * 3 / 4;
     ok = savePicture(aw::art::starfield(aw::art::Backdrop::Menu).scaled(tile, tile), dir + "/backdrop-menu.jpg") && ok;
     ok = savePicture(aw::art::starfield(aw::art::Backdrop::Game).scaled(tile, tile), dir + "/backdrop-game.jpg") && ok;
     ok = savePicture(sized(aw::art::playerShip(), .8f), dir + "/ship.png") && ok;

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "platform/core/engine.h"
+#include "platform/core/type_name.h"
 
 namespace platform {
 
@@ -111,11 +112,17 @@ bool Component::isActiveAndEnabled() const {
 
 std::string Component::typeName() const {
     const char* mangled = typeid(*this).name();
+#ifdef __EMSCRIPTEN__
+    // The phone page reads the plain class names itself: the library's full demangler is a
+    // fortieth of the program it downloads.
+    return readableTypeName(mangled);
+#else
     int status = 0;
     char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string out = (status == 0 && d) ? d : mangled;
     std::free(d);
     return out;
+#endif
 }
 
 // ---- GameObject ------------------------------------------------------------------------

@@ -759,7 +759,7 @@ async function transfer(g, query = '') {
     };
 }
 
-test('the first visit downloads at most 1.2 MB, compressed with brotli', async (g) => {
+test('the first visit downloads at most 0.9 MB, compressed with brotli', async (g) => {
     const net = await transfer(g);
     await g.open('');
     // What the browser asks for at once, the icons the page names at its first frame included.
@@ -771,11 +771,11 @@ test('the first visit downloads at most 1.2 MB, compressed with brotli', async (
         check(r && r.status === 200, `${name || 'the page'} was not downloaded: ${JSON.stringify(r)}`);
         check(r.encoding === 'br', `${name || 'the page'} should come with brotli: ${JSON.stringify(r)}`);
     }
-    check(total <= 1.2e6, `the first visit downloaded ${(total / 1e6).toFixed(3)} MB: ${JSON.stringify([...net.requests.values()])}`);
+    check(total <= 0.9e6, `the first visit downloaded ${(total / 1e6).toFixed(3)} MB: ${JSON.stringify([...net.requests.values()])}`);
     await g.expectNoProblems();
     const each = [...net.requests.values()].map((r) => `${new URL(r.url).pathname.slice(1) || 'page'} ${(r.bytes / 1e3).toFixed(0)}`);
-    return `figure: ${(total / 1e6).toFixed(3)} MB in ${net.requests.size} responses, goal 0.900 MB ` +
-        `${total <= 0.9e6 ? 'met' : 'missed'} (kB: ${each.join(', ')})`;
+    return `figure: ${(total / 1e6).toFixed(3)} MB in ${net.requests.size} responses, ` +
+        `${((0.9e6 - total) / 1e3).toFixed(0)} kB under the 0.900 MB limit (kB: ${each.join(', ')})`;
 });
 
 test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the page served as before', async (g, open) => {
