@@ -50,7 +50,8 @@ void BM_BuyAndRefresh(benchmark::State& state) {
     for (auto _ : state) {
         ++Status::dano;
         gm.Save();
-        sum += gm.PickStatus("hp") + gm.PickStatus("dano") + gm.PickStatus("highscore") + gm.PickStatus("dano");
+        sum +=
+            gm.PickStatus("hp") + gm.PickStatus("dano") + gm.PickStatus("highscore") + gm.PickStatus("dano");
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations());

@@ -23,11 +23,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800,
-                                          SDL_WINDOW_OPENGL);
-    if (!window) window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, SDL_WINDOW_OPENGL);
+    if (!window)
+        window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, 0);
     SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
+               : nullptr;
     if (!renderer) {
         std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
         return 1;
@@ -39,7 +41,9 @@ int main(int argc, char** argv) {
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = 1024;
-        want.callback = [](void*, Uint8* stream, int bytes) { std::memset(stream, 0, static_cast<size_t>(bytes)); };
+        want.callback = [](void*, Uint8* stream, int bytes) {
+            std::memset(stream, 0, static_cast<size_t>(bytes));
+        };
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (audio) SDL_PauseAudioDevice(audio, 0);
     }
@@ -47,7 +51,8 @@ int main(int argc, char** argv) {
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
     {
         std::vector<Uint32> pixels(static_cast<size_t>(side) * static_cast<size_t>(side));
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | static_cast<Uint32>(i * 2654435761u >> 8);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xff000000u | static_cast<Uint32>(i * 2654435761u >> 8);
         if (!picture || SDL_UpdateTexture(picture, nullptr, pixels.data(), side * 4) != 0) return 1;
     }
     SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
@@ -59,8 +64,8 @@ int main(int argc, char** argv) {
         SDL_RenderClear(renderer);
         for (int s = 0; s < sprites; ++s) {
             const SDL_Rect from{(s * 37) % (side - 32), (s * 53) % (side - 32), 32, 32};
-            const SDL_FRect to{static_cast<float>((s * 41 + f * 3) % 450), static_cast<float>((s * 67 + f * 5) % 800),
-                               32.f, 32.f};
+            const SDL_FRect to{static_cast<float>((s * 41 + f * 3) % 450),
+                               static_cast<float>((s * 67 + f * 5) % 800), 32.f, 32.f};
             SDL_RenderCopyExF(renderer, picture, &from, &to, (s * 13 + f) % 360, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderPresent(renderer);

@@ -36,7 +36,8 @@ std::vector<aw::art::SetExtras> prepareForUpload(std::vector<aw::art::SpriteSet>
         aw::art::SpriteSet& set = sets[i];
         if (!set.opaque) {
             for (platform::Image& frame : set.frames) {
-                std::vector<platform::Rgba> bled = platform::bleedEdges(frame.data(), frame.width(), frame.height());
+                std::vector<platform::Rgba> bled =
+                    platform::bleedEdges(frame.data(), frame.width(), frame.height());
                 std::copy(bled.begin(), bled.end(), frame.data());
             }
             extras[i].edgesBled = true;
@@ -45,7 +46,8 @@ std::vector<aw::art::SetExtras> prepareForUpload(std::vector<aw::art::SpriteSet>
             if (std::strcmp(field.name, set.name) != 0) continue;
             const platform::Image& tile = set.frames.front();
             const int side = aw::art::kStarfieldDrawnTile;
-            platform::Image copy = platform::resampledLinear(tile.data(), tile.width(), tile.height(), side, side);
+            platform::Image copy =
+                platform::resampledLinear(tile.data(), tile.width(), tile.height(), side, side);
             if (!copy.empty()) extras[i].sizedCopies.push_back(std::move(copy));
         }
     }
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     for (int i = at + 1; i < argc; ++i) left.insert(argv[i]);
     std::vector<aw::art::SpriteSet> sets = aw::art::catalogue(
         aw::art::kScreenPixelsPerUnit, [&](const char* name) { return left.count(name) == 0; });
-    std::vector<aw::art::SetExtras> extras = asPainted ? std::vector<aw::art::SetExtras>() : prepareForUpload(sets);
+    std::vector<aw::art::SetExtras> extras =
+        asPainted ? std::vector<aw::art::SetExtras>() : prepareForUpload(sets);
     std::vector<uint8_t> atlas = aw::art::packAtlas(sets, aw::art::kScreenPixelsPerUnit, extras);
     std::vector<platform::Pcm> effects;
     for (const aw::sounds::EffectRecipe& recipe : aw::sounds::effectRecipes())

@@ -73,12 +73,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder, ec);
 
     std::vector<std::pair<std::string, std::function<platform::Pcm()>>> jobs{
-        {"shot", aw::sounds::shot},
-        {"explosion", aw::sounds::explosion},
-        {"level_up", aw::sounds::levelUp},
-        {"laser", aw::sounds::laser},
-        {"hit", aw::sounds::hit},
-        {"ship_death", aw::sounds::shipDeath},
+        {"shot", aw::sounds::shot},        {"explosion", aw::sounds::explosion},
+        {"level_up", aw::sounds::levelUp}, {"laser", aw::sounds::laser},
+        {"hit", aw::sounds::hit},          {"ship_death", aw::sounds::shipDeath},
     };
     for (int i = 0; i < aw::sounds::musicTrackCount(); ++i)
         jobs.emplace_back(std::string("music_") + aw::sounds::musicTrackName(i),
@@ -100,8 +97,8 @@ int main(int argc, char** argv) {
         const auto path = folder / (name + ".wav");
         const bool ok = writeWav(path, pcm);
         failures += ok ? 0 : 1;
-        std::printf("%-20s %7.3f s  peak %6.2f dBFS  RMS %6.2f dBFS  %8.2f ms%s\n", name.c_str(), pcm.seconds(),
-                    peakDb(pcm), rmsDb(pcm), ms, ok ? "" : "  (write failed)");
+        std::printf("%-20s %7.3f s  peak %6.2f dBFS  RMS %6.2f dBFS  %8.2f ms%s\n", name.c_str(),
+                    pcm.seconds(), peakDb(pcm), rmsDb(pcm), ms, ok ? "" : "  (write failed)");
     }
     std::printf("total generation time: %.2f ms\n", totalMs);
     return failures == 0 ? 0 : 1;

@@ -27,7 +27,8 @@ double timeOne(std::vector<std::string> command) {
     std::vector<std::string> fresh;
     for (std::string& a : command)
         if (a == "FRESH_DIR") {
-            std::string pattern = (std::filesystem::temp_directory_path() / "astrowing-start-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "astrowing-start-XXXXXX").string();
             if (!mkdtemp(pattern.data())) return -1.0;
             fresh.push_back(a = pattern);
         }

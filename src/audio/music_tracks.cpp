@@ -55,9 +55,10 @@ std::shared_ptr<MusicTracks> MusicTracks::game() {
 }
 
 // A track's clip from its plan: its samples are made from the plan as they are read, never held whole.
-std::shared_ptr<platform::AudioClip> MusicTracks::streamed(size_t index, std::shared_ptr<const platform::LoopPlan> plan) {
-    const double seconds =
-        static_cast<double>(platform::loopFrames(*plan)) / static_cast<double>(platform::loopSampleRate(*plan));
+std::shared_ptr<platform::AudioClip> MusicTracks::streamed(size_t index,
+                                                           std::shared_ptr<const platform::LoopPlan> plan) {
+    const double seconds = static_cast<double>(platform::loopFrames(*plan)) /
+                           static_cast<double>(platform::loopSampleRate(*plan));
     return platform::AudioClip::fromStream(tracks_[index].name, seconds, [plan = std::move(plan)] {
         return std::make_unique<platform::LoopCursor>(plan);
     });

@@ -62,7 +62,8 @@ class MusicTracks {
     void makeSlice(size_t index);
     void store(size_t index, std::shared_ptr<platform::AudioClip> clip, const std::string& failure);
     void startWorker();
-    std::shared_ptr<platform::AudioClip> streamed(size_t index, std::shared_ptr<const platform::LoopPlan> plan);
+    std::shared_ptr<platform::AudioClip> streamed(size_t index,
+                                                  std::shared_ptr<const platform::LoopPlan> plan);
 
     std::vector<Track> tracks_;
     std::vector<std::shared_ptr<platform::AudioClip>> clips_;

@@ -484,7 +484,8 @@ constexpr double kMusicLevelRangeDb = 12.0;
 constexpr double kMusicRmsDb = -21.0;
 
 Song composed(int index) {
-    if (index < 0 || index >= static_cast<int>(kTracks.size())) throw std::out_of_range("no such music track");
+    if (index < 0 || index >= static_cast<int>(kTracks.size()))
+        throw std::out_of_range("no such music track");
     Song song = kTracks[static_cast<std::size_t>(index)].compose();
     song.levelSeconds = kMusicLevelSeconds;
     song.levelRangeDb = kMusicLevelRangeDb;
@@ -594,14 +595,15 @@ Pcm shipDeath() {
         }
         const float attack = static_cast<float>(std::min(1.0, t / 0.003));
         const double ts = std::max(0.0, t - kSecondAt);
-        const float swell = static_cast<float>(std::exp(-t / 0.45) + (t >= kSecondAt ? 0.7 * std::exp(-ts / 0.3) : 0.0));
+        const float swell =
+            static_cast<float>(std::exp(-t / 0.45) + (t >= kSecondAt ? 0.7 * std::exp(-ts / 0.3) : 0.0));
         const float c = common.next();
         const float l = lpL.process(0.6f * c + 0.4f * leftOwn.next()) * attack * swell;
         const float r = lpR.process(0.6f * c + 0.4f * rightOwn.next()) * attack * swell;
         const float low = boom.next(boomPitch.at(t)) * attack * static_cast<float>(std::exp(-t / 0.35));
         const float low2 = t >= kSecondAt
-                               ? second.next(secondPitch.at(ts)) * static_cast<float>(std::min(1.0, ts / 0.003) *
-                                                                                       std::exp(-ts / 0.25))
+                               ? second.next(secondPitch.at(ts)) *
+                                     static_cast<float>(std::min(1.0, ts / 0.003) * std::exp(-ts / 0.25))
                                : 0.f;
         const float n = crackle.next();
         const float spark = std::abs(n) > 0.985f ? n : 0.f;

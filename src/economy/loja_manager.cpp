@@ -56,9 +56,9 @@ void LojaManager::Upgrade(const std::string& id) {
         if (!dialogOpen) platform::engine().startRoutine(*this, Cd(), "Cd");
         return;
     }
-    // The working copy was just set to the saved record: the lowered balance and the raised level go to the disk in
-    // one save. (A cost the balance covers is at most the 32-bit balance, so the level is below
-    // its end and the step up cannot overflow.)
+    // The working copy was just set to the saved record: the lowered balance and the raised level go to the
+    // disk in one save. (A cost the balance covers is at most the 32-bit balance, so the level is below its
+    // end and the step up cannot overflow.)
     ScoreManager::TakePoints(cost);
     if (id == status::kHp)
         ++GameManager::Status::hp;

@@ -357,11 +357,13 @@ float easeOut(float k) {
 
 // A piece of a blast that plays once, `seconds` long, drawn by `track` (given 0 to 1 through it).
 ObjectDef blastPiece(const std::string& partName, const std::string& key, int order, float seconds,
-                    std::function<void(GameObject&, float)> track) {
+                     std::function<void(GameObject&, float)> track) {
     return ObjectDef(partName).with(drawn(key, order)).with([seconds, track](GameObject& o) {
-        o.add<platform::Animator>().addState("Burst", seconds, false).track([seconds, track](GameObject& self, float t) {
-            track(self, std::clamp(t / seconds, 0.f, 1.f));
-        });
+        o.add<platform::Animator>()
+            .addState("Burst", seconds, false)
+            .track([seconds, track](GameObject& self, float t) {
+                track(self, std::clamp(t / seconds, 0.f, 1.f));
+            });
     });
 }
 
@@ -380,37 +382,38 @@ struct BlastRecipe {
 };
 
 void addBlastPieces(ObjectDef& blast, const BlastRecipe& r) {
-    blast.child(blastPiece("Flash", "blastGlow", kOrderExplosion + 1, r.flashSeconds, [](GameObject& self, float k) {
-        const float s = 0.35f + 0.65f * easeOut(k);
-        self.transform().setLocalScale({s, s, 1.f});
-        fade(self, 1.f - k);
-    }));
+    blast.child(
+        blastPiece("Flash", "blastGlow", kOrderExplosion + 1, r.flashSeconds, [](GameObject& self, float k) {
+            const float s = 0.35f + 0.65f * easeOut(k);
+            self.transform().setLocalScale({s, s, 1.f});
+            fade(self, 1.f - k);
+        }));
     for (int i = 0; i < r.shards; ++i) {
         const float angle = 6.2831853f * (static_cast<float>(i) + 0.37f * static_cast<float>(i % 3)) /
                             static_cast<float>(r.shards);
         const float reach = r.shardReach * (0.7f + 0.3f * static_cast<float>((i * 7) % 5) / 4.f);
         const float spin = (i % 2 ? 1.f : -1.f) * (300.f + 60.f * static_cast<float>(i % 4));
-        blast.child(blastPiece("Shard" + std::to_string(i), "debris" + std::to_string(i % 3), kOrderExplosion,
-                              r.shardSeconds, [angle, reach, spin](GameObject& self, float k) {
-                                  const float d = reach * easeOut(k);
-                                  self.transform().setLocalPosition(
-                                      {d * std::cos(angle), d * std::sin(angle), 0.f});
-                                  self.transform().setLocalRotation(spin * k);
-                                  fade(self, 1.f - k * k * k);
-                              }));
+        blast.child(
+            blastPiece("Shard" + std::to_string(i), "debris" + std::to_string(i % 3), kOrderExplosion,
+                       r.shardSeconds, [angle, reach, spin](GameObject& self, float k) {
+                           const float d = reach * easeOut(k);
+                           self.transform().setLocalPosition({d * std::cos(angle), d * std::sin(angle), 0.f});
+                           self.transform().setLocalRotation(spin * k);
+                           fade(self, 1.f - k * k * k);
+                       }));
     }
     for (int i = 0; i < r.sparks; ++i) {
         const float angle = 6.2831853f * (static_cast<float>(i) + 0.5f) / static_cast<float>(r.sparks);
         const float reach = r.sparkReach * (0.75f + 0.25f * static_cast<float>((i * 3) % 4) / 3.f);
-        blast.child(blastPiece("Spark" + std::to_string(i), "spark", kOrderExplosion + 1, r.sparkSeconds,
-                              [angle, reach](GameObject& self, float k) {
-                                  const float d = reach * easeOut(k);
-                                  self.transform().setLocalPosition(
-                                      {d * std::cos(angle), d * std::sin(angle), 0.f});
-                                  const float s = 0.55f * (1.f - 0.6f * k);
-                                  self.transform().setLocalScale({s, s, 1.f});
-                                  fade(self, 1.f - k);
-                              }));
+        blast.child(
+            blastPiece("Spark" + std::to_string(i), "spark", kOrderExplosion + 1, r.sparkSeconds,
+                       [angle, reach](GameObject& self, float k) {
+                           const float d = reach * easeOut(k);
+                           self.transform().setLocalPosition({d * std::cos(angle), d * std::sin(angle), 0.f});
+                           const float s = 0.55f * (1.f - 0.6f * k);
+                           self.transform().setLocalScale({s, s, 1.f});
+                           fade(self, 1.f - k);
+                       }));
     }
 }
 
@@ -436,20 +439,24 @@ Template makeShipWreck() {
             .track(platform::frameTrack(frameKeys("explosion"), 9.f, showFrame));
     });
     addBlastPieces(x, {0.45f, 10, 1.2f, 1.0f, 12, 1.5f, 0.55f});
-    x.child(ObjectDef("SecondBurst").at({0.25f, 0.2f, 0.f}).with(drawn("explosion0", kOrderExplosion + 1))
+    x.child(ObjectDef("SecondBurst")
+                .at({0.25f, 0.2f, 0.f})
+                .with(drawn("explosion0", kOrderExplosion + 1))
                 .with([](GameObject& o) {
                     o.transform().setLocalScale({0.6f, 0.6f, 1.f});
                     auto frames = frameKeys("explosion");
                     o.require<platform::SpriteRenderer>().setEnabled(false);
-                    o.add<platform::Animator>().addState("Burst", 1.f, false).track([frames](GameObject& self, float t) {
-                        // Lit a quarter second after the first.
-                        auto& r = self.require<platform::SpriteRenderer>();
-                        const float at = t - 0.25f;
-                        r.setEnabled(at >= 0.f && at < 0.64f);
-                        if (at < 0.f) return;
-                        const auto f = std::min(frames.size() - 1, static_cast<size_t>(at * 12.5f));
-                        if (r.sprite.key != frames[f]) r.sprite = sprite(frames[f]);
-                    });
+                    o.add<platform::Animator>()
+                        .addState("Burst", 1.f, false)
+                        .track([frames](GameObject& self, float t) {
+                            // Lit a quarter second after the first.
+                            auto& r = self.require<platform::SpriteRenderer>();
+                            const float at = t - 0.25f;
+                            r.setEnabled(at >= 0.f && at < 0.64f);
+                            if (at < 0.f) return;
+                            const auto f = std::min(frames.size() - 1, static_cast<size_t>(at * 12.5f));
+                            if (r.sprite.key != frames[f]) r.sprite = sprite(frames[f]);
+                        });
                 }));
     return platform::makeTemplate(std::move(x));
 }

@@ -27,14 +27,15 @@ ObjectDef cap(const std::string& letters, Vec2 at, bool wide = false) {
     Vec2 size = wide ? Vec2{kCap * 2.4f, kCap} : Vec2{kCap, kCap};
     ObjectDef c = kit::image("Cap " + letters, wide ? "keyCapWide" : "keyCap", kCentre, at, size);
     c.with([](GameObject& o) { o.require<platform::UiImage>().raycastTarget = false; });
-    c.child(kit::text("CapLabel", letters, kCentre, {0.f, 2.f}, size, wide || letters.size() > 1 ? 15.f : 19.f,
-                      kLabel)
+    c.child(kit::text("CapLabel", letters, kCentre, {0.f, 2.f}, size,
+                      wide || letters.size() > 1 ? 15.f : 19.f, kLabel)
                 .with([](GameObject& o) { o.require<platform::UiText>().bold = true; }));
     return c;
 }
 
 // Four caps as the arrows sit: one up, three in the row below, round `centre`.
-void cluster(ObjectDef& into, Vec2 centre, const char* up, const char* left, const char* down, const char* right) {
+void cluster(ObjectDef& into, Vec2 centre, const char* up, const char* left, const char* down,
+             const char* right) {
     const float step = kCap + 6.f;
     into.child(cap(up, {centre.x, centre.y + step * 0.5f}));
     into.child(cap(left, {centre.x - step, centre.y - step * 0.5f}));
@@ -50,8 +51,8 @@ ObjectDef label(const std::string& name, const std::string& value, Vec2 at, floa
 }
 
 ObjectDef heading(const std::string& value, float y) {
-    return kit::text("Heading " + value, value, kCentre, {0.f, y}, {380.f, 28.f}, 19.f, kHeading).with(
-        [](GameObject& o) { o.require<platform::UiText>().bold = true; });
+    return kit::text("Heading " + value, value, kCentre, {0.f, y}, {380.f, 28.f}, 19.f, kHeading)
+        .with([](GameObject& o) { o.require<platform::UiText>().bold = true; });
 }
 
 ObjectDef picture(const std::string& name, const std::string& sprite, Vec2 at, Vec2 size) {
@@ -70,7 +71,8 @@ ObjectDef controlsButton(Vec2 anchor, Vec2 offset, float size) {
 
 ObjectDef controlsCard() {
     // A dim over the screen that takes the pointer, so that nothing under it is pressed.
-    ObjectDef card = kit::image(controls::kCard, "", kCentre, {}, {450.f, 800.f}, {0.01f, 0.01f, 0.05f, 0.9f});
+    ObjectDef card =
+        kit::image(controls::kCard, "", kCentre, {}, {450.f, 800.f}, {0.01f, 0.01f, 0.05f, 0.9f});
     card.with([](GameObject& o) {
         o.require<platform::UiRect>().stretch();
         o.add<platform::UiModal>();
@@ -114,7 +116,8 @@ ObjectDef controlsCard() {
     box.child(label("StartText", "START: PAUSE", {95.f, -250.f}, 190.f, 15.f));
     box.child(label("BText", "B: BACK", {95.f, -275.f}, 190.f, 15.f));
 
-    box.child(kit::button(controls::kBack, "buttonBackground", "BACK", kCentre, {0.f, -335.f}, {260.f, 62.f}));
+    box.child(
+        kit::button(controls::kBack, "buttonBackground", "BACK", kCentre, {0.f, -335.f}, {260.f, 62.f}));
     card.child(std::move(box));
     card.with([](GameObject& o) {
         auto& back = o.requireChild(controls::kBack).require<platform::UiButton>();

@@ -29,7 +29,8 @@ ObjectDef wrapped(const char* name, const char* value, Vec2 at, Vec2 size, float
 
 ObjectDef noSaveCard() {
     // A dim over the screen that takes the pointer: only the card's buttons are pressed.
-    ObjectDef card = kit::image(no_save::kCard, "", kCentre, {}, {450.f, 800.f}, {0.01f, 0.01f, 0.05f, 0.94f});
+    ObjectDef card =
+        kit::image(no_save::kCard, "", kCentre, {}, {450.f, 800.f}, {0.01f, 0.01f, 0.05f, 0.94f});
     card.with([](GameObject& o) {
         o.require<platform::UiRect>().stretch();
         o.add<platform::UiModal>();
@@ -39,12 +40,16 @@ ObjectDef noSaveCard() {
     box.child(kit::title("NoSaveTitle", "NO SAVE", kCentre, {0.f, 230.f}, kWarning));
     box.child(wrapped("NoSaveBody", "Your points and upgrades cannot be kept, so the game cannot start.",
                       {0.f, 162.f}, {340.f, 60.f}, 19.f, {1.f, 1.f, 1.f, 1.f}));
-    box.child(kit::text("NoSaveFolderLabel", "DATA FOLDER", kCentre, {0.f, 112.f}, {340.f, 22.f}, 15.f, kLabel));
+    box.child(
+        kit::text("NoSaveFolderLabel", "DATA FOLDER", kCentre, {0.f, 112.f}, {340.f, 22.f}, 15.f, kLabel));
     box.child(wrapped(no_save::kFolder, "", {0.f, 80.f}, {360.f, 44.f}, 16.f, kGold));
-    box.child(kit::text("NoSaveReasonLabel", "WHAT WENT WRONG", kCentre, {0.f, 42.f}, {340.f, 22.f}, 15.f, kLabel));
+    box.child(
+        kit::text("NoSaveReasonLabel", "WHAT WENT WRONG", kCentre, {0.f, 42.f}, {340.f, 22.f}, 15.f, kLabel));
     // The reason runs down from under its label, one line or several.
     box.child(wrapped(no_save::kReason, "", {0.f, -30.f}, {360.f, 110.f}, 16.f, {1.f, 1.f, 1.f, 1.f})
-                  .with([](GameObject& o) { o.require<platform::UiText>().verticalAlign = platform::UiTextVAlign::Top; }));
+                  .with([](GameObject& o) {
+                      o.require<platform::UiText>().verticalAlign = platform::UiTextVAlign::Top;
+                  }));
     box.child(kit::button(no_save::kTryAgain, "buttonBackground", "TRY AGAIN", kCentre, {0.f, -146.f},
                           {280.f, 64.f}));
     box.child(kit::button(no_save::kBack, "buttonBackground", "BACK", kCentre, {0.f, -222.f}, {280.f, 64.f}));

@@ -251,7 +251,9 @@ void buildGameScene(platform::Engine& e) {
     joystick.outerCircle = base;
 
     // Keys steer in play: they reach only its dialogs and the pause panel.
-    ObjectDef ui = kit::canvas("GameCanvas").with([](GameObject& o) { o.require<platform::Canvas>().keyNavigation = false; });
+    ObjectDef ui = kit::canvas("GameCanvas").with([](GameObject& o) {
+        o.require<platform::Canvas>().keyNavigation = false;
+    });
     ui.child(
         kit::text(name::kScore, "0", kTopRight, {-80.f, -36.f}, {140.f, 44.f}, 30.f, {1.f, 0.9f, 0.4f, 1.f}));
     // The pause switch: its picture shows whether the game runs or is paused.
@@ -279,21 +281,23 @@ void buildGameScene(platform::Engine& e) {
     ui.child(std::move(manaFrame));
     // The laser button shows only while the special is charged: the interface manager finds it
     // by name and hides it as the scene starts.
-    ObjectDef special = kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f});
-    special.child(hudText("SpecialLabel", "LASER", kBottom, {0.f, -8.f}, {90.f, 20.f}, 15.f, {0.55f, 0.9f, 1.f, 1.f}));
+    ObjectDef special =
+        kit::button(name::kSpecial, "specialButton", "", kBottomRight, {-56.f, 80.f}, {84.f, 84.f});
+    special.child(
+        hudText("SpecialLabel", "LASER", kBottom, {0.f, -8.f}, {90.f, 20.f}, 15.f, {0.55f, 0.9f, 1.f, 1.f}));
     ui.child(std::move(special));
     // What a new player needs told, and the extra life (the HUD shows and hides them).
     ObjectDef hint = kit::element(name::kSteerHint, kCentre, {0.f, -110.f}, {420.f, 80.f});
     hint.child(hudText("SteerHintTitle", "DRAG ANYWHERE TO FLY", kTop, {0.f, -18.f}, {420.f, 36.f}, 28.f,
                        {0.55f, 0.9f, 1.f, 1.f}));
-    hint.child(hudText("SteerHintBody", "Your guns fire by themselves", kBottom, {0.f, 16.f}, {420.f, 28.f}, 18.f,
-                       {0.85f, 0.9f, 1.f, 1.f}));
+    hint.child(hudText("SteerHintBody", "Your guns fire by themselves", kBottom, {0.f, 16.f}, {420.f, 28.f},
+                       18.f, {0.85f, 0.9f, 1.f, 1.f}));
     ui.child(std::move(hint));
     ObjectDef lastLife = kit::element(name::kLastLife, kCentre, {0.f, 90.f}, {420.f, 100.f});
     lastLife.child(hudText("LastLifeTitle", "LAST LIFE", kTop, {0.f, -28.f}, {420.f, 56.f}, 46.f,
                            {1.f, 0.42f, 0.35f, 1.f}));
-    lastLife.child(hudText("LastLifeBody", "Your extra life brought you back", kBottom, {0.f, 14.f}, {420.f, 28.f},
-                           18.f, {1.f, 0.85f, 0.6f, 1.f}));
+    lastLife.child(hudText("LastLifeBody", "Your extra life brought you back", kBottom, {0.f, 14.f},
+                           {420.f, 28.f}, 18.f, {1.f, 0.85f, 0.6f, 1.f}));
     ui.child(std::move(lastLife));
     ObjectDef extraLife = kit::element(name::kExtraLifeIcon, {0.f, 0.f}, {40.f, 50.f}, {70.f, 70.f});
     extraLife.child(kit::image("ExtraLifeShip", "playerShip", kTop, {0.f, -20.f}, {34.f, 36.f}));

@@ -55,7 +55,8 @@ void registerSprites() {
                                                 set.pixelsPerUnit, {set.edgesBled, set.opaque});
             }
             for (const art::FrameView& copy : set.sizedCopies)
-                platform::Textures::addSizedCopy(frameKey(set.name, set.frames.size(), 0), copy.width, copy.height,
+                platform::Textures::addSizedCopy(frameKey(set.name, set.frames.size(), 0), copy.width,
+                                                 copy.height,
                                                  reinterpret_cast<const platform::Rgba*>(copy.pixels));
             frameCounts()[set.name] = static_cast<int>(set.frames.size());
             if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);

@@ -13,7 +13,8 @@ bool same(const SavedStatus& a, const SavedStatus& b) {
     return a.saveHp == b.saveHp && a.saveDano == b.saveDano && a.saveHighscore == b.saveHighscore &&
            a.saveExtraLife == b.saveExtraLife && a.saveBonusScore == b.saveBonusScore &&
            a.saveDrones == b.saveDrones && a.saveDronesF == b.saveDronesF &&
-           std::memcmp(&a.saveX, &b.saveX, sizeof a.saveX) == 0 && std::memcmp(&a.saveY, &b.saveY, sizeof a.saveY) == 0;
+           std::memcmp(&a.saveX, &b.saveX, sizeof a.saveX) == 0 &&
+           std::memcmp(&a.saveY, &b.saveY, sizeof a.saveY) == 0;
 }
 
 std::string messageOf(const std::exception_ptr& e) {

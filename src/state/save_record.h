@@ -34,8 +34,8 @@ class SaveRecord {
   private:
     std::string path_;
     platform::files::Stamp stamp_;
-    bool held_ = false;          // path_ and stamp_ describe the copy (or the error) below
-    SavedStatus record_;         // the copy, when the last read or write succeeded
+    bool held_ = false;         // path_ and stamp_ describe the copy (or the error) below
+    SavedStatus record_;        // the copy, when the last read or write succeeded
     std::exception_ptr error_;  // what the last read threw, when it failed
     uint64_t version_ = 0;
 };

@@ -11,8 +11,9 @@
 namespace aw {
 
 // The main menu: a scrolling star backdrop, the turning "AchievsOut" ring round a medal (a tap
-// on it opens the achievements), the buttons to play, to the shop, to the achievements and to quit. Before its first frame a new run
-// begins (the run flags and the run's spent continue are cleared) and the auto-quit starts.
+// on it opens the achievements), the buttons to play, to the shop, to the achievements and to quit. Before
+// its first frame a new run begins (the run flags and the run's spent continue are cleared) and the auto-quit
+// starts.
 class Login : public platform::Behaviour {
   public:
     static constexpr double kStartDelaySeconds = 2.0;

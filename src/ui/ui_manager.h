@@ -12,9 +12,9 @@ namespace aw {
 // The interface manager of the whole game. In the game scene: the hit-point bar (shown for 3 s
 // after each change and while paused), the charge bar toward the special, the special button
 // and the 5 s laser period it starts. In the menu: the settings button, the sliding settings
-// bar, its two sound switches and its screen-shake switch. Each frame it first lets the score refresh its texts.
-// A resident manager placed in the scenes; it outlives them, so it finds the scene's buttons
-// again by name after every scene change and binds each once.
+// bar, its two sound switches and its screen-shake switch. Each frame it first lets the score refresh its
+// texts. A resident manager placed in the scenes; it outlives them, so it finds the scene's buttons again by
+// name after every scene change and binds each once.
 class UIManager : public platform::Behaviour {
   public:
     static inline platform::Ref<UIManager> instance;

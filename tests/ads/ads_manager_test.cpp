@@ -14,7 +14,6 @@ namespace {
 
 class AdsManagerTest : public AdvertGameTest {
   protected:
-
     // The game scene with the levels hp and dano, the offer dialog open as a bonus kill opens it.
     void enterGameWithOffer(int32_t hp = 1, int32_t dano = 1) {
         enterWith(scene::kGame, 0, hp, dano);

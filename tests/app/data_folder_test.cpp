@@ -16,8 +16,8 @@
 #include "state/save_file.h"
 #include "state/stored_settings.h"
 #include "support/program.h"
-#include "support/temp_dir.h"
 #include "support/save_on_disk.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using aw::SavedStatus;

@@ -11,8 +11,8 @@
 
 #include "state/save_file.h"
 #include "support/program.h"
-#include "support/temp_dir.h"
 #include "support/save_on_disk.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -86,7 +86,8 @@ TEST(Atlas, TheBlockInTheProgramIsWhatThePainterPaints) {
             // The sprites with clear pixels are carried bled, as their upload would bleed them.
             Image expected = painted[i].frames[f];
             if (!painted[i].opaque) {
-                std::vector<Rgba> bled = platform::bleedEdges(expected.data(), expected.width(), expected.height());
+                std::vector<Rgba> bled =
+                    platform::bleedEdges(expected.data(), expected.width(), expected.height());
                 std::copy(bled.begin(), bled.end(), expected.data());
             }
             EXPECT_TRUE(samePixels(atlas->sets[i].frames[f], expected)) << painted[i].name << f;

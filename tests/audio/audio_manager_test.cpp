@@ -276,7 +276,11 @@ TEST(MusicTracksTest, ASilentDeviceGetsTheNameAndLengthWithoutAnythingMade) {
 // needs it, and then once.
 TEST(MusicTracksTest, ALengthWorkedOutWhenAskedIsWorkedOutOnceForTheSilentClip) {
     int measured = 0;
-    MusicTracks tracks({{"long", [] { return tone(0.1); }, 0.0, {}, [&] {
+    MusicTracks tracks({{"long",
+                         [] { return tone(0.1); },
+                         0.0,
+                         {},
+                         [&] {
                              ++measured;
                              return 41.25;
                          }}});

@@ -54,12 +54,10 @@ TEST(GameSounds, EffectsHaveTheirLengthAndArePlayable) {
         std::function<Pcm()> make;
         double minSeconds, maxSeconds;
     };
-    const std::vector<Case> cases{{"shot", aw::sounds::shot, 0.05, 0.15},
-                                  {"explosion", aw::sounds::explosion, 0.5, 0.7},
-                                  {"levelUp", aw::sounds::levelUp, 0.6, 1.0},
-                                  {"laser", aw::sounds::laser, 1.8, 2.2},
-                                  {"hit", aw::sounds::hit, 0.15, 0.3},
-                                  {"shipDeath", aw::sounds::shipDeath, 1.2, 1.8}};
+    const std::vector<Case> cases{
+        {"shot", aw::sounds::shot, 0.05, 0.15},     {"explosion", aw::sounds::explosion, 0.5, 0.7},
+        {"levelUp", aw::sounds::levelUp, 0.6, 1.0}, {"laser", aw::sounds::laser, 1.8, 2.2},
+        {"hit", aw::sounds::hit, 0.15, 0.3},        {"shipDeath", aw::sounds::shipDeath, 1.2, 1.8}};
     for (const Case& c : cases) {
         const Pcm pcm = c.make();
         EXPECT_GE(pcm.seconds(), c.minSeconds) << c.name;
@@ -120,7 +118,8 @@ TEST_F(GameMusicTest, EveryTrackIsAsLoudAsTheOthersThroughout) {
             Pcm part;
             part.samples.assign(track.samples.begin() + static_cast<std::ptrdiff_t>(at),
                                 track.samples.begin() + static_cast<std::ptrdiff_t>(at + second));
-            EXPECT_NEAR(20.0 * std::log10(rmsOf(part)), loudness, 3.0) << name << " at " << at / second << " s";
+            EXPECT_NEAR(20.0 * std::log10(rmsOf(part)), loudness, 3.0)
+                << name << " at " << at / second << " s";
         }
     }
 }

@@ -102,7 +102,7 @@ TEST_F(ShipFeedbackTest, TheLastDeathHoldsTheWreckOutOfPlayUntilTheGameOverScene
     EXPECT_FALSE(look().enabled());
     EXPECT_FALSE(colliderOf(ship()).enabled());
     EXPECT_EQ(savedX(), 1.5f);  // where the continue will start
-    seconds(0.15);  // past the lockout of that exchange
+    seconds(0.15);              // past the lockout of that exchange
 
     // Nothing reaches the wreck: no ramming, no shot of its own scores, no second death.
     const int kills = CombatTally::kills;
@@ -119,7 +119,7 @@ TEST_F(ShipFeedbackTest, TheLastDeathHoldsTheWreckOutOfPlayUntilTheGameOverScene
     EXPECT_EQ(status().currentHp, hpAtDeath);
 
     ship().transform().setPosition({-3.f, 0.f, 0.f});  // a drag meanwhile saves nothing
-    seconds(0.5);  // about 0.7 s since the death
+    seconds(0.5);                                      // about 0.7 s since the death
     EXPECT_EQ(engine.activeScene(), scene::kGame);
     seconds(0.35);
     EXPECT_EQ(engine.activeScene(), scene::kGameOver);

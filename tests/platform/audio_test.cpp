@@ -8,8 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "support/engine_fixture.h"
 
@@ -358,7 +358,8 @@ TEST_F(AudioTest, AStreamedClipMixesOfflineAsItsSamplesHeldWhole) {
     pcm.samples.resize(framesFor(seconds) * 2);
     counting.read(pcm.samples.data(), framesFor(seconds));
     auto held = AudioClip::fromPcm("held", std::move(pcm));
-    auto streamed = AudioClip::fromStream("streamed", seconds, [] { return std::make_unique<CountingReader>(); });
+    auto streamed =
+        AudioClip::fromStream("streamed", seconds, [] { return std::make_unique<CountingReader>(); });
     ASSERT_EQ(streamed->pcm, nullptr);
     device.startOfflineMix();
     AudioSource& a = source("A");
@@ -463,7 +464,8 @@ TEST(MusicFeedTest, AThreadKeepsTheRingFilledAndAnotherRateIsConverted) {
 #else
     constexpr bool kThreads = true;
 #endif
-    MusicFeed feed(std::make_unique<CountingReader>(), 0, kDefaultSampleRate, 2, 48000, 128, /*threaded=*/true);
+    MusicFeed feed(std::make_unique<CountingReader>(), 0, kDefaultSampleRate, 2, 48000, 128,
+                   /*threaded=*/true);
     EXPECT_EQ(feed.threaded(), kThreads);
     std::vector<int16_t> out(2 * 4800);
     uint64_t taken = 0;

@@ -30,10 +30,12 @@ TEST(FileStampTest, EveryKindOfChangeIsToldByTheStampOrItsSettling) {
         const char* what;
         void (*make)(const std::string& f);
     };
-    for (const Change& c : {Change{"rewritten in place, the same size", [](const std::string& p) { TempDir::write(p, "other"); }},
-                            Change{"its mode changed", [](const std::string& p) { ::chmod(p.c_str(), 0600); }},
-                            Change{"replaced by a new file with the same bytes",
-                                   [](const std::string& p) { platform::files::writeAtomic(p, "other"); }}}) {
+    for (const Change& c :
+         {Change{"rewritten in place, the same size",
+                 [](const std::string& p) { TempDir::write(p, "other"); }},
+          Change{"its mode changed", [](const std::string& p) { ::chmod(p.c_str(), 0600); }},
+          Change{"replaced by a new file with the same bytes",
+                 [](const std::string& p) { platform::files::writeAtomic(p, "other"); }}}) {
         c.make(f);
         const auto after = stamp(f);
         EXPECT_TRUE(after != before || !settled(before)) << c.what;
@@ -51,13 +53,13 @@ TEST(FileStampTest, AStampTakenInTheTickOfTheLastChangeIsNotSettled) {
         bool settled;
     };
     constexpr int64_t ms = 1000000, s = 1000000000;
-    for (const Case& c : {Case{5 * s, 5 * s, 5 * s + 500 * ms, false},  // a clock of whole seconds
-                          Case{5 * s, 5 * s, 7 * s, true},
-                          Case{40 * ms, 40 * ms, 41 * ms, false},  // of whole milliseconds
-                          Case{40 * ms, 40 * ms, 42 * ms, true},
-                          Case{40 * ms, 45 * ms, 46 * ms, false},  // the mode changed later
-                          Case{1234567, 1234567, 1234570, true},   // of nanoseconds
-                          Case{1234567, 1234567, 1234567, false}}) {
+    for (const Case& c :
+         {Case{5 * s, 5 * s, 5 * s + 500 * ms, false},  // a clock of whole seconds
+          Case{5 * s, 5 * s, 7 * s, true}, Case{40 * ms, 40 * ms, 41 * ms, false},  // of whole milliseconds
+          Case{40 * ms, 40 * ms, 42 * ms, true},
+          Case{40 * ms, 45 * ms, 46 * ms, false},  // the mode changed later
+          Case{1234567, 1234567, 1234570, true},   // of nanoseconds
+          Case{1234567, 1234567, 1234567, false}}) {
         platform::files::Stamp st;
         st.found = true;
         st.modifiedNs = c.modified;

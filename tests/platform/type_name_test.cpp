@@ -34,7 +34,8 @@ std::string libraryName(const std::type_info& type) {
 }  // namespace
 
 TEST(ReadableTypeName, ReadsPlainAndNamespacedClassesAsTheLibraryDemanglerDoes) {
-    for (const std::type_info* type : {&typeid(Plain), &typeid(inner::Nested), &typeid(platform::Component)}) {
+    for (const std::type_info* type :
+         {&typeid(Plain), &typeid(inner::Nested), &typeid(platform::Component)}) {
         SCOPED_TRACE(type->name());
         EXPECT_EQ(platform::readableTypeName(type->name()), libraryName(*type));
     }
@@ -44,7 +45,16 @@ TEST(ReadableTypeName, ReadsPlainAndNamespacedClassesAsTheLibraryDemanglerDoes) 
 TEST(ReadableTypeName, GivesBackWhatItCannotRead) {
     const std::vector<std::string> unread = {
         typeid(Holder<int>).name(),  // a template
-        "", "N", "NE", "N2awE7", "N2aw5ShipE", "3ab", "x", "0", "N99aE", "N2aw4ShipEx",
+        "",
+        "N",
+        "NE",
+        "N2awE7",
+        "N2aw5ShipE",
+        "3ab",
+        "x",
+        "0",
+        "N99aE",
+        "N2aw4ShipEx",
         "18446744073709551617x",
     };
     for (const std::string& name : unread) EXPECT_EQ(platform::readableTypeName(name), name) << name;

@@ -842,7 +842,9 @@ TEST_F(UiKeysTest, TheRingShowsFromAKeyUntilThePointerMovesAndIsDrawnRoundTheEle
     frames(1);
     Rect r = b.gameObject().require<UiRect>().screenRect();
     Rect ring = focusRingRect(r);
-    auto ringPixel = [&](const Surface& s) { return s.at(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(ring.y + ring.h - 4)); };
+    auto ringPixel = [&](const Surface& s) {
+        return s.at(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(ring.y + ring.h - 4));
+    };
     {
         Surface hidden;
         drawInterface(hidden.ren);
@@ -855,7 +857,8 @@ TEST_F(UiKeysTest, TheRingShowsFromAKeyUntilThePointerMovesAndIsDrawnRoundTheEle
         drawInterface(shown.ren);
         EXPECT_TRUE(near(ringPixel(shown), 255, 204, 38, 8));
         // The button itself is drawn as before inside the ring.
-        EXPECT_TRUE(near(shown.at(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(r.y + r.h * 0.5f)), 51, 51, 204));
+        EXPECT_TRUE(near(shown.at(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(r.y + r.h * 0.5f)), 51,
+                         51, 204));
     }
     // A card over the whole screen is ringed at the screen's edges.
     Rect whole = focusRingRect({0.f, 0.f, 450.f, 800.f});

@@ -40,9 +40,11 @@ TEST(KeysSteerTest, KeysAndThePadMoveTheShipAsAKnobAtTheirDeflection) {
         const char* source;  // nullptr: nothing moved the ship
     } cases[] = {
         {"right arrow, full speed", "0 key right down\n", 25 * kStep, kStartY, "keys"},
-        {"W and A, a diagonal of length 1", "0 key w down\n0 key a down\n", -diagonal, kStartY + diagonal, "keys"},
+        {"W and A, a diagonal of length 1", "0 key w down\n0 key a down\n", -diagonal, kStartY + diagonal,
+         "keys"},
         {"D let go after 10 steps", "0 key d down\n0.2 key d up\n", 10 * kStep, kStartY, "keys"},
-        {"stick at half deflection, half speed", "0 pad connect\n0 pad axis leftx 0.6\n", 12.5 * kStep, kStartY, "pad"},
+        {"stick at half deflection, half speed", "0 pad connect\n0 pad axis leftx 0.6\n", 12.5 * kStep,
+         kStartY, "pad"},
         {"stick up and right (y grows downwards)", "0 pad connect\n0 pad axis leftx 1\n0 pad axis lefty -1\n",
          diagonal, kStartY + diagonal, "pad"},
         {"d-pad up", "0 pad connect\n0 pad button dpad_up down\n", 0.0, kStartY + 25 * kStep, "pad"},

@@ -88,8 +88,8 @@ TEST_F(StartupTest, TheShakeSwitchIsStoredLikeTheSoundSwitches) {
     start(true);
     EXPECT_EQ(platform::Settings::get().getInt("Shake"), 1);
     EXPECT_TRUE(shakeOn());
-    for (const char* text : {R"({"Shake": 2})", R"({"Shake": -1})", R"({"Shake": 0.5})", R"({"Shake": "off"})",
-                             "{not json"}) {
+    for (const char* text :
+         {R"({"Shake": 2})", R"({"Shake": -1})", R"({"Shake": 0.5})", R"({"Shake": "off"})", "{not json"}) {
         TempDir::write(dir.file("settings.json"), text);
         openStoredSettings(dir.file("settings.json"));
         EXPECT_EQ(platform::Settings::get().getInt("Shake"), 1) << text;

@@ -39,7 +39,8 @@ class SaveRecordTest : public GameTest {
     int32_t askOften() {
         int32_t balance = 0;
         for (int i = 0; i < 20; ++i)
-            for (const char* id : {status::kHp, status::kDano, status::kHighscore}) balance = gm().PickStatus(id);
+            for (const char* id : {status::kHp, status::kDano, status::kHighscore})
+                balance = gm().PickStatus(id);
         return balance;
     }
 };

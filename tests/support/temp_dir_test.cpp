@@ -28,7 +28,8 @@ TEST(TempDirTest, FoldersMadeForTheSameTestAreDistinctEmptyAndRemovedOneByOne) {
     const fs::path gone = dirs[0]->path;
     dirs.erase(dirs.begin());
     EXPECT_FALSE(fs::exists(gone));
-    for (size_t i = 0; i < dirs.size(); ++i) EXPECT_EQ(TempDir::read(dirs[i]->file("mine.txt")), std::to_string(i + 1));
+    for (size_t i = 0; i < dirs.size(); ++i)
+        EXPECT_EQ(TempDir::read(dirs[i]->file("mine.txt")), std::to_string(i + 1));
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ TEST_F(ControlsCardTest, TheMenuSwitchOpensTheCardOfPicturesWhichHoldsTheFocusAn
     std::vector<std::string> pictures;
     std::function<void(platform::GameObject&)> walk = [&](platform::GameObject& o) {
         if (auto* img = o.get<platform::UiImage>(); img && img->enabled()) {
-            if (img->sprite == "keyCap" || img->sprite == "keyCapWide") ++caps;
-            else if (!img->sprite.empty()) pictures.push_back(img->sprite);
+            if (img->sprite == "keyCap" || img->sprite == "keyCapWide")
+                ++caps;
+            else if (!img->sprite.empty())
+                pictures.push_back(img->sprite);
         }
         for (platform::GameObject* ch : o.transform().children()) walk(*ch);
     };

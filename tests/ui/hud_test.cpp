@@ -1,8 +1,8 @@
 // The game scene's HUD: the steering hint until the ship is first steered, the extra life's icon
 // while it is unspent, and the "LAST LIFE" word of the revive.
+#include "ui/hud.h"
 #include "player/joystick.h"
 #include "support/game_fixture.h"
-#include "ui/hud.h"
 
 using namespace aw;
 

@@ -18,9 +18,9 @@ namespace {
 // the shop page), back to the menu, ACHIEVEMENTS and back, PLAY, then a pause of one second and
 // RESUME from the pause panel.
 const char* const kWalk[][2] = {
-    {"0.5", "down"},  {"1.0", "down"},   {"1.5", "press"}, {"3.2", "press"}, {"3.7", "back"},
-    {"5.0", "down"},  {"5.2", "down"},   {"6.0", "press"}, {"7.5", "back"},  {"9.0", "press"},
-    {"12.0", "pause"}, {"13.0", "press"},
+    {"0.5", "down"}, {"1.0", "down"},  {"1.5", "press"},  {"3.2", "press"},
+    {"3.7", "back"}, {"5.0", "down"},  {"5.2", "down"},   {"6.0", "press"},
+    {"7.5", "back"}, {"9.0", "press"}, {"12.0", "pause"}, {"13.0", "press"},
 };
 
 // Each press as a key's or a pad button's line pair, down and up 50 ms later.
@@ -51,9 +51,10 @@ int runs = 0;
 Played play(const TempDir& dir, std::vector<std::string> extra, int frames = 900) {
     ++runs;
     std::string report = dir.file("report-" + std::to_string(runs) + ".json");
-    std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--seed", "7",
-                                     "--network", "off", "--data-dir", dir.file("data-" + std::to_string(runs)),
-                                     "--report", report};
+    std::vector<std::string> args = {"--headless", "--frames",   std::to_string(frames),
+                                     "--seed",     "7",          "--network",
+                                     "off",        "--data-dir", dir.file("data-" + std::to_string(runs)),
+                                     "--report",   report};
     args.insert(args.end(), extra.begin(), extra.end());
     const QuietLog quiet;
     int status = runGame(args);
@@ -75,8 +76,8 @@ TEST(KeysFlowTest, KeysOrAPadWalkTheMenusShopAchievementsPlayAndThePause) {
         EXPECT_EQ(r.report["shop"]["balance"], 10000 - 30);
         // Paused for one second, then resumed.
         EXPECT_EQ(r.report["time_scale"], 1.0);
-        EXPECT_NEAR(static_cast<double>(r.report["elapsed"]) - static_cast<double>(r.report["game_time"]), 1.0,
-                    1e-6);
+        EXPECT_NEAR(static_cast<double>(r.report["elapsed"]) - static_cast<double>(r.report["game_time"]),
+                    1.0, 1e-6);
 
         // The recording replays to the same run.
         Played replay = play(dir, {"--reset-save", "--script", recording});

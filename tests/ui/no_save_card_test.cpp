@@ -61,7 +61,7 @@ class NoSaveCardTest : public GameTest {
 // What keeps the save from being made or read, and how it is mended.
 struct Cause {
     const char* name;
-    std::function<void(const std::string& save)> make, mend;
+    std::function<void(const std::string&save)> make, mend;
     const char* reason;  // a part of the card's reason
 };
 
@@ -125,7 +125,9 @@ TEST_P(NoSaveCauseTest, TheCardShowsPlayAndShopAreRefusedAndTryAgainMendsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, NoSaveCauseTest, ::testing::ValuesIn(kCauses),
-                         [](const ::testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Cause>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(NoSaveCardTest, AUsableSaveShowsNoCardAndPlayStarts) {
     TempDir::write(save(), saveBytes({2, 2, 30, 1, 1, 1, 1, 0.f, 0.f}));
@@ -162,11 +164,13 @@ TEST_F(NoSaveCardTest, ASaveWithoutReadPermissionShowsTheCard) {
 }
 
 TEST(NoSaveCardReason, TheFolderIsLeftOutOfTheMessageAndTheFirstLetterIsACapital) {
-    EXPECT_EQ(NoSaveCard::cardReason("no save could be made: cannot replace /d/x/save.dat: Is a directory", "/d/x"),
-              "No save could be made: cannot replace save.dat: Is a directory");
+    EXPECT_EQ(
+        NoSaveCard::cardReason("no save could be made: cannot replace /d/x/save.dat: Is a directory", "/d/x"),
+        "No save could be made: cannot replace save.dat: Is a directory");
     EXPECT_EQ(NoSaveCard::cardReason("cannot open /d/x/save.dat, nor /d/x/save.dat.tmp.1", "/d/x"),
               "Cannot open save.dat, nor save.dat.tmp.1");
-    EXPECT_EQ(NoSaveCard::cardReason("cannot open /elsewhere/save.dat", "/d/x"), "Cannot open /elsewhere/save.dat");
+    EXPECT_EQ(NoSaveCard::cardReason("cannot open /elsewhere/save.dat", "/d/x"),
+              "Cannot open /elsewhere/save.dat");
     EXPECT_EQ(NoSaveCard::cardReason("", "/d/x"), "");
 }
 

@@ -75,8 +75,12 @@ int main(int argc, char** argv) {
     // pixels; the browser scales them up): they show only behind the loading screen, and every
     // first visit downloads the menu's (a third fewer bytes than at full size).
     const int tile = aw::art::kStarfieldDrawnTile * 3 / 4;
-    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Menu).scaled(tile, tile), dir + "/backdrop-menu.jpg") && ok;
-    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Game).scaled(tile, tile), dir + "/backdrop-game.jpg") && ok;
+    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Menu).scaled(tile, tile),
+                     dir + "/backdrop-menu.jpg") &&
+         ok;
+    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Game).scaled(tile, tile),
+                     dir + "/backdrop-game.jpg") &&
+         ok;
     ok = savePicture(sized(aw::art::playerShip(), .8f), dir + "/ship.png") && ok;
     ok = saveTitle(argv[2], dir + "/title.png") && ok;
     ok = savePicture(sized(aw::art::barFrame(), .6f), dir + "/bar-frame.png") && ok;

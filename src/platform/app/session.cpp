@@ -142,8 +142,8 @@ bool Session::step() {
     engine.runFrame(counted);
     elapsed = frameElapsed;
     ++frame;
-    if (auto desync = checkFrame(engine, static_cast<uint64_t>(frame), elapsed, recorder ? &*recorder : nullptr,
-                                 script ? &*script : nullptr)) {
+    if (auto desync = checkFrame(engine, static_cast<uint64_t>(frame), elapsed,
+                                 recorder ? &*recorder : nullptr, script ? &*script : nullptr)) {
         std::fprintf(stderr, "%s: --script %s\n", identity.program.c_str(), desync->c_str());
         desynced = true;
         return false;

@@ -496,7 +496,8 @@ void AudioDevice::prune() {
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return !playing(v); }),
                   voices_.end());
     // A streamed clip that has played out lets its samples' maker go.
-    if (feed_ && std::none_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == feedVoice_; }))
+    if (feed_ &&
+        std::none_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == feedVoice_; }))
         stopFeed();
 }
 
@@ -588,7 +589,7 @@ struct AudioDevice::OfflineMix {
     double startedAt = 0.0;    // unscaled time of the first frame mixed
     std::FILE* file = nullptr;
     bool toFile = false, failed = false;
-    int error = 0;  // errno of the first failure to open or write the file
+    int error = 0;                // errno of the first failure to open or write the file
     uint64_t written = 0;         // frames in the file
     std::vector<int16_t> stream;  // a streamed clip's frames on their way into the mix
     std::string bytes;            // little-endian, on their way to the file
@@ -626,10 +627,12 @@ void addVoice(std::vector<int16_t>& out, std::size_t at, std::size_t frames, con
 
 // The same for a streamed clip, read from `reader` (at its `from`-th frame) in pieces of `scratch`:
 // a clip that ends adds nothing past its `clipFrames`. Read even when silent, so that it keeps its place.
-void addStream(std::vector<int16_t>& out, std::size_t at, std::size_t frames, PcmReader& reader, uint64_t from,
-               uint64_t clipFrames, bool loop, int volume, std::vector<int16_t>& scratch) {
+void addStream(std::vector<int16_t>& out, std::size_t at, std::size_t frames, PcmReader& reader,
+               uint64_t from, uint64_t clipFrames, bool loop, int volume, std::vector<int16_t>& scratch) {
     constexpr std::size_t kPiece = 4096;
-    if (!loop) frames = static_cast<std::size_t>(std::min<uint64_t>(frames, from < clipFrames ? clipFrames - from : 0));
+    if (!loop)
+        frames =
+            static_cast<std::size_t>(std::min<uint64_t>(frames, from < clipFrames ? clipFrames - from : 0));
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(kPiece, frames - done);
         scratch.resize(n * 2);

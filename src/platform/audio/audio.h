@@ -235,9 +235,9 @@ class AudioDevice {
         bool loop = false;
         float scale = 1.f;
         float gain = 0.f;
-        double startClock = 0.0;  // silent backend
-        int channel = -1;         // mixer backend
-        uint64_t mixed = 0;       // offline mix: frames of the clip mixed so far
+        double startClock = 0.0;            // silent backend
+        int channel = -1;                   // mixer backend
+        uint64_t mixed = 0;                 // offline mix: frames of the clip mixed so far
         std::unique_ptr<PcmReader> reader;  // offline mix of a streamed clip
     };
     struct OfflineMix;

@@ -16,10 +16,9 @@ struct Loaded {
 #ifdef __EMSCRIPTEN__
 Loaded load() {
     Loaded l;
-    l.calls = {Mix_OpenAudio,     Mix_CloseAudio, Mix_AllocateChannels, Mix_QuerySpec,
-               Mix_QuickLoad_RAW, Mix_FreeChunk,  Mix_Volume,           Mix_PlayChannelTimed,
-               Mix_Pause,         Mix_Resume,     Mix_HaltChannel,      Mix_Playing,
-               Mix_SetPostMix,    Mix_HookMusic};
+    l.calls = {Mix_OpenAudio,   Mix_CloseAudio, Mix_AllocateChannels, Mix_QuerySpec, Mix_QuickLoad_RAW,
+               Mix_FreeChunk,   Mix_Volume,     Mix_PlayChannelTimed, Mix_Pause,     Mix_Resume,
+               Mix_HaltChannel, Mix_Playing,    Mix_SetPostMix,       Mix_HookMusic};
     return l;
 }
 #else

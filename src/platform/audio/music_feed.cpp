@@ -22,8 +22,10 @@ MusicFeed::MusicFeed(std::unique_ptr<PcmReader> reader, uint64_t frames, int rat
       ring_(kRingFrames * static_cast<std::size_t>(outChannels), 0),
       volume_(volume) {
     if (outChannels != 2 || outRate != rate) {
-        convert_ = SDL_NewAudioStream(AUDIO_S16SYS, 2, rate, AUDIO_S16SYS, static_cast<Uint8>(outChannels), outRate);
-        if (!convert_) throw std::runtime_error(std::string("the music cannot be converted: ") + SDL_GetError());
+        convert_ =
+            SDL_NewAudioStream(AUDIO_S16SYS, 2, rate, AUDIO_S16SYS, static_cast<Uint8>(outChannels), outRate);
+        if (!convert_)
+            throw std::runtime_error(std::string("the music cannot be converted: ") + SDL_GetError());
     }
     try {
         fill();
@@ -74,9 +76,11 @@ std::size_t MusicFeed::make(std::size_t at, std::size_t room) {
     const int frameBytes = channels_ * static_cast<int>(sizeof(int16_t));
     std::size_t made = 0;
     while (made < room) {
-        const int got = SDL_AudioStreamGet(convert_, to + made * static_cast<std::size_t>(channels_),
-                                           static_cast<int>((room - made) * static_cast<std::size_t>(frameBytes)));
-        if (got < 0) throw std::runtime_error(std::string("the music's conversion failed: ") + SDL_GetError());
+        const int got =
+            SDL_AudioStreamGet(convert_, to + made * static_cast<std::size_t>(channels_),
+                               static_cast<int>((room - made) * static_cast<std::size_t>(frameBytes)));
+        if (got < 0)
+            throw std::runtime_error(std::string("the music's conversion failed: ") + SDL_GetError());
         made += static_cast<std::size_t>(got / frameBytes);
         if (made == room) break;
         if (!loops_ && sourceLeft_ == 0) {

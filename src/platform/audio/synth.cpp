@@ -520,8 +520,8 @@ class LoopPlan {
     };
     // One part of the song as it is mixed.
     struct Voice {
-        float left = 0.f, right = 0.f;                  // the bars' gains on each side
-        std::vector<Bar> bars;                          // in bar order, as they are summed
+        float left = 0.f, right = 0.f;                      // the bars' gains on each side
+        std::vector<Bar> bars;                              // in bar order, as they are summed
         std::map<std::tuple<int, int, float>, Note> notes;  // each distinct note, rendered once
         std::map<PatternKey, std::vector<Hit>> patterns;    // each distinct bar's notes
         bool echoed = false;
@@ -608,7 +608,8 @@ void rawInto(const LoopPlan& plan, LoopCursor::State& st, std::size_t a, std::si
 }
 
 // The loop's frames [a, a + n), within one pass: the song with the tails of the pass before folded on.
-void foldedInto(const LoopPlan& plan, LoopCursor::State& st, std::size_t a, std::size_t n, float* l, float* r) {
+void foldedInto(const LoopPlan& plan, LoopCursor::State& st, std::size_t a, std::size_t n, float* l,
+                float* r) {
     rawInto(plan, st, a, n, l, r);
     const std::size_t tail = plan.overhang.frames();
     for (std::size_t i = a; i < std::min(a + n, tail); ++i) {
@@ -722,7 +723,8 @@ RenderTask renderSteps(LoopRender::State& st) {
             voice.echoFeedback = part.echoFeedback;
             voice.echoMix = part.echoMix;
             std::tie(voice.echoLeft, voice.echoRight) = panGains(part.gain, part.echoPan);
-            voice.echoFrames = loopFrames + framesFor(std::min(echo.tailSeconds(), song.seconds()), sampleRate);
+            voice.echoFrames =
+                loopFrames + framesFor(std::min(echo.tailSeconds(), song.seconds()), sampleRate);
         }
         // Patterns repeat and so do notes: each distinct note is rendered once, and each distinct
         // bar is kept as its list of notes.
@@ -748,7 +750,8 @@ RenderTask renderSteps(LoopRender::State& st) {
                 found = voice.patterns.emplace(std::move(key), std::move(hits)).first;
             }
             std::size_t length = 0;
-            for (const LoopPlan::Hit& hit : found->second) length = std::max(length, hit.at + hit.samples->size());
+            for (const LoopPlan::Hit& hit : found->second)
+                length = std::max(length, hit.at + hit.samples->size());
             const std::size_t at =
                 framesFor(static_cast<double>(bar) * song.stepsPerBar * stepSec, sampleRate);
             voice.bars.push_back({at, length, &found->second});
@@ -803,9 +806,11 @@ RenderTask renderSteps(LoopRender::State& st) {
         plan.gains.assign(blocks, 1.f);
         const double range = dbToGain(song.levelRangeDb);
         for (std::ptrdiff_t b = 0; b < count; ++b) {
-            const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, b - half), hi = std::min(count, b + half + 1);
-            const double local = (prefix[static_cast<std::size_t>(hi)] - prefix[static_cast<std::size_t>(lo)]) /
-                                 static_cast<double>(hi - lo);
+            const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, b - half),
+                                 hi = std::min(count, b + half + 1);
+            const double local =
+                (prefix[static_cast<std::size_t>(hi)] - prefix[static_cast<std::size_t>(lo)]) /
+                static_cast<double>(hi - lo);
             const double g = local > 0.0 ? std::sqrt(average / local) : range;
             plan.gains[static_cast<std::size_t>(b)] = static_cast<float>(std::clamp(g, 1.0 / range, range));
         }
@@ -837,7 +842,8 @@ RenderTask renderSteps(LoopRender::State& st) {
                 foldedInto(plan, pass, from, n, left.data(), right.data());
                 levelled(plan, from, n, left.data(), right.data());
                 for (std::size_t i = 0; i < n; ++i) {
-                    const double a = softClip(left[i] / before, kLoopKnee), b = softClip(right[i] / before, kLoopKnee);
+                    const double a = softClip(left[i] / before, kLoopKnee),
+                                 b = softClip(right[i] / before, kLoopKnee);
                     squares += a * a + b * b;
                 }
                 co_yield 0;
@@ -931,11 +937,13 @@ int loopSampleRate(const LoopPlan& plan) {
 }
 
 std::size_t loopPlanBytes(const LoopPlan& plan) {
-    std::size_t bytes = sizeof(plan) + plan.overhang.frames() * 2 * sizeof(float) + plan.gains.size() * sizeof(float);
+    std::size_t bytes =
+        sizeof(plan) + plan.overhang.frames() * 2 * sizeof(float) + plan.gains.size() * sizeof(float);
     for (const LoopPlan::Voice& v : plan.voices) {
         bytes += sizeof(v) + v.bars.size() * sizeof(LoopPlan::Bar);
         for (const auto& [key, note] : v.notes) bytes += note.samples.capacity() * sizeof(int16_t);
-        for (const auto& [key, hits] : v.patterns) bytes += hits.capacity() * sizeof(LoopPlan::Hit) + key.size() * 16;
+        for (const auto& [key, hits] : v.patterns)
+            bytes += hits.capacity() * sizeof(LoopPlan::Hit) + key.size() * 16;
     }
     return bytes;
 }

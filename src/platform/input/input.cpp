@@ -11,8 +11,8 @@ namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames{
     "left", "right", "up", "down", "w", "a", "s", "d", "space", "enter", "escape", "p", "tab", "shift"};
 constexpr std::array<std::string_view, static_cast<size_t>(PadButton::Count)> kPadButtonNames{
-    "a",  "b", "x", "y", "back", "start", "leftshoulder", "rightshoulder", "dpad_up", "dpad_down",
-    "dpad_left", "dpad_right"};
+    "a",       "b",         "x",         "y",         "back", "start", "leftshoulder", "rightshoulder",
+    "dpad_up", "dpad_down", "dpad_left", "dpad_right"};
 constexpr std::array<std::string_view, static_cast<size_t>(PadAxis::Count)> kPadAxisNames{"leftx", "lefty"};
 
 template <class E, size_t N>

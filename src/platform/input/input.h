@@ -14,7 +14,19 @@ enum class Key { Left, Right, Up, Down, W, A, S, D, Space, Enter, Escape, P, Tab
 // The buttons and sticks of a gamepad, as SDL's game-controller layer names them (A is the lower
 // face button, B the right one).
 enum class PadButton {
-    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Count
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
 };
 // Left stick; each axis runs from -1 to 1, x positive to the right, y positive DOWN (SDL's way).
 enum class PadAxis { LeftX, LeftY, Count };

@@ -318,7 +318,9 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
                 if (w[0] == "button") {
                     auto b = w.size() == 3 ? padButtonNamed(w[1]) : std::nullopt;
                     if (!b) fail("expected 'pad button NAME down|up' with NAME one of " + padButtonNames());
-                    e.input = {InputEvent::Kind::PadButton, {}, static_cast<int>(*b),
+                    e.input = {InputEvent::Kind::PadButton,
+                               {},
+                               static_cast<int>(*b),
                                downUp(w[2], "pad button " + w[1])};
                 } else {
                     auto a = w.size() == 3 ? padAxisNamed(w[1]) : std::nullopt;
@@ -326,11 +328,13 @@ Script Script::parse(const std::string& text, const std::string& fileName) {
                     if (!a || !v || *v < -1.0 || *v > 1.0)
                         fail("expected 'pad axis NAME V' with NAME one of " + padAxisNames() +
                              " and V from -1 to 1");
-                    e.input = {InputEvent::Kind::PadAxis, {}, static_cast<int>(*a), false,
-                               static_cast<float>(*v)};
+                    e.input = {
+                        InputEvent::Kind::PadAxis, {}, static_cast<int>(*a), false, static_cast<float>(*v)};
                 }
             } else {
-                fail("expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME V'");
+                fail(
+                    "expected 'pad connect', 'pad disconnect', 'pad button NAME down|up' or 'pad axis NAME "
+                    "V'");
             }
         } else if (command == "screenshot") {
             if (args.empty()) fail("expected 'screenshot FILE' with the PNG file to write");

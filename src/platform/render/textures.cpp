@@ -32,8 +32,8 @@ struct TextureEntry {
     int width = 0, height = 0;
     float pixelsPerUnit = 100.f;
     uint64_t version = 0;
-    int opaque = -1;  // every pixel has full alpha (1), not (0), not looked at yet (-1)
-    bool edgesBled = false;               // borrowed pixels whose clear edges are bled already
+    int opaque = -1;                     // every pixel has full alpha (1), not (0), not looked at yet (-1)
+    bool edgesBled = false;              // borrowed pixels whose clear edges are bled already
     std::vector<PixelView> sizedCopies;  // borrowed copies resampled ahead (see addSizedCopy)
 
     const Image& pixels(const std::string& key) {

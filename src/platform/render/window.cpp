@@ -167,8 +167,8 @@ Window::Window(const WindowConfig& config) : config_(config) {
         if (!window_ && (flags & SDL_WINDOW_OPENGL)) {
             // A video driver without OpenGL (SDL's dummy driver): a window the software renderer draws.
             sdlFailed("SDL_CreateWindow(OpenGL)");
-            window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                       h, flags & ~SDL_WINDOW_OPENGL);
+            window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       w, h, flags & ~SDL_WINDOW_OPENGL);
         }
         if (!window_) fail("SDL_CreateWindow");
         SDL_SetWindowMinimumSize(window_, config_.width / 5, config_.height / 5);
@@ -205,41 +205,69 @@ namespace {
 
 std::optional<Key> keyOf(SDL_Scancode sc) {
     switch (sc) {
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_W: return Key::W;
-        case SDL_SCANCODE_A: return Key::A;
-        case SDL_SCANCODE_S: return Key::S;
-        case SDL_SCANCODE_D: return Key::D;
-        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_W:
+            return Key::W;
+        case SDL_SCANCODE_A:
+            return Key::A;
+        case SDL_SCANCODE_S:
+            return Key::S;
+        case SDL_SCANCODE_D:
+            return Key::D;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_P: return Key::P;
-        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Enter;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_P:
+            return Key::P;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
         case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT: return Key::Shift;
-        default: return std::nullopt;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::Shift;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<PadButton> padButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
-        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
-        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
-        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
-        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
-        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
-        default: return std::nullopt;
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -306,7 +334,10 @@ void Window::handleGamepad(const SDL_Event& e) {
             if (!pads_.count(e.cbutton.which)) break;
             if (auto b = padButtonOf(e.cbutton.button)) {
                 keysSinceHover_ = true;
-                emit({InputEvent::Kind::PadButton, {}, static_cast<int>(*b), e.type == SDL_CONTROLLERBUTTONDOWN});
+                emit({InputEvent::Kind::PadButton,
+                      {},
+                      static_cast<int>(*b),
+                      e.type == SDL_CONTROLLERBUTTONDOWN});
             }
             break;
         case SDL_CONTROLLERAXISMOTION: {
@@ -397,7 +428,8 @@ void Window::handleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYUP:
             if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) break;
-            if (auto k = keyOf(e.key.keysym.scancode)) emit({InputEvent::Kind::Key, {}, static_cast<int>(*k), false});
+            if (auto k = keyOf(e.key.keysym.scancode))
+                emit({InputEvent::Kind::Key, {}, static_cast<int>(*k), false});
             break;
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;

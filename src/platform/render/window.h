@@ -6,10 +6,10 @@
 // toggles full screen, F3 the statistics overlay. The left mouse button or the first finger is the
 // pointer, Android's back button the back key; the keys the game reads (Input's Key: arrows, WASD,
 // Space, Enter, Escape, P, Tab, Shift) and every gamepad that SDL's game-controller layer knows
-// (plugged in before or while the game runs) are fed as key and pad events. Frames wait for the display's vertical
-// sync where presenting a frame waits for it; otherwise, from the first frame, the loop sleeps
-// until the next frame is due, one display period (1/60 s when the display does not say) after
-// the last. Frames longer than 1.5 periods are counted as missed.
+// (plugged in before or while the game runs) are fed as key and pad events. Frames wait for the display's
+// vertical sync where presenting a frame waits for it; otherwise, from the first frame, the loop sleeps until
+// the next frame is due, one display period (1/60 s when the display does not say) after the last. Frames
+// longer than 1.5 periods are counted as missed.
 //
 // Headless: no window and no audio device (SDL's "dummy" drivers); a software renderer draws onto
 // an offscreen 450 x 800 surface.

@@ -232,8 +232,8 @@ class UiSlider : public Component {
 // to the nearest button or slider that way, Tab (Shift-Tab back; the pad's right and left
 // shoulders) through them in order, Enter, Space or the pad's A press the focused button, left
 // and right change a focused slider by kSliderStep (at its end they move on that way), and the
-// back key presses the back button (taking the press: nothing else sees it). The focus goes over the active, interactable
-// buttons and sliders on screen of the topmost open UiModal, else of the topmost canvas that has
+// back key presses the back button (taking the press: nothing else sees it). The focus goes over the active,
+// interactable buttons and sliders on screen of the topmost open UiModal, else of the topmost canvas that has
 // any and takes keys. A ring shows it from the first key press until the pointer is next used;
 // the first press only shows it.
 //
