@@ -190,7 +190,7 @@ TEST_F(ScriptTest, OnlyAFileOrAPipeOfLimitedSizeIsRead) {
             Script::load(c.path);
             ADD_FAILURE() << "accepted: " << c.path;
         } catch (const ScriptError& e) {
-            EXPECT_EQ(std::string(e.what()), c.path + ":0: " + c.expected);
+            EXPECT_EQ(std::string(e.what()), c.path + ": " + c.expected);
         }
     }
     // A file of exactly the limit is read.

@@ -144,8 +144,22 @@ std::string scriptWords(const InputEvent& e) {
     return {};
 }
 
+namespace {
+
+// Line 0 is the file as a whole (unreadable, a device, too long): no line is named.
+std::string placeOf(const std::string& file, int line) {
+    std::string place = file;
+    if (line > 0) {
+        place += ':';
+        place += std::to_string(line);
+    }
+    return place;
+}
+
+}  // namespace
+
 ScriptError::ScriptError(const std::string& file, int line, const std::string& expected)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + expected),
+    : std::runtime_error(placeOf(file, line) + ": " + expected),
       line_(line),
       expected_(expected) {}
 

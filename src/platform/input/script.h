@@ -124,7 +124,8 @@ class Script {
 
     // Reads a whole script; a bad line raises ScriptError naming `fileName` and the line.
     static Script parse(const std::string& text, const std::string& fileName = "script");
-    // A regular file or a pipe of at most kMaxFileBytes; anything else is a ScriptError at line 0.
+    // A regular file or a pipe of at most kMaxFileBytes; anything else is a ScriptError at line 0,
+    // which names the file alone.
     static Script load(const std::string& path);
 
     const std::vector<ScriptEvent>& events() const { return events_; }
