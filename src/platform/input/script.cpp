@@ -159,9 +159,7 @@ std::string placeOf(const std::string& file, int line) {
 }  // namespace
 
 ScriptError::ScriptError(const std::string& file, int line, const std::string& expected)
-    : std::runtime_error(placeOf(file, line) + ": " + expected),
-      line_(line),
-      expected_(expected) {}
+    : std::runtime_error(placeOf(file, line) + ": " + expected), line_(line), expected_(expected) {}
 
 // ---- reading ---------------------------------------------------------------------------------
 
