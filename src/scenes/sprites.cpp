@@ -27,6 +27,12 @@ std::set<std::string>& worldSets() {
     return names;
 }
 
+// Starfields painted before they were asked for (paintStarfieldAhead), each taken by its first draw.
+std::map<std::string, platform::Image>& starfieldsAhead() {
+    static std::map<std::string, platform::Image> painted;
+    return painted;
+}
+
 // The world's sprites painted again at `density`, for a window of another pixel scale (on a worker
 // thread: painting touches nothing shared). The interface's are not painted at all.
 platform::Textures::Painting paintWorld(float density) {
@@ -69,7 +75,14 @@ void registerSprites() {
         if (carried.count(field.name)) continue;
         platform::Textures::addPainted(
             field.name, art::kStarfieldTile, art::kStarfieldTile,
-            [kind = field.kind] { return art::starfield(kind); }, art::kPixelsPerUnit);
+            [name = std::string(field.name), kind = field.kind] {
+                auto ahead = starfieldsAhead().find(name);
+                if (ahead == starfieldsAhead().end()) return art::starfield(kind);
+                platform::Image painted = std::move(ahead->second);
+                starfieldsAhead().erase(ahead);
+                return painted;
+            },
+            art::kPixelsPerUnit);
         frameCounts()[field.name] = 1;
         carried.insert(field.name);
     }
@@ -85,6 +98,11 @@ void registerSprites() {
     // again at the size it draws them.
     platform::Textures::setPainter(art::kScreenPixelsPerUnit, paintWorld);
     done = true;
+}
+
+void paintStarfieldAhead(const std::string& name) {
+    for (const art::StarfieldSet& field : art::kStarfields)
+        if (name == field.name && !starfieldsAhead().count(name)) starfieldsAhead().emplace(name, art::starfield(field.kind));
 }
 
 platform::Sprite sprite(const std::string& key) {

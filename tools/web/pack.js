@@ -6,7 +6,11 @@
 // site's files that serve.js serves (nothing else).
 //
 //   node pack.js --dir BUILD --shell PAGE.html --sw SW.js --art ART_DIR --name astrowing
-//                --title TITLE [--theme #RRGGBB]
+//                --title TITLE [--theme #RRGGBB] [--data HOST@PATH,HOST@PATH...]
+//
+// --data packs those files into <name>.data, each to be placed at PATH in the program's file
+// system: the page fetches it beside the program and places its files (site.json and the page
+// list them) while the program starts.
 //
 // A file's version is the start of the SHA-256 of its bytes: the page asks for
 // "astrowing.wasm?v=<version>", which never changes meaning, so the browser may keep it for good.
@@ -77,6 +81,22 @@ function main() {
     }
     const pictures = art.map((f) => (/^icon-/.test(f) ? `icons/${f}` : `art/${f}`));
 
+    // The data file: its files one after another, and where each lies in it.
+    const parts = [];
+    if (o.data) {
+        const blocks = [];
+        let at = 0;
+        for (const item of o.data.split(',')) {
+            const split = item.lastIndexOf('@');
+            if (split <= 0) throw new Error(`pack: --data ${item} is not HOST@PATH`);
+            const bytes = fs.readFileSync(item.slice(0, split));
+            parts.push([item.slice(split + 1), at, at + bytes.length]);
+            blocks.push(bytes);
+            at += bytes.length;
+        }
+        writeIfChanged(path.join(dir, `${o.name}.data`), Buffer.concat(blocks));
+    }
+
     // Versioned files: the program and its data, the pictures.
     const versioned = [`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`, ...pictures];
     const files = {};
@@ -116,6 +136,7 @@ function main() {
         version,
         files: Object.fromEntries([`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`].map((n) => [n, { url: url(n), size: files[n].size }])),
     };
+    if (parts.length) site.files[`${o.name}.data`].parts = parts;
     let page = shell.replace(/\{\{ASTROWING_SITE\}\}/g, JSON.stringify(site));
     page = page.replace(/\{\{([A-Za-z0-9_./-]+)\}\}/g, (whole, name) => {
         if (!files[name]) throw new Error(`pack: the page names ${name}, which is not a versioned file`);
