@@ -734,16 +734,28 @@ test('the loading screen\'s title lies where the menu draws its own: the hand-ov
     await g.expectNoProblems();
 });
 
-// Everything the page downloads until its first frame (and a moment after), from the browser's
-// own network records.
-async function transfer(g, query = '') {
+// Everything the page downloads until its first frame (and a moment after), its workers' fetches
+// included (the page's data file comes through one), as the browser reports each response: its
+// body as it came over the wire and its headers.
+async function transfer(g) {
     const cdp = await g.cdp_();
     const requests = new Map();
-    cdp.on('Network.responseReceived', (e) => requests.set(e.requestId, {
-        url: e.response.url, encoding: (e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || ''),
-        status: e.response.status, bytes: 0 }));
-    cdp.on('Network.loadingFinished', (e) => {
-        if (requests.has(e.requestId)) Object.assign(requests.get(e.requestId), { bytes: e.encodedDataLength, done: true });
+    g.page.on('request', (r) => {
+        if (/^https?:/.test(r.url())) requests.set(r, { url: r.url(), encoding: '', status: 0, bytes: 0 });
+    });
+    g.page.on('requestfinished', async (r) => {
+        const entry = requests.get(r);
+        if (!entry) return;
+        const [response, sizes] = await Promise.all([r.response(), r.sizes()]);
+        Object.assign(entry, {
+            status: response ? response.status() : 0,
+            encoding: (response && response.headers()['content-encoding']) || '',
+            bytes: Math.max(0, sizes.responseBodySize) + Math.max(0, sizes.responseHeadersSize),
+            done: true,
+        });
+    });
+    g.page.on('requestfailed', (r) => {
+        if (requests.has(r)) requests.get(r).done = true;
     });
     await cdp.send('Network.enable');
     return {
