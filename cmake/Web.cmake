@@ -60,6 +60,9 @@ endif()
 set(ASTROWING_WEB_OPT "-Os" CACHE STRING "Optimisation flag of the web build's release page")
 set(CMAKE_CXX_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
+# The link's own optimisation (binaryen's passes over the whole program): -Oz there makes the
+# page's program 5 KB smaller (brotli) with its first frame and its frame times as at -Os.
+set(ASTROWING_WEB_LINK_OPT "-Oz" CACHE STRING "Optimisation flag of the web build's release page at link time")
 
 # libc++ 13 only has <experimental/coroutine> (see src/platform/core/coro.h), which clang 14 flags as
 # deprecated; nothing can be done about it with this toolchain.
@@ -113,7 +116,7 @@ function(astrowing_web_target target)
     target_link_options(${target} PRIVATE "SHELL:--js-library ${ASTROWING_WEB_TOOLS}/page-library.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/page-library.js")
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
-    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_OPT}>)
+    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_LINK_OPT}>)
     # SDL's renderer needs no WebGL extension, and turning on every one the browser offers when
     # the context is made costs a slow phone a twentieth of a second before its first frame.
     target_link_options(${target} PRIVATE -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
