@@ -801,7 +801,8 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
         await phone.open('');
         const t = await phone.page.evaluate(() => astrowingPage.timing);
         await net.cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-        return { first: t.firstFrame, downloaded: t.downloaded, bytes: net.total() };
+        const r = await phone.report();
+        return { first: t.firstFrame, downloaded: t.downloaded, scene: r.scene, frames: r.frames, bytes: net.total() };
     };
     // As the page was served before: every file as it is, asked again on every visit.
     const before = await slow(await open({ compress: false }));
@@ -809,8 +810,13 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
     const line = (m) => `${(m.first / 1000).toFixed(2)} s (${(m.bytes / 1e6).toFixed(2)} MB)`;
     // A measurement, not a pass/fail on speed: both pages must start, and the figures are printed
     // against the goal (1.0 s) and side by side with the page served as before.
-    for (const [which, m] of [['now', now], ['before', before]])
+    // The first frame is the game's own, the menu drawn whole: the program starts before its data
+    // is in, and nothing it runs before then counts.
+    for (const [which, m] of [['now', now], ['before', before]]) {
         check(Number.isFinite(m.first) && m.first > 0, `the ${which} page never drew a first frame: ${JSON.stringify(m)}`);
+        check(m.first >= m.downloaded && m.scene === 0 && m.frames >= 1,
+            `the ${which} page's first frame came before the menu could be drawn: ${JSON.stringify(m)}`);
+    }
     await g.expectNoProblems();
     return `figure: now ${line(now)}, before ${line(before)} (${(now.first / before.first).toFixed(2)} x); ` +
         `goal 1.00 s ${now.first <= 1000 ? 'met' : 'missed'}`;
