@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         aw::paintStarfieldAhead(scene == aw::scene::kGame ? "starfieldGame" : "starfieldMenu");
     });
 #endif
-    // The options go by copy: in a browser's page the game is set up after main() has returned.
-    return runner.run([options = runner.options()](platform::Engine& engine) { aw::setupGame(engine, options); });
+    // The options go by copy: in a browser's page the game is set up after main() has ended.
+    return runner.run(
+        [options = runner.options()](platform::Engine& engine) { aw::setupGame(engine, options); });
 }

@@ -102,7 +102,8 @@ void registerSprites() {
 
 void paintStarfieldAhead(const std::string& name) {
     for (const art::StarfieldSet& field : art::kStarfields)
-        if (name == field.name && !starfieldsAhead().count(name)) starfieldsAhead().emplace(name, art::starfield(field.kind));
+        if (name == field.name && !starfieldsAhead().count(name))
+            starfieldsAhead().emplace(name, art::starfield(field.kind));
 }
 
 platform::Sprite sprite(const std::string& key) {

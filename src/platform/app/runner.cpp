@@ -32,8 +32,8 @@ std::string defaultDataDir(const AppIdentity& id) {
 
 // Sets the game up and loads its first scene: -1 to go on, else the run's exit status (the
 // session and SDL are then closed).
-int startGame(std::unique_ptr<Session>& session, const std::function<void(Engine&)>& setupGame, const char* program,
-              int scene) {
+int startGame(std::unique_ptr<Session>& session, const std::function<void(Engine&)>& setupGame,
+              const char* program, int scene) {
     Session& s = *session;
     try {
         setupGame(s.engine);
@@ -151,12 +151,11 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     if (inBrowserPage()) {
         // The page's files (the sprites, the fonts) may still be on their way: the window is open
         // meanwhile, and the game is set up once they are in (the data folder stays locked).
-        runInBrowserPage(std::move(session),
-                         [program = identity_.program, scene = options_.scene, setupGame,
-                          lock = std::make_shared<files::FolderLock>(std::move(folderLock))](
-                             std::unique_ptr<Session>& held) {
-                             return startGame(held, setupGame, program.c_str(), scene);
-                         });
+        runInBrowserPage(std::move(session), [program = identity_.program, scene = options_.scene, setupGame,
+                                              lock = std::make_shared<files::FolderLock>(
+                                                  std::move(folderLock))](std::unique_ptr<Session>& held) {
+            return startGame(held, setupGame, program.c_str(), scene);
+        });
         return 0;  // not reached: the page's animation loop runs the frames
     }
 #endif

@@ -41,9 +41,11 @@ std::string reportOf(const Session& s) {
 }
 
 // The run the page's animation loop holds: the session, and how it starts once the files are in.
+// `start` is kept for the run's life: what it holds (the data folder's lock) lives as long.
 struct PageRun {
     std::unique_ptr<Session> session;
     PageStart start;
+    bool started = false;
 };
 
 std::function<void()>& pageFilesWait() {
@@ -68,17 +70,20 @@ void endRun(PageRun* run, int status) {
 
 void browserFrame(void* arg) {
     auto* run = static_cast<PageRun*>(arg);
-    if (run->start) {
+    if (!run->started) {
         if (!pageFilesIn()) {  // nothing to draw yet: the loading screen stays
             if (auto work = std::move(pageFilesWait())) {
                 pageFilesWait() = nullptr;
-                work();
+                try {
+                    work();
+                } catch (const std::exception& e) {  // only a head start: the game does it later
+                    log::error(std::string("page: the work while the files load failed: ") + e.what());
+                }
             }
             return;
         }
-        PageStart start = std::move(run->start);
-        run->start = nullptr;
-        if (int status = start(run->session); status >= 0) return endRun(run, status);
+        run->started = true;
+        if (int status = run->start(run->session); status >= 0) return endRun(run, status);
         browserSession = run->session.get();
     }
     Session& session = *run->session;
