@@ -70,9 +70,13 @@ void registerSprites() {
         }
     }
     // The starfields it does not hold are painted when first drawn: a scene shows one of them,
-    // and a start need not wait for the other (a slow phone's twentieth of a second).
+    // and a start need not wait for the other (a slow phone's twentieth of a second). One it
+    // holds was painted ahead for nothing.
     for (const art::StarfieldSet& field : art::kStarfields) {
-        if (carried.count(field.name)) continue;
+        if (carried.count(field.name)) {
+            starfieldsAhead().erase(field.name);
+            continue;
+        }
         platform::Textures::addPainted(
             field.name, art::kStarfieldTile, art::kStarfieldTile,
             [name = std::string(field.name), kind = field.kind] {
@@ -100,10 +104,13 @@ void registerSprites() {
     done = true;
 }
 
-void paintStarfieldAhead(const std::string& name) {
-    for (const art::StarfieldSet& field : art::kStarfields)
-        if (name == field.name && !starfieldsAhead().count(name))
-            starfieldsAhead().emplace(name, art::starfield(field.kind));
+bool paintStarfieldAhead(const std::string& name) {
+    for (const art::StarfieldSet& field : art::kStarfields) {
+        if (name != field.name || starfieldsAhead().count(name)) continue;
+        starfieldsAhead().emplace(name, art::starfield(field.kind));
+        return true;
+    }
+    return false;
 }
 
 platform::Sprite sprite(const std::string& key) {
