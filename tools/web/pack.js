@@ -89,7 +89,9 @@ function main() {
         for (const item of o.data.split(',')) {
             const split = item.lastIndexOf('@');
             if (split <= 0) throw new Error(`pack: --data ${item} is not HOST@PATH`);
-            const bytes = fs.readFileSync(item.slice(0, split));
+            const host = item.slice(0, split);
+            if (fs.statSync(host).isDirectory()) throw new Error(`pack: --data ${host} is a folder; the data file takes single files`);
+            const bytes = fs.readFileSync(host);
             parts.push([item.slice(split + 1), at, at + bytes.length]);
             blocks.push(bytes);
             at += bytes.length;
