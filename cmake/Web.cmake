@@ -60,6 +60,9 @@ endif()
 set(ASTROWING_WEB_OPT "-Os" CACHE STRING "Optimisation flag of the web build's release page")
 set(CMAKE_CXX_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
+# The link's own optimisation (binaryen's passes over the whole program): -Oz there makes the
+# page's program 5 KB smaller (brotli) with its first frame and its frame times as at -Os.
+set(ASTROWING_WEB_LINK_OPT "-Oz" CACHE STRING "Optimisation flag of the web build's release page at link time")
 
 # libc++ 13 only has <experimental/coroutine> (see src/platform/core/coro.h), which clang 14 flags as
 # deprecated; nothing can be done about it with this toolchain.
@@ -92,7 +95,8 @@ endfunction()
 # index.html beside them from SHELL (default tools/web/index.html, in which @ASTROWING_WEB_SCRIPT@
 # and @ASTROWING_WEB_TITLE@ are filled in). Each PRELOAD file or folder (the game's font, its
 # data) is packed into <target>.data and mounted at <mount> (default: the same path) before
-# main() starts. Each PRE_JS file runs before the program (it sees FS, IDBFS and the run
+# main() starts; with ART_TOOL (a site) each is a single file, and the page places it while
+# main() runs, before the game is set up. Each PRE_JS file runs before the program (it sees FS, IDBFS and the run
 # dependencies). Each FONTS file is cut down to the characters the game's sources can show
 # (tools/web/subset_fonts.py) and packed at its own path. EXPORTS names extern "C" functions the page calls through Module.ccall/cwrap;
 # naming them here also links them in from the static libraries. The page can use Module.FS.
@@ -112,7 +116,7 @@ function(astrowing_web_target target)
     target_link_options(${target} PRIVATE "SHELL:--js-library ${ASTROWING_WEB_TOOLS}/page-library.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/page-library.js")
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
-    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_OPT}>)
+    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_LINK_OPT}>)
     # SDL's renderer needs no WebGL extension, and turning on every one the browser offers when
     # the context is made costs a slow phone a twentieth of a second before its first frame.
     target_link_options(${target} PRIVATE -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
@@ -141,17 +145,28 @@ function(astrowing_web_target target)
         add_dependencies(${target} ${target}_fonts)
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${subset_fonts})
     endif()
+    # A page with a site (ART_TOOL) fetches its data file itself, beside the program, and the
+    # program starts before it is in (tools/web/pack.js packs it; single files only); otherwise
+    # emscripten's file packager packs it and the program waits for it.
+    set(site_data)
+    set(site_data_files)
     foreach(item IN LISTS arg_PRELOAD)
         # The file packager takes a path outside the build folder only with an explicit mount.
         if(NOT item MATCHES "@" AND IS_ABSOLUTE "${item}")
             set(item "${item}@${item}")
         endif()
-        target_link_options(${target} PRIVATE "SHELL:--preload-file ${item}")
         string(REGEX REPLACE "@.*$" "" host_path "${item}")
+        if(arg_ART_TOOL)
+            list(APPEND site_data "${item}")
+            list(APPEND site_data_files "${host_path}")
+            continue()
+        endif()
+        target_link_options(${target} PRIVATE "SHELL:--preload-file ${item}")
         if(NOT IS_DIRECTORY "${host_path}")
             set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${host_path}")
         endif()
     endforeach()
+    list(JOIN site_data "," site_data)
 
     foreach(file IN LISTS arg_PRE_JS)
         target_link_options(${target} PRIVATE "SHELL:--pre-js ${file}")
@@ -210,8 +225,8 @@ function(astrowing_web_target target)
     add_custom_target(${target}_site ALL
         COMMAND "${ASTROWING_NODE}" "${ASTROWING_WEB_TOOLS}/pack.js" --dir "$<TARGET_FILE_DIR:${target}>"
                 --shell "${page}" --sw "${ASTROWING_WEB_TOOLS}/sw.js" --art "${art_dir}"
-                --name "${output_name}" --title "${arg_TITLE}"
-        DEPENDS ${art_files} "${ASTROWING_WEB_TOOLS}/pack.js" "${ASTROWING_WEB_TOOLS}/sw.js" "${page}"
+                --name "${output_name}" --title "${arg_TITLE}" --data "${site_data}"
+        DEPENDS ${art_files} "${ASTROWING_WEB_TOOLS}/pack.js" "${ASTROWING_WEB_TOOLS}/sw.js" "${page}" ${site_data_files}
         COMMENT "Packing the page's site" VERBATIM)
     add_dependencies(${target}_site ${target})
 endfunction()

@@ -2,12 +2,23 @@
 #include "ads/advert_card.h"
 #include "app/identity.h"
 #include "platform/app/runner.h"
+#include "platform/app/web.h"
 #include "scenes/game_setup.h"
+#include "scenes/sprites.h"
+#include "state/vocabulary.h"
 
 int main(int argc, char** argv) {
     platform::Runner runner(aw::appIdentity());
     runner.setAdvertCard(aw::advertCard());
     aw::addGameOptions(runner);
     if (int status = runner.parse(argc, argv); status >= 0) return status;
-    return runner.run([&](platform::Engine& engine) { aw::setupGame(engine, runner.options()); });
+#ifdef __EMSCRIPTEN__
+    // The first scene's starfield is painted while the page's files come in.
+    platform::whilePageFilesLoad([scene = runner.options().scene] {
+        aw::paintStarfieldAhead(scene == aw::scene::kGame ? "starfieldGame" : "starfieldMenu");
+    });
+#endif
+    // The options go by copy: in a browser's page the game is set up after main() has ended.
+    return runner.run(
+        [options = runner.options()](platform::Engine& engine) { aw::setupGame(engine, options); });
 }

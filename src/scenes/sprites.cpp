@@ -27,6 +27,12 @@ std::set<std::string>& worldSets() {
     return names;
 }
 
+// Starfields painted before they were asked for (paintStarfieldAhead), each taken by its first draw.
+std::map<std::string, platform::Image>& starfieldsAhead() {
+    static std::map<std::string, platform::Image> painted;
+    return painted;
+}
+
 // The world's sprites painted again at `density`, for a window of another pixel scale (on a worker
 // thread: painting touches nothing shared). The interface's are not painted at all.
 platform::Textures::Painting paintWorld(float density) {
@@ -64,12 +70,23 @@ void registerSprites() {
         }
     }
     // The starfields it does not hold are painted when first drawn: a scene shows one of them,
-    // and a start need not wait for the other (a slow phone's twentieth of a second).
+    // and a start need not wait for the other (a slow phone's twentieth of a second). One it
+    // holds was painted ahead for nothing.
     for (const art::StarfieldSet& field : art::kStarfields) {
-        if (carried.count(field.name)) continue;
+        if (carried.count(field.name)) {
+            starfieldsAhead().erase(field.name);
+            continue;
+        }
         platform::Textures::addPainted(
             field.name, art::kStarfieldTile, art::kStarfieldTile,
-            [kind = field.kind] { return art::starfield(kind); }, art::kPixelsPerUnit);
+            [name = std::string(field.name), kind = field.kind] {
+                auto ahead = starfieldsAhead().find(name);
+                if (ahead == starfieldsAhead().end()) return art::starfield(kind);
+                platform::Image painted = std::move(ahead->second);
+                starfieldsAhead().erase(ahead);
+                return painted;
+            },
+            art::kPixelsPerUnit);
         frameCounts()[field.name] = 1;
         carried.insert(field.name);
     }
@@ -85,6 +102,15 @@ void registerSprites() {
     // again at the size it draws them.
     platform::Textures::setPainter(art::kScreenPixelsPerUnit, paintWorld);
     done = true;
+}
+
+bool paintStarfieldAhead(const std::string& name) {
+    for (const art::StarfieldSet& field : art::kStarfields) {
+        if (name != field.name || starfieldsAhead().count(name)) continue;
+        starfieldsAhead().emplace(name, art::starfield(field.kind));
+        return true;
+    }
+    return false;
 }
 
 platform::Sprite sprite(const std::string& key) {

@@ -10,6 +10,11 @@ namespace aw {
 // A sprite of one picture is registered under its name ("playerShip"); one of several frames
 // under its name and the frame number ("explosion0", "explosion1", ...).
 void registerSprites();
+// Paints the named starfield ("starfieldMenu") now, for its first draw, which takes it (or for
+// nothing, when registerSprites finds it in the atlas): a start that waits for something else (a
+// page waiting for its files) paints it meanwhile. Returns whether it painted: not for another
+// name, nor while one painted ahead still waits.
+bool paintStarfieldAhead(const std::string& name);
 
 platform::Sprite sprite(const std::string& key);
 // The keys of a sprite's frames, in order.

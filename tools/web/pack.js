@@ -6,7 +6,11 @@
 // site's files that serve.js serves (nothing else).
 //
 //   node pack.js --dir BUILD --shell PAGE.html --sw SW.js --art ART_DIR --name astrowing
-//                --title TITLE [--theme #RRGGBB]
+//                --title TITLE [--theme #RRGGBB] [--data HOST@PATH,HOST@PATH...]
+//
+// --data packs those files into <name>.data, each to be placed at PATH in the program's file
+// system: the page fetches it beside the program and places its files (site.json and the page
+// list them) while the program starts.
 //
 // A file's version is the start of the SHA-256 of its bytes: the page asks for
 // "astrowing.wasm?v=<version>", which never changes meaning, so the browser may keep it for good.
@@ -77,6 +81,24 @@ function main() {
     }
     const pictures = art.map((f) => (/^icon-/.test(f) ? `icons/${f}` : `art/${f}`));
 
+    // The data file: its files one after another, and where each lies in it.
+    const parts = [];
+    if (o.data) {
+        const blocks = [];
+        let at = 0;
+        for (const item of o.data.split(',')) {
+            const split = item.lastIndexOf('@');
+            if (split <= 0) throw new Error(`pack: --data ${item} is not HOST@PATH`);
+            const host = item.slice(0, split);
+            if (fs.statSync(host).isDirectory()) throw new Error(`pack: --data ${host} is a folder; the data file takes single files`);
+            const bytes = fs.readFileSync(host);
+            parts.push([item.slice(split + 1), at, at + bytes.length]);
+            blocks.push(bytes);
+            at += bytes.length;
+        }
+        writeIfChanged(path.join(dir, `${o.name}.data`), Buffer.concat(blocks));
+    }
+
     // Versioned files: the program and its data, the pictures.
     const versioned = [`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`, ...pictures];
     const files = {};
@@ -111,11 +133,62 @@ function main() {
     const swSource = fs.readFileSync(o.sw, 'utf8');
     const version = hashOf(Object.values(files).map((f) => f.hash).join() + shell + swSource + manifest);
 
+    // Compressed copies, made again only for changed bytes. A program file also gets its curve:
+    // the share of its compressed bytes that has come over the wire once each sixteenth of its
+    // bytes is in (its brotli is far denser in some parts than in others), so that the page's
+    // bar moves with the wire.
+    let compressed = 0;
+    const CURVE_STEPS = 16;
+    function compress(name) {
+        const f = files[name];
+        if (f.type) return;
+        f.type = TYPES[path.extname(name)] || 'application/octet-stream';
+        if (!COMPRESS.has(path.extname(name))) return;
+        const file = path.join(dir, name);
+        const old = previous.files[name];
+        const have = (ext) => fs.existsSync(`${file}${ext}`);
+        if (old && old.hash === f.hash && old.br && old.gzip && old.curve && have('.br') && have('.gz')) {
+            f.br = old.br;
+            f.gzip = old.gzip;
+            f.curve = old.curve;
+            return;
+        }
+        const bytes = fs.readFileSync(file);
+        const mode = f.type.startsWith('text') ? zlib.constants.BROTLI_MODE_TEXT : zlib.constants.BROTLI_MODE_GENERIC;
+        const brotli = (b, quality) => zlib.brotliCompressSync(b, {
+            params: {
+                [zlib.constants.BROTLI_PARAM_QUALITY]: quality,
+                [zlib.constants.BROTLI_PARAM_SIZE_HINT]: b.length,
+                [zlib.constants.BROTLI_PARAM_MODE]: mode,
+            },
+        });
+        const br = brotli(bytes, 11);
+        const gz = zlib.gzipSync(bytes, { level: 9 });
+        fs.writeFileSync(`${file}.br`, br);
+        fs.writeFileSync(`${file}.gz`, gz);
+        f.br = br.length;
+        f.gzip = gz.length;
+        // Each sixteenth compressed on its own (quickly): their shares of the whole.
+        const pieces = [];
+        for (let i = 0; i < CURVE_STEPS; ++i) {
+            const piece = bytes.subarray(Math.floor(bytes.length * i / CURVE_STEPS), Math.floor(bytes.length * (i + 1) / CURVE_STEPS));
+            pieces.push(piece.length ? brotli(piece, 5).length : 0);
+        }
+        const sum = pieces.reduce((a, b) => a + b, 0) || 1;
+        let at = 0;
+        f.curve = [0, ...pieces.map((n) => Number(((at += n) / sum).toFixed(3)))];
+        ++compressed;
+    }
+
     // The page: {{<file>}} is the versioned address of <file>; {{ASTROWING_SITE}} what the loader needs.
     const site = {
         version,
-        files: Object.fromEntries([`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`].map((n) => [n, { url: url(n), size: files[n].size }])),
+        files: Object.fromEntries([`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`].map((n) => {
+            compress(n);
+            return [n, { url: url(n), size: files[n].size, wire: files[n].br, curve: files[n].curve }];
+        })),
     };
+    if (parts.length) site.files[`${o.name}.data`].parts = parts;
     let page = shell.replace(/\{\{ASTROWING_SITE\}\}/g, JSON.stringify(site));
     page = page.replace(/\{\{([A-Za-z0-9_./-]+)\}\}/g, (whole, name) => {
         if (!files[name]) throw new Error(`pack: the page names ${name}, which is not a versioned file`);
@@ -135,35 +208,7 @@ function main() {
         files[name] = { hash: hashOf(bytes), size: bytes.length, versioned: false };
     }
 
-    // Compressed copies, made again only for changed bytes.
-    let compressed = 0;
-    for (const [name, f] of Object.entries(files)) {
-        f.type = TYPES[path.extname(name)] || 'application/octet-stream';
-        if (!COMPRESS.has(path.extname(name))) continue;
-        const file = path.join(dir, name);
-        const old = previous.files[name];
-        const have = (ext) => fs.existsSync(`${file}${ext}`);
-        if (old && old.hash === f.hash && old.br && old.gzip && have('.br') && have('.gz')) {
-            f.br = old.br;
-            f.gzip = old.gzip;
-            continue;
-        }
-        const bytes = fs.readFileSync(file);
-        const br = zlib.brotliCompressSync(bytes, {
-            params: {
-                [zlib.constants.BROTLI_PARAM_QUALITY]: 11,
-                [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
-                [zlib.constants.BROTLI_PARAM_MODE]: f.type.startsWith('text') ? zlib.constants.BROTLI_MODE_TEXT
-                    : zlib.constants.BROTLI_MODE_GENERIC,
-            },
-        });
-        const gz = zlib.gzipSync(bytes, { level: 9 });
-        fs.writeFileSync(`${file}.br`, br);
-        fs.writeFileSync(`${file}.gz`, gz);
-        f.br = br.length;
-        f.gzip = gz.length;
-        ++compressed;
-    }
+    for (const name of Object.keys(files)) compress(name);
     writeIfChanged(path.join(dir, 'site.json'), JSON.stringify({ version, files }, null, 1) + '\n');
 
     // What a first visit downloads: everything but the icons (asked for when the page is installed).

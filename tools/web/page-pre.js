@@ -109,6 +109,28 @@ Module['arguments'] = (function () {
         });
     });
 
+    // The game's files (its sprites, its fonts) come in beside the program, in one data file:
+    // the page hands it over as Module.astrowingFiles ({bytes, parts: [[path, start, end]...]})
+    // and the game asks for its files before it is set up (web.cpp): they are placed in the file
+    // system then, once. The program meanwhile opens its window.
+    Module['pageFilesIn'] = function () {
+        var files = Module['astrowingFiles'];
+        if (!files) return false;
+        if (!files.placed) {
+            var bytes = new Uint8Array(files.bytes);
+            files.parts.forEach(function (part) {
+                var slash = part[0].lastIndexOf('/');
+                var folder = part[0].slice(0, slash) || '/';
+                FS.mkdirTree(folder);
+                // The file owns its slice of the download: nothing is copied.
+                FS.createDataFile(folder, part[0].slice(slash + 1), bytes.subarray(part[1], part[2]), true, true, true);
+            });
+            files.bytes = null;
+            files.placed = true;
+        }
+        return true;
+    };
+
     // A phone may end a hidden page without warning: store everything when it is hidden.
     if (typeof document !== 'undefined') {
         document.addEventListener('visibilitychange', function () {

@@ -30,6 +30,33 @@ std::string defaultDataDir(const AppIdentity& id) {
     return "./" + id.dataFolder;
 }
 
+// Sets the game up and loads its first scene: -1 to go on, else the run's exit status (the
+// session and SDL are then closed).
+int startGame(std::unique_ptr<Session>& session, const std::function<void(Engine&)>& setupGame,
+              const char* program, int scene) {
+    Session& s = *session;
+    try {
+        setupGame(s.engine);
+    } catch (const std::exception& e) {
+        // The game could not start (its save could not be made, for one): one line, status 1.
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        session.reset();
+        text::shutdown();
+        SDL_Quit();
+        return 1;
+    }
+
+    int first = scene >= 0 ? scene : 0;
+    if (!s.engine.hasScene(first)) {
+        std::fprintf(stderr, "%s: --scene: there is no scene with build index %d\n", program, first);
+        session.reset();
+        SDL_Quit();
+        return 2;
+    }
+    s.engine.loadSceneNow(first);
+    return -1;
+}
+
 }  // namespace
 
 int Runner::run(const std::function<void(Engine&)>& setupGame) {
@@ -121,33 +148,18 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.engine.seed(seed);
 #ifdef __EMSCRIPTEN__
     s.engine.setCanQuit(false);  // a page cannot close itself
-#endif
-    try {
-        setupGame(s.engine);
-    } catch (const std::exception& e) {
-        // The game could not start (its save could not be made, for one): one line, status 1.
-        std::fprintf(stderr, "%s: %s\n", program, e.what());
-        session.reset();
-        text::shutdown();
-        SDL_Quit();
-        return 1;
-    }
-
-    int first = options_.scene >= 0 ? options_.scene : 0;
-    if (!s.engine.hasScene(first)) {
-        std::fprintf(stderr, "%s: --scene: there is no scene with build index %d\n", program, first);
-        session.reset();
-        SDL_Quit();
-        return 2;
-    }
-    s.engine.loadSceneNow(first);
-
-#ifdef __EMSCRIPTEN__
     if (inBrowserPage()) {
-        runInBrowserPage(std::move(session));
+        // The page's files (the sprites, the fonts) may still be on their way: the window is open
+        // meanwhile, and the game is set up once they are in (the data folder stays locked).
+        runInBrowserPage(std::move(session), [program = identity_.program, scene = options_.scene, setupGame,
+                                              lock = std::make_shared<files::FolderLock>(
+                                                  std::move(folderLock))](std::unique_ptr<Session>& held) {
+            return startGame(held, setupGame, program.c_str(), scene);
+        });
         return 0;  // not reached: the page's animation loop runs the frames
     }
 #endif
+    if (int status = startGame(session, setupGame, program, options_.scene); status >= 0) return status;
     while (s.step()) {
     }
     int status = s.finish();

@@ -40,16 +40,59 @@ std::string reportOf(const Session& s) {
     return report.dump();
 }
 
-void browserFrame(void* arg) {
-    auto* session = static_cast<Session*>(arg);
-    if (session->step()) return;
-    int status = session->finish();
-    browserReport = reportOf(*session);
-    browserSession = nullptr;
+// The run the page's animation loop holds: the session, and how it starts once the files are in.
+// `start` is kept for the run's life: what it holds (the data folder's lock) lives as long.
+struct PageRun {
+    std::unique_ptr<Session> session;
+    PageStart start;
+    bool started = false;
+};
+
+std::function<void()>& pageFilesWait() {
+    static std::function<void()> work;
+    return work;
+}
+
+// Whether the page's files are in the file system: the page places them when they are in and
+// this asks (a page that fetches none of its own says yes).
+bool pageFilesIn() {
+    // clang-format off
+    return EM_ASM_INT({ return Module.pageFilesIn ? (Module.pageFilesIn() ? 1 : 0) : 1; }) != 0;
+    // clang-format on
+}
+
+void endRun(PageRun* run, int status) {
     emscripten_cancel_main_loop();
-    delete session;
+    delete run;
     SDL_Quit();
     emscripten_force_exit(status);
+}
+
+void browserFrame(void* arg) {
+    auto* run = static_cast<PageRun*>(arg);
+    if (!run->started) {
+        if (!pageFilesIn()) {  // nothing to draw yet: the loading screen stays
+            if (auto work = std::move(pageFilesWait())) {
+                pageFilesWait() = nullptr;
+                try {
+                    work();
+                } catch (const std::exception& e) {  // only a head start: the game does it later
+                    log::error(std::string("page: the work while the files load failed: ") + e.what());
+                }
+            }
+            return;
+        }
+        run->started = true;
+        if (int status = run->start(run->session); status >= 0) return endRun(run, status);
+        browserSession = run->session.get();
+    }
+    Session& session = *run->session;
+    if (session.step()) return;
+    int status = session.finish();
+    browserReport = reportOf(session);
+    browserSession = nullptr;
+    run->session.reset();
+    endRun(run, status);
 }
 
 }  // namespace
@@ -76,9 +119,12 @@ bool inBrowserPage() {
     // clang-format on
 }
 
-void runInBrowserPage(std::unique_ptr<Session> session) {
-    browserSession = session.get();
-    emscripten_set_main_loop_arg(browserFrame, session.release(), 0, 1);
+void whilePageFilesLoad(std::function<void()> work) {
+    pageFilesWait() = std::move(work);
+}
+
+void runInBrowserPage(std::unique_ptr<Session> session, PageStart start) {
+    emscripten_set_main_loop_arg(browserFrame, new PageRun{std::move(session), std::move(start)}, 0, 1);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // The browser build's side of a run (web.cpp): the page's animation loop runs the session's frames,
 // and the page reads the run's state while it plays. Natively there is nothing here.
 #ifdef __EMSCRIPTEN__
+#include <functional>
 #include <memory>
 
 #include "platform/app/session.h"
@@ -15,8 +16,14 @@ void countPagePointer(const InputEvent& e);
 // over its frames itself, as it does natively, and returns when it is over.
 bool inBrowserPage();
 // Hands the session to the page's animation loop, which runs its frames and ends the program
-// after the last one. Does not return.
-void runInBrowserPage(std::unique_ptr<Session> session);
+// after the last one. The loop first waits for the page's files (the page places them in the
+// file system as they come in), then calls `start` once: it sets the game up and returns -1 to
+// go on, or the exit status (having closed the session). Nothing is drawn before. Does not return.
+using PageStart = std::function<int(std::unique_ptr<Session>&)>;
+void runInBrowserPage(std::unique_ptr<Session> session, PageStart start);
+// Work the game does while the page's files come in (before runInBrowserPage's `start`): run
+// once, in the first frame of the loop that finds them not yet in.
+void whilePageFilesLoad(std::function<void()> work);
 
 }  // namespace platform
 #endif

@@ -734,16 +734,28 @@ test('the loading screen\'s title lies where the menu draws its own: the hand-ov
     await g.expectNoProblems();
 });
 
-// Everything the page downloads until its first frame (and a moment after), from the browser's
-// own network records.
-async function transfer(g, query = '') {
+// Everything the page downloads until its first frame (and a moment after), its workers' fetches
+// included (the page's data file comes through one), as the browser reports each response: its
+// body as it came over the wire and its headers.
+async function transfer(g) {
     const cdp = await g.cdp_();
     const requests = new Map();
-    cdp.on('Network.responseReceived', (e) => requests.set(e.requestId, {
-        url: e.response.url, encoding: (e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || ''),
-        status: e.response.status, bytes: 0 }));
-    cdp.on('Network.loadingFinished', (e) => {
-        if (requests.has(e.requestId)) Object.assign(requests.get(e.requestId), { bytes: e.encodedDataLength, done: true });
+    g.page.on('request', (r) => {
+        if (/^https?:/.test(r.url())) requests.set(r, { url: r.url(), encoding: '', status: 0, bytes: 0 });
+    });
+    g.page.on('requestfinished', async (r) => {
+        const entry = requests.get(r);
+        if (!entry) return;
+        const [response, sizes] = await Promise.all([r.response(), r.sizes()]);
+        Object.assign(entry, {
+            status: response ? response.status() : 0,
+            encoding: (response && response.headers()['content-encoding']) || '',
+            bytes: Math.max(0, sizes.responseBodySize) + Math.max(0, sizes.responseHeadersSize),
+            done: true,
+        });
+    });
+    g.page.on('requestfailed', (r) => {
+        if (requests.has(r)) requests.get(r).done = true;
     });
     await cdp.send('Network.enable');
     return {
@@ -789,7 +801,8 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
         await phone.open('');
         const t = await phone.page.evaluate(() => astrowingPage.timing);
         await net.cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-        return { first: t.firstFrame, downloaded: t.downloaded, bytes: net.total() };
+        const r = await phone.report();
+        return { first: t.firstFrame, downloaded: t.downloaded, scene: r.scene, frames: r.frames, bytes: net.total() };
     };
     // As the page was served before: every file as it is, asked again on every visit.
     const before = await slow(await open({ compress: false }));
@@ -797,8 +810,13 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
     const line = (m) => `${(m.first / 1000).toFixed(2)} s (${(m.bytes / 1e6).toFixed(2)} MB)`;
     // A measurement, not a pass/fail on speed: both pages must start, and the figures are printed
     // against the goal (1.0 s) and side by side with the page served as before.
-    for (const [which, m] of [['now', now], ['before', before]])
+    // The first frame is the game's own, the menu drawn whole: the program starts before its data
+    // is in, and nothing it runs before then counts.
+    for (const [which, m] of [['now', now], ['before', before]]) {
         check(Number.isFinite(m.first) && m.first > 0, `the ${which} page never drew a first frame: ${JSON.stringify(m)}`);
+        check(m.first >= m.downloaded && m.scene === 0 && m.frames >= 1,
+            `the ${which} page's first frame came before the menu could be drawn: ${JSON.stringify(m)}`);
+    }
     await g.expectNoProblems();
     return `figure: now ${line(now)}, before ${line(before)} (${(now.first / before.first).toFixed(2)} x); ` +
         `goal 1.00 s ${now.first <= 1000 ? 'met' : 'missed'}`;

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Where a slow phone's start goes: opens the page as the browser test's slow phone does (9 Mbit/s,
 // 60 ms, a 4x slower processor, nothing cached) and prints, per run, when each file arrived and
-// when the program was compiled, started and drew its first frame (ms since navigation).
+// when the program was compiled, started and drew its first frame (ms since navigation). The
+// data file, fetched by a worker, is not among the page's files: "every file in" says when it was.
 //
 //   node tools/web/browser-test/start-profile.js [BUILD_DIR] [RUNS] [--cpuprofile FILE]
 //
@@ -79,6 +80,7 @@ async function run(browser, last) {
         return await page.evaluate(() => ({
             marks: window.astrowingStartMarks,
             first: Math.round(astrowingPage.timing.firstFrame),
+            downloaded: Math.round(astrowingPage.timing.downloaded),
             files: performance.getEntriesByType('resource').map((r) =>
                 `${r.name.replace(/^.*\//, '').replace(/\?.*$/, '')} ${(r.encodedBodySize / 1e3).toFixed(0)} kB ` +
                 `${Math.round(r.startTime)}-${Math.round(r.responseEnd)}`),
@@ -93,7 +95,7 @@ async function run(browser, last) {
     const browser = process.env.ASTROWING_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
     for (let i = 0; i < RUNS; ++i) {
         const r = await run(browser, i === RUNS - 1);
-        console.log(`run ${i + 1}: first frame ${r.first} ms`);
+        console.log(`run ${i + 1}: first frame ${r.first} ms, every file in ${r.downloaded} ms`);
         console.log(`  files: ${r.files.join(', ')}`);
         console.log(`  ${Object.entries(r.marks).map(([k, v]) => `${k} ${v}`).join(', ')}`);
     }
