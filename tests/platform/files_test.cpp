@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -163,6 +166,67 @@ TEST(FilesTest, FilesWrittenTogetherShareOneFolderSyncAfterTheirRenames) {
         EXPECT_EQ(seen.back(), "s+t");
     }
 }
+
+#ifndef __EMSCRIPTEN__
+// Held for the first frame, files written together are in place when their scope ends, without
+// waiting for their syncs; those are made beside it and are all done once syncHeldFiles returns.
+// A scope that does not ask for it, or one made while nothing is held, syncs at its end.
+TEST(FilesTest, SyncsHeldForTheFirstFrameAreMadeByItsEndAndOnlyWhenAskedFor) {
+    using Durable = files::SharedFolderSync::Durable;
+    struct Case {
+        const char* what;
+        bool holding;
+        Durable when;
+        bool syncedAtTheEnd;
+    };
+    const Case cases[] = {
+        {"held for the first frame", true, Durable::AfterTheFirstFrame, false},
+        {"a scope that does not ask", true, Durable::AtTheEnd, true},
+        {"nothing held", false, Durable::AfterTheFirstFrame, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string save = dir.file("save.dat"), settings = dir.file("settings.json");
+        std::mutex m;
+        std::vector<std::string> seen;  // what the two files held at each folder sync
+        std::promise<void> go;
+        std::shared_future<void> released = go.get_future().share();
+        files::setFolderSyncCheck([&](const std::string&) {
+            // A held sync waits for the test's word: if the scope's end waited for it, the test
+            // finds the sync made before its word and fails, after this wait runs out.
+            if (!k.syncedAtTheEnd) (void)released.wait_for(std::chrono::seconds(5));
+            std::lock_guard<std::mutex> lock(m);
+            seen.push_back(TempDir::read(save) + "+" + TempDir::read(settings));
+        });
+        if (k.holding) files::holdSyncsForFirstFrame();
+        {
+            files::SharedFolderSync together(k.when);
+            files::writeAtomic(save, "s");
+            files::writeAtomic(settings, "t");
+        }
+        EXPECT_EQ(TempDir::read(save), "s");
+        EXPECT_EQ(TempDir::read(settings), "t");
+        {
+            std::lock_guard<std::mutex> lock(m);
+            EXPECT_EQ(seen.size(), k.syncedAtTheEnd ? 1u : 0u);
+        }
+        go.set_value();
+        files::syncHeldFiles();
+        files::setFolderSyncCheck(nullptr);
+        EXPECT_EQ(seen, std::vector<std::string>{"s+t"});
+        // Nothing is held any more: the next scope that asks syncs at its end.
+        int later = 0;
+        files::setFolderSyncCheck([&](const std::string&) { ++later; });
+        {
+            files::SharedFolderSync together(Durable::AfterTheFirstFrame);
+            files::writeAtomic(save, "s2");
+        }
+        files::setFolderSyncCheck(nullptr);
+        EXPECT_EQ(later, 1);
+    }
+}
+#endif
 
 // A write that fails inside the scope does not keep the folder of one made before it unsynced.
 TEST(FilesTest, AFailedWriteTogetherStillSyncsTheFolderOfTheOneMade) {

@@ -122,6 +122,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
 #ifdef __EMSCRIPTEN__
     s.engine.setCanQuit(false);  // a page cannot close itself
 #endif
+    files::holdSyncsForFirstFrame();  // made once the first frame is up, or when the session ends
     try {
         setupGame(s.engine);
     } catch (const std::exception& e) {

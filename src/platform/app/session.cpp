@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/app/checkpoint.h"
+#include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/network.h"
 #include "platform/io/quote.h"
@@ -31,6 +32,7 @@ Session::Session(const Options& o, const AppIdentity& id, const AdvertCard& card
     : options(o), identity(id), advertCard(card), window(std::move(w)), renderer(engine) {}
 
 Session::~Session() {
+    files::syncHeldFiles();
     settingsWriter.flushNow();
     engine.removeSubsystem(&settingsWriter);
     Adverts::set(nullptr);
@@ -151,6 +153,7 @@ bool Session::step() {
     window->present();
     if (frame == 1) {
         tellFirstFrame();
+        files::syncHeldFiles();
         if (!window->headless()) window->startGamepads();
     }
     return true;
