@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/io/log.h"
+#include "platform/render/text_library.h"
 
 namespace platform::text {
 
@@ -63,6 +64,7 @@ struct State {
     std::set<std::string> reported;  // font files that failed to open, logged once
     std::unordered_map<Key, Entry, KeyHash> cache;
     uint64_t frame = 0;
+    const TtfLibrary* ttf = nullptr;  // SDL2_ttf's calls, once loaded
     bool openedTtf = false;
 };
 
@@ -87,8 +89,17 @@ uint32_t packed(Color c) {
 }
 
 bool ensureTtf() {
-    if (TTF_WasInit()) return true;
-    if (TTF_Init() != 0) {
+    State& st = state();
+    if (!st.ttf) {
+        std::string failure;
+        st.ttf = loadTtfLibrary(failure);
+        if (!st.ttf) {
+            if (st.reported.insert("SDL2_ttf").second) log::error("text: cannot load SDL2_ttf: " + failure);
+            return false;
+        }
+    }
+    if (st.ttf->wasInit()) return true;
+    if (st.ttf->init() != 0) {
         log::error(std::string("text: cannot start SDL2_ttf: ") + TTF_GetError());
         return false;
     }
@@ -110,7 +121,7 @@ void settle() {
 void closeFonts() {
     settle();
     for (auto& [key, f] : state().fonts)
-        if (f) TTF_CloseFont(f);
+        if (f) state().ttf->closeFont(f);
     state().fonts.clear();
     state().sizes.clear();
     for (auto& [key, bytes] : state().files) SDL_free(bytes);
@@ -146,7 +157,7 @@ TTF_Font* fontNow(int pixelSize, bool bold) {
             size_t size = 0;
             void* bytes = SDL_LoadFile(path.c_str(), &size);
             SDL_RWops* in = bytes ? SDL_RWFromConstMem(bytes, static_cast<int>(size)) : nullptr;
-            f = in ? TTF_OpenFontRW(in, 1, pixelSize) : nullptr;
+            f = in ? st.ttf->openFontRW(in, 1, pixelSize) : nullptr;
             if (f) {
                 st.files[bold] = bytes;
             } else {
@@ -160,7 +171,7 @@ TTF_Font* fontNow(int pixelSize, bool bold) {
         st.fonts[bold] = f;  // a failure is remembered too: no retry every frame
     }
     if (f && st.sizes[bold] != pixelSize) {
-        if (TTF_SetFontSize(f, pixelSize) != 0) {
+        if (st.ttf->setFontSize(f, pixelSize) != 0) {
             std::string line = "text: cannot set the font to " + std::to_string(pixelSize) + " pixels: ";
             if (st.reported.insert(line).second) log::error(line + TTF_GetError());
             return nullptr;
@@ -179,9 +190,10 @@ TTF_Font* font(int pixelSize, bool bold) {
 void openFontsAhead() {
 #ifndef __EMSCRIPTEN__
     State& st = state();
-    if (st.ahead.valid() || !st.fonts.empty() || !ensureTtf()) return;
-    // Opening a face and shaping its first line (the tables a line needs are read then) is most of
-    // what the first text costs; done beside the window's opening and the first scene's building.
+    if (st.ahead.valid() || !st.fonts.empty()) return;
+    // Loading SDL2_ttf and the libraries it brings, opening a face and shaping its first line (the
+    // tables a line needs are read then) are most of what the first text costs; done beside the
+    // window's opening and the first scene's building.
     // A run that ends before it draws (a bad option) waits for the worker before the process ends.
     static const bool waitAtExit = std::atexit(settle) == 0;
     (void)waitAtExit;
@@ -190,7 +202,7 @@ void openFontsAhead() {
             for (bool bold : {true, false})
                 if (TTF_Font* f = fontNow(24, bold)) {
                     int w = 0, h = 0;
-                    TTF_SizeUTF8(f, "ASTROWING 0123456789", &w, &h);
+                    state().ttf->sizeUTF8(f, "ASTROWING 0123456789", &w, &h);
                 }
         });
     } catch (const std::system_error&) {
@@ -204,13 +216,14 @@ SDL_Surface* renderSurface(const std::string& s, const Style& style) {
     TTF_Font* f = font(style.pixelSize, style.bold);
     if (!f) return nullptr;
     SDL_Color c = sdlColor(style.color);
+    const TtfLibrary& ttf = *state().ttf;
     if (style.wrapWidth > 0) {
-        TTF_SetFontWrappedAlign(f, style.align == Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
+        ttf.setFontWrappedAlign(f, style.align == Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                    : style.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                  : TTF_WRAPPED_ALIGN_LEFT);
-        return TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), c, static_cast<Uint32>(style.wrapWidth));
+        return ttf.renderUTF8BlendedWrapped(f, s.c_str(), c, static_cast<Uint32>(style.wrapWidth));
     }
-    return TTF_RenderUTF8_Blended(f, s.c_str(), c);
+    return ttf.renderUTF8Blended(f, s.c_str(), c);
 }
 
 Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& style) {
@@ -246,8 +259,9 @@ namespace {
 std::optional<std::pair<int, int>> capitals(const Style& style) {
     TTF_Font* f = font(style.pixelSize, style.bold);
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (!f || TTF_GlyphMetrics32(f, 'H', &minx, &maxx, &miny, &maxy, &advance) != 0) return std::nullopt;
-    return std::make_pair(maxy, TTF_FontAscent(f));
+    if (!f || state().ttf->glyphMetrics32(f, 'H', &minx, &maxx, &miny, &maxy, &advance) != 0)
+        return std::nullopt;
+    return std::make_pair(maxy, state().ttf->fontAscent(f));
 }
 }  // namespace
 
@@ -310,8 +324,9 @@ void releaseTextures(SDL_Renderer* renderer) {
 void shutdown() {
     releaseTextures();
     closeFonts();
-    if (state().openedTtf && TTF_WasInit()) TTF_Quit();
-    state().openedTtf = false;
+    State& st = state();
+    if (st.openedTtf && st.ttf && st.ttf->wasInit()) st.ttf->quit();
+    st.openedTtf = false;
 }
 
 }  // namespace platform::text
