@@ -1,5 +1,6 @@
 #include "platform/io/files.h"
 
+#include "platform/core/worker.h"
 #include "platform/io/log.h"
 
 #include <atomic>
@@ -330,7 +331,7 @@ SharedFolderSync::~SharedFolderSync() {
     HeldSyncs& h = heldSyncs();
 #ifndef __EMSCRIPTEN__
     try {
-        h.running.push_back(std::async(std::launch::async, syncAll));
+        h.running.push_back(startWorker(syncAll));
         return;
     } catch (const std::system_error&) {
         // No thread to be had: made when the first frame is shown.

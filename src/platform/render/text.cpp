@@ -1,8 +1,10 @@
 #include "platform/render/text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <map>
 #include <optional>
@@ -11,8 +13,16 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/core/worker.h"
 #include "platform/io/log.h"
 #include "platform/render/text_library.h"
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace platform::text {
 
@@ -46,6 +56,48 @@ struct Entry {
     uint64_t lastUsed = 0;
 };
 
+// A font file's bytes, which the font reads from memory, not by a seek and a read of the file for
+// every table and glyph. Mapped where the system can: only the tables and glyphs the text needs
+// are ever brought in, and nothing is copied. Read whole elsewhere.
+struct FontFile {
+    void* bytes = nullptr;
+    size_t size = 0;
+    bool mapped = false;
+};
+
+// The file at `path`; no bytes, and the reason in `why`, when it cannot be had.
+FontFile loadFontFile(const std::string& path, std::string& why) {
+    FontFile file;
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (st.st_size <= 0) {
+        why = "the file is empty";
+    } else {
+        void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at == MAP_FAILED)
+            why = std::strerror(errno);
+        else
+            file = {at, static_cast<size_t>(st.st_size), true};
+    }
+    if (fd >= 0) ::close(fd);
+#else
+    file.bytes = SDL_LoadFile(path.c_str(), &file.size);
+    if (!file.bytes) why = SDL_GetError();
+#endif
+    return file;
+}
+
+void freeFontFile(FontFile& file) {
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    if (file.mapped) ::munmap(file.bytes, file.size);
+#endif
+    if (!file.mapped) SDL_free(file.bytes);
+    file = {};
+}
+
 // Cached texts unused for this many frames are dropped.
 constexpr uint64_t kKeepFrames = 120;
 
@@ -55,9 +107,8 @@ struct State {
     // font file, its parsed tables and its shaping plans, opened and loaded once.
     std::map<bool, TTF_Font*> fonts;
     std::map<bool, int> sizes;  // the size each open font is set to
-    // The font files, read whole: the font reads them from memory, not by a seek and a read of the
-    // file for every table and glyph. Freed when the fonts are closed.
-    std::map<bool, void*> files;
+    // The font files the open fonts read, freed when the fonts are closed.
+    std::map<bool, FontFile> files;
     // Both fonts being opened on a worker thread while the game starts (openFontsAhead); the
     // fonts above are the worker's until it is waited for.
     std::future<void> ahead;
@@ -124,7 +175,7 @@ void closeFonts() {
         if (f) state().ttf->closeFont(f);
     state().fonts.clear();
     state().sizes.clear();
-    for (auto& [key, bytes] : state().files) SDL_free(bytes);
+    for (auto& [key, file] : state().files) freeFontFile(file);
     state().files.clear();
 }
 
@@ -154,17 +205,20 @@ TTF_Font* fontNow(int pixelSize, bool bold) {
     } else {
         if (ensureTtf()) {
             std::string path = st.folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-            size_t size = 0;
-            void* bytes = SDL_LoadFile(path.c_str(), &size);
-            SDL_RWops* in = bytes ? SDL_RWFromConstMem(bytes, static_cast<int>(size)) : nullptr;
+            std::string why;
+            FontFile file = loadFontFile(path, why);
+            SDL_RWops* in =
+                file.bytes ? SDL_RWFromConstMem(file.bytes, static_cast<int>(file.size)) : nullptr;
             f = in ? st.ttf->openFontRW(in, 1, pixelSize) : nullptr;
             if (f) {
-                st.files[bold] = bytes;
+                st.files[bold] = file;
             } else {
                 if (st.reported.insert(path).second)
                     log::error("text: cannot open font " + path + ": " +
-                               (bytes ? TTF_GetError() : SDL_GetError()));
-                SDL_free(bytes);
+                               (!file.bytes ? why
+                                : in        ? TTF_GetError()
+                                            : SDL_GetError()));
+                freeFontFile(file);
             }
             if (f) st.sizes[bold] = pixelSize;
         }
@@ -198,7 +252,7 @@ void openFontsAhead() {
     static const bool waitAtExit = std::atexit(settle) == 0;
     (void)waitAtExit;
     try {
-        st.ahead = std::async(std::launch::async, [] {
+        st.ahead = startWorker([] {
             for (bool bold : {true, false})
                 if (TTF_Font* f = fontNow(24, bold)) {
                     int w = 0, h = 0;

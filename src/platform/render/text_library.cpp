@@ -16,10 +16,18 @@ struct Loaded {
 #ifdef __EMSCRIPTEN__
 Loaded load() {
     Loaded l;
-    l.calls = {TTF_WasInit,   TTF_Init,        TTF_Quit,
-               TTF_OpenFontRW, TTF_CloseFont,   TTF_SetFontSize,
-               TTF_SizeUTF8,  TTF_SetFontWrappedAlign, TTF_RenderUTF8_Blended,
-               TTF_RenderUTF8_Blended_Wrapped, TTF_GlyphMetrics32, TTF_FontAscent};
+    l.calls = {TTF_WasInit,
+               TTF_Init,
+               TTF_Quit,
+               TTF_OpenFontRW,
+               TTF_CloseFont,
+               TTF_SetFontSize,
+               TTF_SizeUTF8,
+               TTF_SetFontWrappedAlign,
+               TTF_RenderUTF8_Blended,
+               TTF_RenderUTF8_Blended_Wrapped,
+               TTF_GlyphMetrics32,
+               TTF_FontAscent};
     return l;
 }
 #else
