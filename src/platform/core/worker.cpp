@@ -34,12 +34,13 @@ std::future<void> startWorker(std::function<void()> work) {
     s->task = std::packaged_task<void()>(std::move(work));
     std::future<void> done = s->task.get_future();
     pthread_attr_t attributes;
-    if (int rc = pthread_attr_init(&attributes); rc != 0) throw std::system_error(rc, std::generic_category());
+    if (int rc = pthread_attr_init(&attributes); rc != 0)
+        throw std::system_error(rc, std::generic_category());
     // A new thread is often queued on its parent's processor, where it waits for the parent to
     // block or takes its place, while the others stay idle: it starts elsewhere.
     const int here = sched_getcpu();
-    if (here >= 0 && sched_getaffinity(0, sizeof s->allowed, &s->allowed) == 0 && CPU_COUNT(&s->allowed) > 1 &&
-        CPU_ISSET(here, &s->allowed)) {
+    if (here >= 0 && sched_getaffinity(0, sizeof s->allowed, &s->allowed) == 0 &&
+        CPU_COUNT(&s->allowed) > 1 && CPU_ISSET(here, &s->allowed)) {
         cpu_set_t elsewhere = s->allowed;
         CPU_CLR(here, &elsewhere);
         s->placed = pthread_attr_setaffinity_np(&attributes, sizeof elsewhere, &elsewhere) == 0;
