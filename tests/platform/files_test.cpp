@@ -3,10 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <future>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -169,8 +166,8 @@ TEST(FilesTest, FilesWrittenTogetherShareOneFolderSyncAfterTheirRenames) {
 
 #ifndef __EMSCRIPTEN__
 // Held for the first frame, files written together are in place when their scope ends, without
-// waiting for their syncs; those are made beside it and are all done once syncHeldFiles returns.
-// A scope that does not ask for it, or one made while nothing is held, syncs at its end.
+// waiting for their syncs; those are all made when syncHeldFiles is called. A scope that does not
+// ask for it, or one made while nothing is held, syncs at its end.
 TEST(FilesTest, SyncsHeldForTheFirstFrameAreMadeByItsEndAndOnlyWhenAskedFor) {
     using Durable = files::SharedFolderSync::Durable;
     struct Case {
@@ -188,17 +185,9 @@ TEST(FilesTest, SyncsHeldForTheFirstFrameAreMadeByItsEndAndOnlyWhenAskedFor) {
         SCOPED_TRACE(k.what);
         TempDir dir;
         const std::string save = dir.file("save.dat"), settings = dir.file("settings.json");
-        std::mutex m;
         std::vector<std::string> seen;  // what the two files held at each folder sync
-        std::promise<void> go;
-        std::shared_future<void> released = go.get_future().share();
-        files::setFolderSyncCheck([&](const std::string&) {
-            // A held sync waits for the test's word: if the scope's end waited for it, the test
-            // finds the sync made before its word and fails, after this wait runs out.
-            if (!k.syncedAtTheEnd) (void)released.wait_for(std::chrono::seconds(5));
-            std::lock_guard<std::mutex> lock(m);
-            seen.push_back(TempDir::read(save) + "+" + TempDir::read(settings));
-        });
+        files::setFolderSyncCheck(
+            [&](const std::string&) { seen.push_back(TempDir::read(save) + "+" + TempDir::read(settings)); });
         if (k.holding) files::holdSyncsForFirstFrame();
         {
             files::SharedFolderSync together(k.when);
@@ -207,23 +196,16 @@ TEST(FilesTest, SyncsHeldForTheFirstFrameAreMadeByItsEndAndOnlyWhenAskedFor) {
         }
         EXPECT_EQ(TempDir::read(save), "s");
         EXPECT_EQ(TempDir::read(settings), "t");
-        {
-            std::lock_guard<std::mutex> lock(m);
-            EXPECT_EQ(seen.size(), k.syncedAtTheEnd ? 1u : 0u);
-        }
-        go.set_value();
+        EXPECT_EQ(seen.size(), k.syncedAtTheEnd ? 1u : 0u);
         files::syncHeldFiles();
-        files::setFolderSyncCheck(nullptr);
         EXPECT_EQ(seen, std::vector<std::string>{"s+t"});
         // Nothing is held any more: the next scope that asks syncs at its end.
-        int later = 0;
-        files::setFolderSyncCheck([&](const std::string&) { ++later; });
         {
             files::SharedFolderSync together(Durable::AfterTheFirstFrame);
             files::writeAtomic(save, "s2");
         }
         files::setFolderSyncCheck(nullptr);
-        EXPECT_EQ(later, 1);
+        EXPECT_EQ(seen.size(), 2u);
     }
 }
 #endif

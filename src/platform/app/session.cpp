@@ -69,7 +69,8 @@ void Session::attachServices() {
         Sprite sp = Textures::sprite(key);
         return Vec2(static_cast<float>(sp.pixelWidth), static_cast<float>(sp.pixelHeight));
     });
-    renderer.addOverlayDrawer([](SDL_Renderer* r) { drawInterface(r); });
+    renderer.addOverlayDrawer([](SDL_Renderer* r) { drawInterface(r); },
+                              [](SDL_Renderer* r) { prepareInterfaceText(r); });
     renderer.addOverlayDrawer([](SDL_Renderer* r) { Adverts::get().drawOverlay(r); });
     Script::setTapResolver([](const std::string& name) { return interfaceCentreOf(name); });
     Window::addRendererReleaser([](SDL_Renderer* r) { text::releaseTextures(r); });

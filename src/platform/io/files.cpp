@@ -1,6 +1,5 @@
 #include "platform/io/files.h"
 
-#include "platform/core/worker.h"
 #include "platform/io/log.h"
 
 #include <atomic>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -98,11 +96,9 @@ struct SyncsWaiting {
 };
 thread_local SyncsWaiting syncsWaiting;
 
-// The syncs that wait for the first frame: being made on workers, or (no thread to be had) left
-// to be made when the first frame is shown.
+// The syncs that wait for the first frame.
 struct HeldSyncs {
     std::atomic<bool> holding{false};
-    std::vector<std::future<void>> running;
     std::vector<std::function<void()>> waiting;
 };
 HeldSyncs& heldSyncs() {
@@ -328,16 +324,7 @@ SharedFolderSync::~SharedFolderSync() {
         syncAll();
         return;
     }
-    HeldSyncs& h = heldSyncs();
-#ifndef __EMSCRIPTEN__
-    try {
-        h.running.push_back(startWorker(syncAll));
-        return;
-    } catch (const std::system_error&) {
-        // No thread to be had: made when the first frame is shown.
-    }
-#endif
-    h.waiting.push_back(syncAll);
+    heldSyncs().waiting.push_back(std::move(syncAll));
 }
 
 void holdSyncsForFirstFrame() {
@@ -349,19 +336,9 @@ void holdSyncsForFirstFrame() {
 void syncHeldFiles() {
     HeldSyncs& h = heldSyncs();
     h.holding = false;
-    auto running = std::move(h.running);
     auto waiting = std::move(h.waiting);
-    h.running.clear();
     h.waiting.clear();
-    auto logged = [](const std::function<void()>& sync) {
-        try {
-            sync();
-        } catch (const std::exception& e) {
-            log::error(std::string("syncing the files written at the start: ") + e.what());
-        }
-    };
-    for (const std::function<void()>& sync : waiting) logged(sync);
-    for (std::future<void>& sync : running) logged([&sync] { sync.get(); });
+    for (const std::function<void()>& sync : waiting) sync();
 }
 
 std::string keepAside(const std::string& p) {

@@ -114,6 +114,9 @@ struct State {
     std::future<void> ahead;
     std::set<std::string> reported;  // font files that failed to open, logged once
     std::unordered_map<Key, Entry, KeyHash> cache;
+    // Lines rendered ahead by the worker (renderAhead), not uploaded yet; the worker's until it is
+    // waited for.
+    std::unordered_map<Key, SDL_Surface*, KeyHash> renderedAhead;
     uint64_t frame = 0;
     const TtfLibrary* ttf = nullptr;  // SDL2_ttf's calls, once loaded
     bool openedTtf = false;
@@ -169,8 +172,14 @@ void settle() {
     }
 }
 
-void closeFonts() {
+void dropRenderedAhead() {
     settle();
+    for (auto& [key, surface] : state().renderedAhead) SDL_FreeSurface(surface);
+    state().renderedAhead.clear();
+}
+
+void closeFonts() {
+    dropRenderedAhead();
     for (auto& [key, f] : state().fonts)
         if (f) state().ttf->closeFont(f);
     state().fonts.clear();
@@ -265,9 +274,11 @@ void openFontsAhead() {
 #endif
 }
 
-SDL_Surface* renderSurface(const std::string& s, const Style& style) {
+namespace {
+// renderSurface without waiting for the worker: for the worker itself.
+SDL_Surface* renderSurfaceNow(const std::string& s, const Style& style) {
     if (s.empty()) return nullptr;
-    TTF_Font* f = font(style.pixelSize, style.bold);
+    TTF_Font* f = fontNow(style.pixelSize, style.bold);
     if (!f) return nullptr;
     SDL_Color c = sdlColor(style.color);
     const TtfLibrary& ttf = *state().ttf;
@@ -280,23 +291,79 @@ SDL_Surface* renderSurface(const std::string& s, const Style& style) {
     return ttf.renderUTF8Blended(f, s.c_str(), c);
 }
 
-Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& style) {
-    if (s.empty() || !renderer) return {};
-    State& st = state();
-    Key key{renderer,
+// What tells one cached line from another: styles that render alike share a key.
+Key keyOf(SDL_Renderer* renderer, const std::string& s, const Style& style) {
+    return {renderer,
             s,
             std::clamp(style.pixelSize, 1, 512),
             style.bold,
             packed(style.color),
             style.wrapWidth > 0 ? style.wrapWidth : 0,
             style.wrapWidth > 0 ? style.align : Align::Left};
+}
+
+// Fewer new lines than this are rendered where they are drawn: a worker for them costs more than
+// it saves.
+constexpr size_t kFewestAhead = 4;
+}  // namespace
+
+SDL_Surface* renderSurface(const std::string& s, const Style& style) {
+    settle();
+    return renderSurfaceNow(s, style);
+}
+
+void renderAhead(SDL_Renderer* renderer, const std::vector<std::pair<std::string, Style>>& lines) {
+#ifndef __EMSCRIPTEN__
+    State& st = state();
+    if (!renderer) return;
+    std::vector<std::pair<Key, Style>> wanted;
+    for (const auto& [s, style] : lines) {
+        if (s.empty()) continue;
+        Key key = keyOf(renderer, s, style);
+        if (st.cache.count(key)) continue;
+        bool listed = false;
+        for (const auto& w : wanted) listed = listed || w.first == key;
+        if (!listed) wanted.emplace_back(std::move(key), style);
+    }
+    if (wanted.size() < kFewestAhead) return;
+    // After the fonts being opened ahead, if they still are.
+    auto before = std::make_shared<std::future<void>>(std::move(st.ahead));
+    try {
+        st.ahead = startWorker([before, wanted = std::move(wanted)] {
+            if (before->valid()) before->get();
+            State& s = state();
+            for (const auto& [key, style] : wanted)
+                if (!s.renderedAhead.count(key))
+                    if (SDL_Surface* surface = renderSurfaceNow(key.s, style))
+                        s.renderedAhead.emplace(key, surface);
+        });
+    } catch (const std::system_error&) {
+        st.ahead = std::move(*before);  // no thread to be had: rendered where they are drawn
+    }
+#else
+    (void)renderer, (void)lines;
+#endif
+}
+
+Rendered rendered(SDL_Renderer* renderer, const std::string& s, const Style& style) {
+    if (s.empty() || !renderer) return {};
+    State& st = state();
+    Key key = keyOf(renderer, s, style);
     if (auto it = st.cache.find(key); it != st.cache.end()) {
         it->second.lastUsed = st.frame;
         return it->second.r;
     }
     Entry e;
     e.lastUsed = st.frame;
-    if (SDL_Surface* surf = renderSurface(s, style)) {
+    settle();
+    SDL_Surface* surf = nullptr;
+    if (auto it = st.renderedAhead.find(key); it != st.renderedAhead.end()) {
+        surf = it->second;
+        st.renderedAhead.erase(it);
+    } else {
+        surf = renderSurfaceNow(s, style);
+    }
+    if (surf) {
         e.r.texture = SDL_CreateTextureFromSurface(renderer, surf);
         e.r.w = surf->w;
         e.r.h = surf->h;
@@ -339,6 +406,7 @@ Rendered drawLine(SDL_Renderer* renderer, const std::string& s, const Style& sty
     SDL_Rect dst{static_cast<int>(std::lround(left)),
                  static_cast<int>(std::lround(capTop)) - capTopOffset(style), r.w, r.h};
     if (SDL_RenderCopy(renderer, r.texture, nullptr, &dst) != 0) {
+        settle();  // the worker may be logging too
         std::string line = std::string("text: drawing a line: ");
         if (state().reported.insert(line).second) log::error(line + SDL_GetError());
     }
@@ -363,8 +431,14 @@ size_t cachedCount() {
     return state().cache.size();
 }
 
+size_t renderedAheadCount() {
+    settle();
+    return state().renderedAhead.size();
+}
+
 void releaseTextures(SDL_Renderer* renderer) {
     State& st = state();
+    dropRenderedAhead();
     for (auto it = st.cache.begin(); it != st.cache.end();) {
         if (!renderer || it->first.renderer == renderer) {
             if (it->second.r.texture) SDL_DestroyTexture(it->second.r.texture);
