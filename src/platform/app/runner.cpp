@@ -48,7 +48,6 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         std::fprintf(stderr, "%s: %s\n", program, e.what());
         return 1;
     }
-
     // The whole script is checked before anything starts.
     std::optional<Script> script;
     if (!options_.script.empty()) {

@@ -109,8 +109,8 @@ struct State {
     std::map<bool, int> sizes;  // the size each open font is set to
     // The font files the open fonts read, freed when the fonts are closed.
     std::map<bool, FontFile> files;
-    // Both fonts being opened on a worker thread while the game starts (openFontsAhead); the
-    // fonts above are the worker's until it is waited for.
+    // The worker's work: both fonts opened while the game starts (openFontsAhead), then lines
+    // rendered ahead (renderAhead). The fonts above are the worker's until it is waited for.
     std::future<void> ahead;
     std::set<std::string> reported;  // font files that failed to open, logged once
     std::unordered_map<Key, Entry, KeyHash> cache;
