@@ -633,6 +633,9 @@ void drawTree(SDL_Renderer* ren, GameObject& o, Rect inherited, float scale) {
 }  // namespace
 
 void prepareInterfaceText(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;  // the page has no worker to render them on
+#else
     // A screen's worth of new lines comes with new rectangles: none enabled, none looked for.
     static uint64_t rectsSeen = 0;
     if (!renderer || rectsEnabled == rectsSeen) return;
@@ -647,6 +650,7 @@ void prepareInterfaceText(SDL_Renderer* renderer) {
     for (Canvas* c : canvases())
         if (c->isActiveAndEnabled()) visitTree(c->gameObject(), screenRect(), Color{}, collect);
     text::renderAhead(renderer, lines);
+#endif
 }
 
 void drawInterface(SDL_Renderer* renderer) {
