@@ -71,14 +71,15 @@ else()
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# SDL2_mixer is loaded when the sound starts, not linked, so dpkg-shlibdeps does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-mixer-2.0-0")
+# SDL2_mixer is loaded when the sound starts, SDL2_ttf when the fonts open and libpng at the first
+# screenshot, not linked, so dpkg-shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libpng16-16")
 if(ASTROWING_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   # Without dpkg-shlibdeps, the libraries the program links, as Debian 12 names them.
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0, libpng16-16,\
- libsdl2-ttf-2.0-0, libbox2d2, libstdc++6, libc6")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0,\
+ libbox2d2, libstdc++6, libc6")
 endif()
 include(CPack)
 

@@ -107,9 +107,11 @@ void GameManager::MakeOrCheckSave(bool reset) {
     }
     if (!platform::files::exists(path)) {
         // A first start: the new save and the stored-settings defaults, their folder synced
-        // once when both are in place.
+        // once when both are in place. They hold nothing the player made, so their way to the
+        // disk does not hold up the first frame.
         try {
-            platform::files::SharedFolderSync together;
+            platform::files::SharedFolderSync together(
+                platform::files::SharedFolderSync::Durable::AfterTheFirstFrame);
             WriteNewSave(false);
         } catch (const std::exception& e) {
             throw std::runtime_error("no save could be made: " + std::string(e.what()));

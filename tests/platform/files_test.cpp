@@ -164,6 +164,52 @@ TEST(FilesTest, FilesWrittenTogetherShareOneFolderSyncAfterTheirRenames) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
+// Held for the first frame, files written together are in place when their scope ends, without
+// waiting for their syncs; those are all made when syncHeldFiles is called. A scope that does not
+// ask for it, or one made while nothing is held, syncs at its end.
+TEST(FilesTest, SyncsHeldForTheFirstFrameAreMadeByItsEndAndOnlyWhenAskedFor) {
+    using Durable = files::SharedFolderSync::Durable;
+    struct Case {
+        const char* what;
+        bool holding;
+        Durable when;
+        bool syncedAtTheEnd;
+    };
+    const Case cases[] = {
+        {"held for the first frame", true, Durable::AfterTheFirstFrame, false},
+        {"a scope that does not ask", true, Durable::AtTheEnd, true},
+        {"nothing held", false, Durable::AfterTheFirstFrame, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string save = dir.file("save.dat"), settings = dir.file("settings.json");
+        std::vector<std::string> seen;  // what the two files held at each folder sync
+        files::setFolderSyncCheck(
+            [&](const std::string&) { seen.push_back(TempDir::read(save) + "+" + TempDir::read(settings)); });
+        if (k.holding) files::holdSyncsForFirstFrame();
+        {
+            files::SharedFolderSync together(k.when);
+            files::writeAtomic(save, "s");
+            files::writeAtomic(settings, "t");
+        }
+        EXPECT_EQ(TempDir::read(save), "s");
+        EXPECT_EQ(TempDir::read(settings), "t");
+        EXPECT_EQ(seen.size(), k.syncedAtTheEnd ? 1u : 0u);
+        files::syncHeldFiles();
+        EXPECT_EQ(seen, std::vector<std::string>{"s+t"});
+        // Nothing is held any more: the next scope that asks syncs at its end.
+        {
+            files::SharedFolderSync together(Durable::AfterTheFirstFrame);
+            files::writeAtomic(save, "s2");
+        }
+        files::setFolderSyncCheck(nullptr);
+        EXPECT_EQ(seen.size(), 2u);
+    }
+}
+#endif
+
 // A write that fails inside the scope does not keep the folder of one made before it unsynced.
 TEST(FilesTest, AFailedWriteTogetherStillSyncsTheFolderOfTheOneMade) {
     TempDir dir;

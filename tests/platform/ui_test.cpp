@@ -666,6 +666,45 @@ TEST_F(UiToolkitTest, AShadeOverTheWholeScreenShadesTheBarsToo) {
     text::releaseTextures(wide.renderer);
 }
 
+#ifndef __EMSCRIPTEN__
+// A screen's worth of new lines is rendered ahead while the world is drawn, and the interface then
+// draws exactly what it draws without them; a few new lines are rendered where they are drawn.
+TEST_F(UiToolkitTest, TextRenderedAheadDrawsAsItWouldHaveAndOnlyForAScreensWorth) {
+    struct Case {
+        int lines;
+        size_t ahead;
+    };
+    for (const Case k : {Case{5, 5}, Case{3, 0}}) {
+        SCOPED_TRACE(k.lines);
+        GameObject& c = canvas();
+        for (int i = 0; i < k.lines; ++i) {
+            UiText& t = node("Line" + std::to_string(i), c, {0, 0}, {10.f, 60.f * static_cast<float>(i)},
+                             {400, 50}, {0, 0})
+                            .gameObject()
+                            .add<UiText>();
+            t.text = "LINE " + std::to_string(i) + " of " + std::to_string(k.lines);
+            t.fontSize = 20.f + 6.f * static_cast<float>(i);
+            t.bold = i % 2 == 1;
+        }
+        auto draw = [](bool ahead) {
+            Surface out;
+            if (ahead) prepareInterfaceText(out.ren);
+            const size_t renderedAhead = text::renderedAheadCount();
+            drawInterface(out.ren);
+            EXPECT_EQ(text::renderedAheadCount(), 0u) << "every line rendered ahead is drawn";
+            const auto* px = static_cast<const uint8_t*>(out.surf->pixels);
+            return std::make_pair(renderedAhead,
+                                  std::vector<uint8_t>(px, px + out.surf->pitch * out.surf->h));
+        };
+        const auto ahead = draw(true), where = draw(false);
+        EXPECT_EQ(ahead.first, k.ahead);
+        EXPECT_EQ(where.first, 0u);
+        EXPECT_TRUE(ahead.second == where.second) << "the frames differ";
+        c.setActive(false);
+    }
+}
+#endif
+
 }  // namespace
 
 // ---- the keys' focus ----------------------------------------------------------------------

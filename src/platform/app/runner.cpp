@@ -67,7 +67,6 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
         std::fprintf(stderr, "%s: --data-dir: %s\n", program, e.what());
         return 2;
     }
-    text::openFontsAhead();  // beside the window's opening and the first scene's building
     // One program at a time on a data folder, held until the run ends, before anything is read.
     files::FolderLock folderLock;
     try {
@@ -100,6 +99,9 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     config.title = identity_.title;
     // A scripted or counted run keeps going when the window loses focus.
     config.suspendWhenUnfocused = !script && frames < 0;
+    // The fonts open beside the window's making and the first scene's building; SDL2_ttf is loaded
+    // then, once SDL has loaded what its video system needs (one library loads at a time).
+    config.videoStarted = [] { text::openFontsAhead(); };
     std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(config);
@@ -146,6 +148,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
     s.renderer.setDrawEveryFrame(!options_.headless);
     s.watchFirstFrame();
     s.engine.seed(seed);
+    files::holdSyncsForFirstFrame();  // made once the first frame is up, or when the session ends
 #ifdef __EMSCRIPTEN__
     s.engine.setCanQuit(false);  // a page cannot close itself
     if (inBrowserPage()) {

@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/app/checkpoint.h"
+#include "platform/io/files.h"
 #include "platform/io/log.h"
 #include "platform/io/network.h"
 #include "platform/io/quote.h"
@@ -31,6 +32,7 @@ Session::Session(const Options& o, const AppIdentity& id, const AdvertCard& card
     : options(o), identity(id), advertCard(card), window(std::move(w)), renderer(engine) {}
 
 Session::~Session() {
+    files::syncHeldFiles();
     settingsWriter.flushNow();
     engine.removeSubsystem(&settingsWriter);
     Adverts::set(nullptr);
@@ -67,7 +69,8 @@ void Session::attachServices() {
         Sprite sp = Textures::sprite(key);
         return Vec2(static_cast<float>(sp.pixelWidth), static_cast<float>(sp.pixelHeight));
     });
-    renderer.addOverlayDrawer([](SDL_Renderer* r) { drawInterface(r); });
+    renderer.addOverlayDrawer([](SDL_Renderer* r) { drawInterface(r); },
+                              [](SDL_Renderer* r) { prepareInterfaceText(r); });
     renderer.addOverlayDrawer([](SDL_Renderer* r) { Adverts::get().drawOverlay(r); });
     Script::setTapResolver([](const std::string& name) { return interfaceCentreOf(name); });
     Window::addRendererReleaser([](SDL_Renderer* r) { text::releaseTextures(r); });
@@ -151,6 +154,7 @@ bool Session::step() {
     window->present();
     if (frame == 1) {
         tellFirstFrame();
+        files::syncHeldFiles();
         if (!window->headless()) window->startGamepads();
     }
     return true;

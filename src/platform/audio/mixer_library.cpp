@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/core/loaded_library.h"
+
 namespace platform {
 
 namespace {
@@ -26,9 +28,7 @@ constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
 
 template <class F>
 bool find(void* library, const char* name, F& call, std::string& failure) {
-    call = reinterpret_cast<F>(SDL_LoadFunction(library, name));
-    if (!call && failure.empty()) failure = std::string(kLibrary) + " has no " + name;
-    return call != nullptr;
+    return findCall(library, kLibrary, name, call, failure);
 }
 
 Loaded load() {

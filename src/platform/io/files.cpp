@@ -2,6 +2,7 @@
 
 #include "platform/io/log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -84,12 +85,38 @@ void syncAfterRename(const std::string& folder, const std::string& what) {
 }
 
 // The folders whose syncs wait for the end of this thread's outermost SharedFolderSync, each
-// with the files renamed into it (for the message when a sync fails).
+// with the files renamed into it (for the message when a sync fails); in a scope whose syncs wait
+// for the first frame (`held`), also the files renamed into place before they were flushed to the
+// disk, each with a descriptor of its own kept open to flush it by.
 struct SyncsWaiting {
     int depth = 0;
+    bool held = false;
     std::vector<std::pair<std::string, std::string>> folders;
+    std::vector<std::pair<int, std::string>> files;
 };
 thread_local SyncsWaiting syncsWaiting;
+
+// The syncs that wait for the first frame.
+struct HeldSyncs {
+    std::atomic<bool> holding{false};
+    std::vector<std::function<void()>> waiting;
+};
+HeldSyncs& heldSyncs() {
+    static HeldSyncs h;
+    return h;
+}
+
+// Flushes a file renamed into place before its bytes reached the disk.
+void syncHeldFile(int fd, const std::string& path) {
+#ifndef _WIN32
+    if (::fsync(fd) != 0)
+        log::error(path +
+                   " is in place, but may not survive a power cut: cannot write it to the disk: " + reason());
+    ::close(fd);
+#else
+    (void)fd, (void)path;
+#endif
+}
 
 void syncAfterRenameOrLater(const std::string& folder, const std::string& what) {
     SyncsWaiting& w = syncsWaiting;
@@ -252,35 +279,66 @@ void writeAtomic(const std::string& p, const std::string& bytes) {
     if (!f) throw FileError("cannot create " + tmp + ": " + reason());
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = ok && std::fflush(f) == 0;
+    int heldFd = -1;  // the file's flush to the disk waits for the first frame
 #ifndef _WIN32
-    ok = ok && ::fsync(fileno(f)) == 0;
+    if (ok && syncsWaiting.held) heldFd = ::dup(fileno(f));
+    ok = ok && (heldFd >= 0 || ::fsync(fileno(f)) == 0);
 #endif
     std::string why = ok ? "" : reason();
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
         if (why.empty()) why = reason();
+        if (heldFd >= 0) ::close(heldFd);
         std::remove(tmp.c_str());
         throw FileError("cannot write " + tmp + ": " + why);
     }
     std::error_code ec;
     fs::rename(tmp, p, ec);
     if (ec) {
+        if (heldFd >= 0) ::close(heldFd);
         std::remove(tmp.c_str());
         throw FileError("cannot replace " + p + ": " + ec.message());
     }
+    if (heldFd >= 0) syncsWaiting.files.emplace_back(heldFd, p);
     syncAfterRenameOrLater(parentOf(p), p);
     persist();
 }
 
-SharedFolderSync::SharedFolderSync() {
-    ++syncsWaiting.depth;
+SharedFolderSync::SharedFolderSync(Durable when) {
+    if (syncsWaiting.depth++ == 0)
+        syncsWaiting.held = when == Durable::AfterTheFirstFrame && heldSyncs().holding;
 }
 
 SharedFolderSync::~SharedFolderSync() {
     if (--syncsWaiting.depth > 0) return;
     auto folders = std::move(syncsWaiting.folders);
+    auto files = std::move(syncsWaiting.files);
     syncsWaiting.folders.clear();
-    for (const auto& [folder, what] : folders) syncAfterRename(folder, what);
+    syncsWaiting.files.clear();
+    // Each file reaches the disk before its folder's entry is made durable.
+    auto syncAll = [folders = std::move(folders), files = std::move(files)] {
+        for (const auto& [fd, path] : files) syncHeldFile(fd, path);
+        for (const auto& [folder, what] : folders) syncAfterRename(folder, what);
+    };
+    if (!std::exchange(syncsWaiting.held, false)) {
+        syncAll();
+        return;
+    }
+    heldSyncs().waiting.push_back(std::move(syncAll));
+}
+
+void holdSyncsForFirstFrame() {
+#ifndef __EMSCRIPTEN__
+    heldSyncs().holding = true;
+#endif
+}
+
+void syncHeldFiles() {
+    HeldSyncs& h = heldSyncs();
+    h.holding = false;
+    auto waiting = std::move(h.waiting);
+    h.waiting.clear();
+    for (const std::function<void()>& sync : waiting) sync();
 }
 
 std::string keepAside(const std::string& p) {

@@ -53,13 +53,27 @@ void writeAtomic(const std::string& path, const std::string& bytes);
 // (a first start's save and stored settings) share one sync. Each file is still flushed to the
 // disk before its rename, so a power cut leaves every file whole, old or new; a write made
 // inside is sure to survive one once the outermost one has ended, not when writeAtomic returns.
+//
+// A scope made with AfterTheFirstFrame, while the program holds its syncs for its first frame
+// (holdSyncsForFirstFrame), goes further: the files written inside are renamed into place without
+// waiting for the disk, and both their flush to the disk and their folders' syncs are made just
+// after that frame is shown (syncHeldFiles). A kill at any moment still leaves every file old or
+// new; a sync that then fails is logged, as a folder's is. Anywhere else it is a scope like the
+// others.
 class SharedFolderSync {
   public:
-    SharedFolderSync();
+    enum class Durable { AtTheEnd, AfterTheFirstFrame };
+    explicit SharedFolderSync(Durable when = Durable::AtTheEnd);
     ~SharedFolderSync();
     SharedFolderSync(const SharedFolderSync&) = delete;
     SharedFolderSync& operator=(const SharedFolderSync&) = delete;
 };
+// From now until syncHeldFiles, the syncs of AfterTheFirstFrame scopes wait for the first frame
+// (the program's start; nothing is held in the page, whose folder syncs are its storage's).
+void holdSyncsForFirstFrame();
+// The first frame is shown, or the run ends before it: the held syncs are made, and nothing is held
+// any more.
+void syncHeldFiles();
 // For tests of failed writes: `check` is called with the path before each writeAtomic, and what
 // it throws fails that write before anything is touched. An empty function removes it.
 void setWriteCheck(std::function<void(const std::string&)> check);

@@ -59,8 +59,9 @@ void Renderer::setTarget(SDL_Renderer* target, SDL_Surface* frame) {
     frame_ = target ? frame : nullptr;
 }
 
-int Renderer::addOverlayDrawer(std::function<void(SDL_Renderer*)> draw) {
-    overlays_.push_back({nextOverlayId_, std::move(draw)});
+int Renderer::addOverlayDrawer(std::function<void(SDL_Renderer*)> draw,
+                               std::function<void(SDL_Renderer*)> prepare) {
+    overlays_.push_back({nextOverlayId_, std::move(draw), std::move(prepare)});
     return nextOverlayId_++;
 }
 
@@ -137,6 +138,9 @@ void Renderer::updateVisibility() {
 
 void Renderer::renderFrame() {
     if (!target_) return;
+    for (size_t i = 0; i < overlays_.size(); ++i)
+        if (overlays_[i].prepare)
+            engine_.guard(nullptr, "overlay preparer", [&] { overlays_[i].prepare(target_); });
     Camera* camera = Camera::main();
     std::vector<const Drawable*>& shown = shown_;
     shown.clear();

@@ -235,8 +235,11 @@ class Renderer : public Subsystem {
     // Screenshots that could not be written.
     uint64_t failedCaptures() const { return failedCaptures_; }
 
-    // Drawn above the world, in the order added. Returns an id for removeOverlayDrawer.
-    int addOverlayDrawer(std::function<void(SDL_Renderer*)> draw);
+    // Drawn above the world, in the order added. Returns an id for removeOverlayDrawer. `prepare`,
+    // when given, is called in each frame drawn before the world is: work started there runs
+    // beside the world's drawing (the interface's new lines of text rendered ahead).
+    int addOverlayDrawer(std::function<void(SDL_Renderer*)> draw,
+                         std::function<void(SDL_Renderer*)> prepare = {});
     void removeOverlayDrawer(int id);
 
     // The F3 overlay: frames per second, frame time and object count, and (in a window) the
@@ -270,7 +273,7 @@ class Renderer : public Subsystem {
     std::vector<std::string> captures_;
     struct Overlay {
         int id;
-        std::function<void(SDL_Renderer*)> draw;
+        std::function<void(SDL_Renderer*)> draw, prepare;
     };
     std::vector<Overlay> overlays_;
     std::vector<Overlay> drawingOverlays_;  // the drawers of the frame being drawn

@@ -6,6 +6,7 @@
 #include <png.h>
 #endif
 
+#include "platform/core/loaded_library.h"
 #include "platform/input/input.h"
 #include "platform/io/log.h"
 #include "platform/render/drawing_internal.h"
@@ -13,6 +14,35 @@
 namespace platform {
 
 using drawing::savePng;
+
+#ifndef __EMSCRIPTEN__
+namespace {
+// libpng's two calls a screenshot makes. The library is loaded at the first screenshot, not when
+// the program starts: most runs take none.
+struct PngLibrary {
+    decltype(&png_image_write_to_file) writeToFile = nullptr;
+    decltype(&png_image_free) free = nullptr;
+    std::string failure;
+};
+
+const PngLibrary& pngLibrary() {
+    static const PngLibrary loaded = [] {
+        constexpr const char* kLibrary = "libpng16.so.16";
+        PngLibrary l;
+        void* library = SDL_LoadObject(kLibrary);  // kept for the life of the process
+        if (!library) {
+            l.failure = SDL_GetError();
+            return l;
+        }
+        bool all = findCall(library, kLibrary, "png_image_write_to_file", l.writeToFile, l.failure);
+        all = findCall(library, kLibrary, "png_image_free", l.free, l.failure) && all;
+        if (!all) l.writeToFile = nullptr, l.free = nullptr;
+        return l;
+    }();
+    return loaded;
+}
+}  // namespace
+#endif
 
 bool drawing::savePng(SDL_Surface* surface, const std::string& path) {
 #ifdef __EMSCRIPTEN__
@@ -23,6 +53,11 @@ bool drawing::savePng(SDL_Surface* surface, const std::string& path) {
     return true;
 #else
     // libpng alone, so that the game does not load a picture library for every kind of picture.
+    const PngLibrary& png = pngLibrary();
+    if (!png.writeToFile) {
+        log::error("screenshot " + path + ": cannot load libpng: " + png.failure);
+        return false;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) {
         log::error("screenshot " + path + ": " + SDL_GetError());
@@ -34,11 +69,11 @@ bool drawing::savePng(SDL_Surface* surface, const std::string& path) {
     image.height = static_cast<png_uint_32>(rgba->h);
     image.format = PNG_FORMAT_RGBA;
     const bool ok = SDL_LockSurface(rgba) == 0 &&
-                    png_image_write_to_file(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr) != 0;
+                    png.writeToFile(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr) != 0;
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     if (!ok) log::error("screenshot " + path + ": " + (image.message[0] ? image.message : SDL_GetError()));
-    png_image_free(&image);
+    png.free(&image);
     return ok;
 #endif
 }

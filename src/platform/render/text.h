@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -39,6 +41,12 @@ TTF_Font* font(int pixelSize, bool bold);
 // Starts opening both fonts on a worker thread (where there are threads), so that the first text
 // drawn does not wait for it; every call here waits for it to end first.
 void openFontsAhead();
+
+// Starts rendering, on a worker, those of `lines` (texts about to be drawn on `renderer`, with
+// their styles) that have no texture yet, when they are a screen's worth (a new screen's first
+// frame): drawing them then only uploads them. The fonts are the worker's until it ends; every
+// call here waits for it first. Where there is no thread, nothing is done ahead.
+void renderAhead(SDL_Renderer* renderer, const std::vector<std::pair<std::string, Style>>& lines);
 
 // Renders `s` to a new ARGB surface (caller frees it with SDL_FreeSurface); nullptr for an
 // empty string or a missing font.
@@ -71,6 +79,8 @@ int capHeight(const Style& style);
 void endFrame();
 // Number of cached textures, for diagnostics and tests.
 size_t cachedCount();
+// Number of lines rendered ahead and not drawn yet (after waiting for the worker), for tests.
+size_t renderedAheadCount();
 
 // Frees every cached texture made for `renderer` (all of them when renderer is nullptr).
 void releaseTextures(SDL_Renderer* renderer = nullptr);

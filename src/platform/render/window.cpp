@@ -122,6 +122,7 @@ Window::Window(const WindowConfig& config) : config_(config) {
         if (config_.headless) fail("SDL_InitSubSystem(video, events)");
         throw std::runtime_error(std::string("no usable display (") + SDL_GetError() + kDisplayAdvice);
     }
+    if (config_.videoStarted) config_.videoStarted();
     if (!config_.headless) {
         // Without a display SDL falls back to a driver that shows nothing: a window nobody sees
         // would run for ever. Those drivers count only when asked for by name.

@@ -60,6 +60,10 @@ struct WindowConfig {
     // Stop running frames while the app is out of focus (a played game pauses; scripted runs
     // keep going).
     bool suspendWhenUnfocused = true;
+    // Called once SDL's video system has started, before the window is made: work that runs
+    // beside the making of the window, and that would wait for the libraries SDL loads as it
+    // starts, begins here.
+    std::function<void()> videoStarted;
 };
 
 // How the frames of a window are paced, decided from how its presents went: by the display

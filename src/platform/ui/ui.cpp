@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -175,10 +178,13 @@ struct UiLayout {
 namespace {
 // Set when a UiRect is enabled, cleared by the next layout.
 bool layoutPending = false;
+// Counts the UiRects enabled: what the interface shows may have changed when it moves.
+uint64_t rectsEnabled = 0;
 }  // namespace
 
 void UiRect::onEnable() {
     layoutPending = true;
+    ++rectsEnabled;
 }
 
 Rect UiRect::screenRect() const {
@@ -544,19 +550,26 @@ void drawSlider(SDL_Renderer* ren, const UiSlider& s, Rect r, Color look) {
     drawSprite(ren, s.handleSprite, toSdl(handle), multiply(s.handleColor, look), 1.f, 0.f);
 }
 
-void drawText(SDL_Renderer* ren, const UiText& t, Rect r, float scale, Color look) {
+// The style a text is drawn in, in the rectangle r; nothing when it draws nothing.
+std::optional<text::Style> drawnStyle(const UiText& t, Rect r, float scale, Color look) {
     const Color color = multiply(t.color, look);
-    if (t.text.empty() || color.a <= 0.f) return;
-    SDL_Rect box = toSdl(r);
+    if (t.text.empty() || color.a <= 0.f) return std::nullopt;
     text::Style style;
     style.pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize * scale)));
     style.bold = t.bold;
     style.color = color;
-    style.wrapWidth = t.wrap ? std::max(1, box.w) : 0;
+    style.wrapWidth = t.wrap ? std::max(1, toSdl(r).w) : 0;
     style.align = t.align == UiTextAlign::Left    ? text::Align::Left
                   : t.align == UiTextAlign::Right ? text::Align::Right
                                                   : text::Align::Center;
-    text::Rendered txt = text::rendered(ren, t.text, style);
+    return style;
+}
+
+void drawText(SDL_Renderer* ren, const UiText& t, Rect r, float scale, Color look) {
+    const std::optional<text::Style> style = drawnStyle(t, r, scale, look);
+    if (!style) return;
+    SDL_Rect box = toSdl(r);
+    text::Rendered txt = text::rendered(ren, t.text, *style);
     if (!txt.texture) return;
     SDL_Rect dst{box.x, box.y, txt.w, txt.h};
     if (t.align == UiTextAlign::Center) dst.x = box.x + (box.w - txt.w) / 2;
@@ -586,8 +599,12 @@ void drawFocusRing(SDL_Renderer* ren, Rect ring, float scale) {
     frame(ren, inset(r, edge + band), edge, {1.f, 1.f, 1.f, 1.f});
 }
 
-// `look`: the greying of the buttons above `o` that take no clicks (none: white).
-void drawTree(SDL_Renderer* ren, GameObject& o, Rect inherited, float scale, Color look = {}) {
+// Calls visit(component, rectangle, look, under) for each enabled component of `o` and of the
+// objects under it that are drawn, in drawing order. `look`: the greying of the buttons above `o`
+// that take no clicks (none: white); `under`: that of the object's own texts and of everything
+// under it.
+template <class Visit>
+void visitTree(GameObject& o, Rect inherited, Color look, Visit& visit) {
     if (!o.activeSelf()) return;
     UiRect* u = o.get<UiRect>();
     Rect r = u ? u->screenRect() : inherited;
@@ -596,19 +613,45 @@ void drawTree(SDL_Renderer* ren, GameObject& o, Rect inherited, float scale, Col
     Color under = look;
     if (auto* b = o.get<UiButton>(); b && !b->destroyed() && !b->takesClicks())
         under = multiply(under, b->disabledTint);
-    for (auto& c : o.components()) {
-        if (!c->enabled() || c->destroyed()) continue;
-        if (auto* img = dynamic_cast<UiImage*>(c.get()))
+    for (auto& c : o.components())
+        if (c->enabled() && !c->destroyed()) visit(*c, r, look, under);
+    for (GameObject* ch : o.transform().children()) visitTree(*ch, r, under, visit);
+}
+
+void drawTree(SDL_Renderer* ren, GameObject& o, Rect inherited, float scale) {
+    auto draw = [&](Component& c, Rect r, Color look, Color under) {
+        if (auto* img = dynamic_cast<UiImage*>(&c))
             drawImage(ren, *img, r, look);
-        else if (auto* s = dynamic_cast<UiSlider*>(c.get()))
+        else if (auto* s = dynamic_cast<UiSlider*>(&c))
             drawSlider(ren, *s, r, under);
-        else if (auto* t = dynamic_cast<UiText*>(c.get()))
+        else if (auto* t = dynamic_cast<UiText*>(&c))
             drawText(ren, *t, r, scale, under);
-    }
-    for (GameObject* ch : o.transform().children()) drawTree(ren, *ch, r, scale, under);
+    };
+    visitTree(o, inherited, Color{}, draw);
 }
 
 }  // namespace
+
+void prepareInterfaceText(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;  // the page has no worker to render them on
+#else
+    // A screen's worth of new lines comes with new rectangles: none enabled, none looked for.
+    static uint64_t rectsSeen = 0;
+    if (!renderer || rectsEnabled == rectsSeen) return;
+    rectsSeen = rectsEnabled;
+    layoutInterface();
+    const float scale = uiScale();
+    std::vector<std::pair<std::string, text::Style>> lines;
+    auto collect = [&](Component& c, Rect r, Color, Color under) {
+        if (auto* t = dynamic_cast<UiText*>(&c))
+            if (auto style = drawnStyle(*t, r, scale, under)) lines.emplace_back(t->text, *style);
+    };
+    for (Canvas* c : canvases())
+        if (c->isActiveAndEnabled()) visitTree(c->gameObject(), screenRect(), Color{}, collect);
+    text::renderAhead(renderer, lines);
+#endif
+}
 
 void drawInterface(SDL_Renderer* renderer) {
     if (!renderer) return;

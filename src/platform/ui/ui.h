@@ -274,6 +274,10 @@ Rect focusRingRect(Rect element);
 // Lays out every canvas of the current engine now.
 void layoutInterface();
 
+// Starts rendering ahead the texts the next drawInterface draws, when a screen's worth of them is
+// new (text::renderAhead), so that they are rendered while the world is drawn.
+void prepareInterfaceText(SDL_Renderer* renderer);
+
 // Draws every active canvas over what is drawn so far. The renderer's drawing area must be the
 // game's logical screen (Screen::width() x Screen::height() pixels).
 void drawInterface(SDL_Renderer* renderer);
