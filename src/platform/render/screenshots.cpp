@@ -22,23 +22,16 @@ namespace {
 struct PngLibrary {
     decltype(&png_image_write_to_file) writeToFile = nullptr;
     decltype(&png_image_free) free = nullptr;
-    std::string failure;
 };
 
-const PngLibrary& pngLibrary() {
-    static const PngLibrary loaded = [] {
-        constexpr const char* kLibrary = "libpng16.so.16";
-        PngLibrary l;
-        void* library = SDL_LoadObject(kLibrary);  // kept for the life of the process
-        if (!library) {
-            l.failure = SDL_GetError();
-            return l;
-        }
-        bool all = findCall(library, kLibrary, "png_image_write_to_file", l.writeToFile, l.failure);
-        all = findCall(library, kLibrary, "png_image_free", l.free, l.failure) && all;
-        if (!all) l.writeToFile = nullptr, l.free = nullptr;
-        return l;
-    }();
+constexpr const char* kPngLibrary = "libpng16.so.16";
+
+const LoadedCalls<PngLibrary>& pngLibrary() {
+    static const LoadedCalls<PngLibrary> loaded =
+        loadCalls<PngLibrary>(kPngLibrary, [](void* library, PngLibrary& c, std::string& f) {
+            bool all = findCall(library, kPngLibrary, "png_image_write_to_file", c.writeToFile, f);
+            return findCall(library, kPngLibrary, "png_image_free", c.free, f) && all;
+        });
     return loaded;
 }
 }  // namespace
@@ -53,9 +46,10 @@ bool drawing::savePng(SDL_Surface* surface, const std::string& path) {
     return true;
 #else
     // libpng alone, so that the game does not load a picture library for every kind of picture.
-    const PngLibrary& png = pngLibrary();
-    if (!png.writeToFile) {
-        log::error("screenshot " + path + ": cannot load libpng: " + png.failure);
+    std::string failure;
+    const PngLibrary* png = pngLibrary().get(failure);
+    if (!png) {
+        log::error("screenshot " + path + ": cannot load libpng: " + failure);
         return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
@@ -69,11 +63,11 @@ bool drawing::savePng(SDL_Surface* surface, const std::string& path) {
     image.height = static_cast<png_uint_32>(rgba->h);
     image.format = PNG_FORMAT_RGBA;
     const bool ok = SDL_LockSurface(rgba) == 0 &&
-                    png.writeToFile(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr) != 0;
+                    png->writeToFile(&image, path.c_str(), 0, rgba->pixels, rgba->pitch, nullptr) != 0;
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     if (!ok) log::error("screenshot " + path + ": " + (image.message[0] ? image.message : SDL_GetError()));
-    png.free(&image);
+    png->free(&image);
     return ok;
 #endif
 }

@@ -8,14 +8,9 @@ namespace platform::text {
 
 namespace {
 
-struct Loaded {
-    TtfLibrary calls;
-    std::string failure;
-};
-
 #ifdef __EMSCRIPTEN__
-Loaded load() {
-    Loaded l;
+LoadedCalls<TtfLibrary> load() {
+    LoadedCalls<TtfLibrary> l;
     l.calls = {TTF_WasInit,
                TTF_Init,
                TTF_Quit,
@@ -28,51 +23,36 @@ Loaded load() {
                TTF_RenderUTF8_Blended_Wrapped,
                TTF_GlyphMetrics32,
                TTF_FontAscent};
+    l.complete = true;
     return l;
 }
 #else
 constexpr const char* kLibrary = "libSDL2_ttf-2.0.so.0";
 
-Loaded load() {
-    Loaded l;
-    void* library = SDL_LoadObject(kLibrary);  // kept for the life of the process
-    if (!library) {
-        l.failure = SDL_GetError();
-        return l;
-    }
-    TtfLibrary& c = l.calls;
-    std::string& f = l.failure;
-    bool all = findCall(library, kLibrary, "TTF_WasInit", c.wasInit, f);
-    all = findCall(library, kLibrary, "TTF_Init", c.init, f) && all;
-    all = findCall(library, kLibrary, "TTF_Quit", c.quit, f) && all;
-    all = findCall(library, kLibrary, "TTF_OpenFontRW", c.openFontRW, f) && all;
-    all = findCall(library, kLibrary, "TTF_CloseFont", c.closeFont, f) && all;
-    all = findCall(library, kLibrary, "TTF_SetFontSize", c.setFontSize, f) && all;
-    all = findCall(library, kLibrary, "TTF_SizeUTF8", c.sizeUTF8, f) && all;
-    all = findCall(library, kLibrary, "TTF_SetFontWrappedAlign", c.setFontWrappedAlign, f) && all;
-    all = findCall(library, kLibrary, "TTF_RenderUTF8_Blended", c.renderUTF8Blended, f) && all;
-    all = findCall(library, kLibrary, "TTF_RenderUTF8_Blended_Wrapped", c.renderUTF8BlendedWrapped, f) && all;
-    all = findCall(library, kLibrary, "TTF_GlyphMetrics32", c.glyphMetrics32, f) && all;
-    all = findCall(library, kLibrary, "TTF_FontAscent", c.fontAscent, f) && all;
-    if (!all) c = TtfLibrary{};
-    return l;
+LoadedCalls<TtfLibrary> load() {
+    return loadCalls<TtfLibrary>(kLibrary, [](void* library, TtfLibrary& c, std::string& f) {
+        bool all = findCall(library, kLibrary, "TTF_WasInit", c.wasInit, f);
+        all = findCall(library, kLibrary, "TTF_Init", c.init, f) && all;
+        all = findCall(library, kLibrary, "TTF_Quit", c.quit, f) && all;
+        all = findCall(library, kLibrary, "TTF_OpenFontRW", c.openFontRW, f) && all;
+        all = findCall(library, kLibrary, "TTF_CloseFont", c.closeFont, f) && all;
+        all = findCall(library, kLibrary, "TTF_SetFontSize", c.setFontSize, f) && all;
+        all = findCall(library, kLibrary, "TTF_SizeUTF8", c.sizeUTF8, f) && all;
+        all = findCall(library, kLibrary, "TTF_SetFontWrappedAlign", c.setFontWrappedAlign, f) && all;
+        all = findCall(library, kLibrary, "TTF_RenderUTF8_Blended", c.renderUTF8Blended, f) && all;
+        all = findCall(library, kLibrary, "TTF_RenderUTF8_Blended_Wrapped", c.renderUTF8BlendedWrapped, f) &&
+              all;
+        all = findCall(library, kLibrary, "TTF_GlyphMetrics32", c.glyphMetrics32, f) && all;
+        return findCall(library, kLibrary, "TTF_FontAscent", c.fontAscent, f) && all;
+    });
 }
 #endif
-
-const Loaded& loaded() {
-    static const Loaded l = load();
-    return l;
-}
 
 }  // namespace
 
 const TtfLibrary* loadTtfLibrary(std::string& failure) {
-    const Loaded& l = loaded();
-    if (!l.calls.init) {
-        failure = l.failure;
-        return nullptr;
-    }
-    return &l.calls;
+    static const LoadedCalls<TtfLibrary> loaded = load();
+    return loaded.get(failure);
 }
 
 }  // namespace platform::text
