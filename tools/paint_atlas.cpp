@@ -1,7 +1,10 @@
 // Paints every sprite of the game and synthesises every sound effect, and writes them as an atlas
 // block (art/atlas.h) and an effects block (audio/effects.h), which the build then puts inside the
-// program: paint_atlas ATLAS_FILE EFFECTS_FILE [--as-painted] [--leave NAME...]. The sprite sets
-// named after --leave stay out of the atlas (the program paints them when it starts). The sprites
+// program: paint_atlas ATLAS_FILE EFFECTS_FILE [--as-painted] [--split LATER_FILE] [--leave NAME...].
+// The sprite sets named after --leave stay out of the atlas (the program paints them when it
+// starts). With --split the atlas comes in two blocks: ATLAS_FILE holds the sets the menu draws
+// (scenes/menu_sprites.h), LATER_FILE the others (the phone page downloads the first before the
+// menu's first frame and the other after it). The sprites
 // go in ready to upload: their clear edges bled, the starfields also resampled to the size they
 // are drawn at; with --as-painted they go in as painted (the phone page, which downloads the
 // atlas: bled edges compress less well, and its uploads bleed only the pictures drawn).
@@ -17,6 +20,7 @@
 #include "art/atlas.h"
 #include "audio/effects.h"
 #include "platform/render/picture_prep.h"
+#include "scenes/menu_sprites.h"
 
 namespace {
 
@@ -60,19 +64,35 @@ int main(int argc, char** argv) {
     int at = 3;
     const bool asPainted = argc > at && std::strcmp(argv[at], "--as-painted") == 0;
     if (asPainted) ++at;
+    const char* laterFile = nullptr;
+    if (argc > at + 1 && std::strcmp(argv[at], "--split") == 0) {
+        laterFile = argv[at + 1];
+        at += 2;
+    }
     if (argc < 3 || (argc > at && std::strcmp(argv[at], "--leave") != 0)) {
-        std::fprintf(stderr, "usage: paint_atlas ATLAS_FILE EFFECTS_FILE [--as-painted] [--leave NAME...]\n");
+        std::fprintf(stderr,
+                     "usage: paint_atlas ATLAS_FILE EFFECTS_FILE [--as-painted] [--split LATER_FILE] "
+                     "[--leave NAME...]\n");
         return 2;
     }
     std::set<std::string> left;
     for (int i = at + 1; i < argc; ++i) left.insert(argv[i]);
-    std::vector<aw::art::SpriteSet> sets = aw::art::catalogue(
-        aw::art::kScreenPixelsPerUnit, [&](const char* name) { return left.count(name) == 0; });
-    std::vector<aw::art::SetExtras> extras =
-        asPainted ? std::vector<aw::art::SetExtras>() : prepareForUpload(sets);
-    std::vector<uint8_t> atlas = aw::art::packAtlas(sets, aw::art::kScreenPixelsPerUnit, extras);
+    const std::set<std::string> menu(std::begin(aw::kMenuSpriteSets), std::end(aw::kMenuSpriteSets));
+    // The sets of one block: all of them, or with --split the menu's (first) or the others.
+    auto block = [&](bool first) {
+        std::vector<aw::art::SpriteSet> sets =
+            aw::art::catalogue(aw::art::kScreenPixelsPerUnit, [&](const char* name) {
+                return left.count(name) == 0 && (!laterFile || (menu.count(name) != 0) == first);
+            });
+        std::vector<aw::art::SetExtras> extras =
+            asPainted ? std::vector<aw::art::SetExtras>() : prepareForUpload(sets);
+        return aw::art::packAtlas(sets, aw::art::kScreenPixelsPerUnit, extras);
+    };
     std::vector<platform::Pcm> effects;
     for (const aw::sounds::EffectRecipe& recipe : aw::sounds::effectRecipes())
         effects.push_back(recipe.make());
-    return writeBlock(argv[1], atlas) && writeBlock(argv[2], aw::sounds::packEffects(effects)) ? 0 : 1;
+    return writeBlock(argv[1], block(true)) && (!laterFile || writeBlock(laterFile, block(false))) &&
+                   writeBlock(argv[2], aw::sounds::packEffects(effects))
+               ? 0
+               : 1;
 }

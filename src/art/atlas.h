@@ -58,7 +58,13 @@ struct AtlasView {
 // Nothing when the block is damaged or truncated.
 std::optional<AtlasView> viewAtlas(std::span<const uint8_t> block);
 
-// The block built into the program (empty where the build has none, as the browser build).
+// The block built into the program: the whole atlas natively; in the browser build the part the
+// page downloads first (the sets the menu draws), which the page hands over into the program's
+// memory; empty where the build has none (the unit tests under node).
 std::span<const uint8_t> embeddedAtlas();
+// The rest of the atlas where it comes after the first part (the page's second download): nothing
+// while it is on its way, then its block (empty where there is none). Always an empty block where
+// the program carries the whole atlas.
+std::optional<std::span<const uint8_t>> laterAtlas();
 
 }  // namespace aw::art

@@ -19,6 +19,7 @@
 #include "player/track_player.h"
 #include "scenes/demo.h"
 #include "scenes/scenes.h"
+#include "scenes/sprites.h"
 #include "scenes/templates.h"
 #include "state/best_run.h"
 #include "state/cenas_manager.h"
@@ -267,6 +268,7 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     if (saveFirst) templateOptions.resetSave = false;  // done: the menu's start-up leaves the new save alone
     makeTemplates(templateOptions);
     registerScenes(engine);
+    holdScenesForLaterSprites(engine);
     if (showDemo) {
         // The demo takes the place of the first scene.
         engine.registerScene(scene::kMenu, {"demo", buildDemoScene});

@@ -6,6 +6,8 @@
 
 #include "art/art.h"
 #include "art/atlas.h"
+#include "platform/io/log.h"
+#include "state/vocabulary.h"
 
 namespace aw {
 
@@ -42,33 +44,73 @@ platform::Textures::Painting paintWorld(float density) {
             out.emplace_back(frameKey(set.name, set.frames.size(), i), std::move(set.frames[i]));
     return out;
 }
+
+// Where the atlas comes from (programSpriteBlocks unless a test gave its own).
+SpriteBlocks& spriteBlocks() {
+    static SpriteBlocks blocks = programSpriteBlocks();
+    return blocks;
+}
+
+// The names of the sets registered so far.
+std::set<std::string>& carriedSets() {
+    static std::set<std::string> names;
+    return names;
+}
+
+// Whether the rest of the atlas is registered.
+struct LaterState {
+    bool in = false;
+};
+LaterState& laterState() {
+    static LaterState state;
+    return state;
+}
+
+// Registers the sets of an atlas block (their pixels borrowed where they lie), adding their names
+// to `carried`. A damaged block, or one painted for another density, registers nothing.
+void registerBlock(std::span<const uint8_t> block, std::set<std::string>& carried) {
+    std::optional<art::AtlasView> atlas = art::viewAtlas(block);
+    if (!atlas || atlas->worldPixelsPerUnit != art::kScreenPixelsPerUnit) {
+        if (!block.empty())
+            platform::log::error("a block of the sprite atlas is damaged: its sprites are painted");
+        return;
+    }
+    for (const art::SetView& set : atlas->sets) {
+        for (size_t i = 0; i < set.frames.size(); ++i) {
+            const art::FrameView& f = set.frames[i];
+            platform::Textures::addBorrowed(frameKey(set.name, set.frames.size(), i), f.width, f.height,
+                                            reinterpret_cast<const platform::Rgba*>(f.pixels),
+                                            set.pixelsPerUnit, {set.edgesBled, set.opaque});
+        }
+        for (const art::FrameView& copy : set.sizedCopies)
+            platform::Textures::addSizedCopy(frameKey(set.name, set.frames.size(), 0), copy.width,
+                                             copy.height,
+                                             reinterpret_cast<const platform::Rgba*>(copy.pixels));
+        frameCounts()[set.name] = static_cast<int>(set.frames.size());
+        if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
+        carried.insert(set.name);
+    }
+}
+
+// Asks every frame whether the rest of the atlas is in, until it is, so that it is registered as
+// soon as it comes, whatever the player does meanwhile.
+struct LaterSprites : platform::Behaviour {
+    void update() override {
+        if (spritesAllIn()) platform::engine().destroy(gameObject());
+    }
+};
 }  // namespace
 
 void registerSprites() {
     static bool done = false;
-    if (done && platform::Textures::has("playerShip")) return;
+    if (done && platform::Textures::has(art::kStarfields[0].name)) return;
     // The world's sprites at the size the camera draws them on a window of pixel scale 1: from the
     // atlas painted when the game was built (its pixels are copied in when first drawn), and those
     // it does not hold (all where there is none) painted now.
-    std::set<std::string> carried;
-    std::optional<art::AtlasView> atlas = art::viewAtlas(art::embeddedAtlas());
-    if (atlas && atlas->worldPixelsPerUnit == art::kScreenPixelsPerUnit) {
-        for (const art::SetView& set : atlas->sets) {
-            for (size_t i = 0; i < set.frames.size(); ++i) {
-                const art::FrameView& f = set.frames[i];
-                platform::Textures::addBorrowed(frameKey(set.name, set.frames.size(), i), f.width, f.height,
-                                                reinterpret_cast<const platform::Rgba*>(f.pixels),
-                                                set.pixelsPerUnit, {set.edgesBled, set.opaque});
-            }
-            for (const art::FrameView& copy : set.sizedCopies)
-                platform::Textures::addSizedCopy(frameKey(set.name, set.frames.size(), 0), copy.width,
-                                                 copy.height,
-                                                 reinterpret_cast<const platform::Rgba*>(copy.pixels));
-            frameCounts()[set.name] = static_cast<int>(set.frames.size());
-            if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
-            carried.insert(set.name);
-        }
-    }
+    laterState() = {};
+    std::set<std::string>& carried = carriedSets();
+    carried.clear();
+    registerBlock(spriteBlocks().first, carried);
     // The starfields it does not hold are painted when first drawn: a scene shows one of them,
     // and a start need not wait for the other (a slow phone's twentieth of a second). One it
     // holds was painted ahead for nothing.
@@ -90,6 +132,26 @@ void registerSprites() {
         frameCounts()[field.name] = 1;
         carried.insert(field.name);
     }
+    done = true;
+    // The rest of the atlas, where it comes later, is registered once it is in: until then none of
+    // its sets is painted here.
+    spritesAllIn();
+}
+
+bool spritesAllIn() {
+    LaterState& later = laterState();
+    if (later.in) return true;
+    std::optional<std::span<const uint8_t>> block;
+    try {
+        block = spriteBlocks().later ? spriteBlocks().later() : std::span<const uint8_t>();
+    } catch (const std::exception& e) {
+        platform::log::error(std::string("the sprites that come later: ") + e.what());
+        block = std::span<const uint8_t>();  // painted below
+    }
+    if (!block) return false;
+    later.in = true;
+    std::set<std::string>& carried = carriedSets();
+    registerBlock(*block, carried);
     for (auto& set : art::catalogue(art::kScreenPixelsPerUnit,
                                     [&](const char* name) { return carried.count(name) == 0; })) {
         for (size_t i = 0; i < set.frames.size(); ++i)
@@ -99,9 +161,28 @@ void registerSprites() {
         if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
     }
     // A window of another pixel scale (a high-density screen, a larger window) gets them painted
-    // again at the size it draws them.
+    // again at the size it draws them (the world's sets of the first part too, as they were
+    // painted without those of the rest).
     platform::Textures::setPainter(art::kScreenPixelsPerUnit, paintWorld);
-    done = true;
+    return true;
+}
+
+SpriteBlocks programSpriteBlocks() {
+    return {art::embeddedAtlas(), art::laterAtlas};
+}
+
+void useSpriteBlocks(SpriteBlocks blocks) {
+    spriteBlocks() = std::move(blocks);
+    laterState() = {};
+    platform::Textures::clear();
+}
+
+void holdScenesForLaterSprites(platform::Engine& engine) {
+    engine.holdSceneLoads([](int index) { return index == scene::kMenu || spritesAllIn(); });
+    if (spritesAllIn()) return;
+    platform::GameObject& o = engine.createObject("LaterSprites");
+    o.add<LaterSprites>();
+    engine.dontDestroyOnLoad(o);
 }
 
 bool paintStarfieldAhead(const std::string& name) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -112,6 +113,27 @@ TEST_F(CoreTest, SceneChangeRequestedMidStepLetsTheStepFinish) {
     EXPECT_EQ(engine.activeScene(), 1);
     EXPECT_FALSE(ref);                   // it belonged to the old scene
     EXPECT_TRUE(journal.has("late A"));  // the old scene finished its frame
+}
+
+// A held load waits, the current scene playing on, until the hold says yes for that scene; a
+// load at once and a scene the hold lets through do not wait.
+TEST_F(CoreTest, AHeldSceneLoadWaitsWhileTheCurrentScenePlaysOn) {
+    bool ready = false;
+    engine.holdSceneLoads([&](int index) { return index == 0 || ready; });
+    engine.loadSceneNow(1);
+    EXPECT_EQ(engine.activeScene(), 1);
+    engine.loadScene(0);
+    frames(1);
+    EXPECT_EQ(engine.activeScene(), 0);
+    engine.loadScene(1);
+    journal.lines.clear();
+    frames(3);
+    EXPECT_EQ(engine.activeScene(), 0);
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "update A"), 3);
+    ready = true;
+    frames(1);
+    EXPECT_EQ(engine.activeScene(), 1);
+    EXPECT_EQ(engine.sceneLoads(), (std::vector<int>{1, 0, 1}));
 }
 
 TEST_F(EngineTest, AnObjectThatMustBeThereEndsOnlyTheStepWhenItIsNot) {

@@ -1,15 +1,13 @@
 // The atlas block painted when the game was built (tools/paint_atlas), kept in the program's
-// read-only data; the browser build finds it in the page's data file, read once. Builds without
-// one paint the sprites at start-up instead.
+// read-only data. The browser build has it in two parts that the page downloads one after the
+// other: it hands each over into the program's memory once it is in (nothing goes through the file
+// system). Builds without one paint the sprites at start-up instead.
 #include "art/atlas.h"
 #include "platform/core/embedded_file.h"
 
-#ifdef ASTROWING_ATLAS_PATH
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if !defined(ASTROWING_ATLAS_FILE) && defined(ASTROWING_ATLAS_BLOCK)
+#include <emscripten.h>
 
-#include <cstdio>
 #include <memory>
 #endif
 
@@ -19,41 +17,61 @@ AW_EMBED_FILE(astrowing_atlas, ASTROWING_ATLAS_FILE);
 
 namespace aw::art {
 
+#if !defined(ASTROWING_ATLAS_FILE) && defined(ASTROWING_ATLAS_BLOCK)
+namespace {
+
+// A block of the page's data, taken into the program once: kept for the program's life, as the
+// registered sprites point into it.
+struct PageBlock {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    bool in = false;  // taken, or the page has none
+};
+
+// Takes the page's block `name` once it is in: the page copies it straight into memory allocated
+// here and left unfilled (filling 4 MB first costs a slow phone a hundredth of a second). False
+// while it is on its way; a page without the block (or no page: the tools and tests under node)
+// gives an empty one.
+bool take(PageBlock& block, const char* name) {
+    if (block.in) return true;
+    // clang-format off
+    const int size = EM_ASM_INT({
+        return Module.pageBlockSize ? Module.pageBlockSize(UTF8ToString($0)) : -2;
+    }, name);
+    // clang-format on
+    if (size == -1) return false;  // on its way
+    block.in = true;
+    if (size <= 0) return true;
+    block.bytes.reset(new uint8_t[static_cast<size_t>(size)]);
+    // clang-format off
+    EM_ASM({ Module.pageTakeBlock(UTF8ToString($0), $1); }, name, block.bytes.get());
+    // clang-format on
+    block.size = static_cast<size_t>(size);
+    return true;
+}
+
+}  // namespace
+#endif
+
 std::span<const uint8_t> embeddedAtlas() {
 #if defined(ASTROWING_ATLAS_FILE)
     return AW_EMBEDDED_SPAN(astrowing_atlas);
-#elif defined(ASTROWING_ATLAS_PATH)
-    // Read into the program once (into memory left unfilled: filling 5 MB first costs a slow phone
-    // a tenth of a second); the file's copy is then removed, as nothing else reads it.
-    struct Block {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t size = 0;
-    };
-    // Read with plain read() calls straight into the block: a buffered stream would copy its
-    // 3.5 MB twice.
-    static const Block block = [] {
-        Block b;
-        const int fd = ::open(ASTROWING_ATLAS_PATH, O_RDONLY);
-        if (fd < 0) return b;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            const auto size = static_cast<size_t>(st.st_size);
-            b.bytes.reset(new uint8_t[size]);
-            size_t got = 0;
-            while (got < size) {
-                const ssize_t n = ::read(fd, b.bytes.get() + got, size - got);
-                if (n <= 0) break;
-                got += static_cast<size_t>(n);
-            }
-            if (got == size) b.size = size;  // else unread: the sprites are painted instead
-        }
-        ::close(fd);
-        std::remove(ASTROWING_ATLAS_PATH);
-        return b;
-    }();
-    return {block.bytes.get(), block.size};
+#elif defined(ASTROWING_ATLAS_BLOCK)
+    static PageBlock first;
+    take(first, ASTROWING_ATLAS_BLOCK);
+    return {first.bytes.get(), first.size};
 #else
     return {};
+#endif
+}
+
+std::optional<std::span<const uint8_t>> laterAtlas() {
+#if !defined(ASTROWING_ATLAS_FILE) && defined(ASTROWING_LATER_ATLAS_BLOCK)
+    static PageBlock later;
+    if (!take(later, ASTROWING_LATER_ATLAS_BLOCK)) return std::nullopt;
+    return std::span<const uint8_t>(later.bytes.get(), later.size);
+#else
+    return std::span<const uint8_t>();
 #endif
 }
 

@@ -691,7 +691,7 @@ void Engine::runFrame(double realDt) {
                            delayedDestroys_.end());
     processDestroys();
 
-    if (pendingScene_) {
+    if (pendingScene_ && (!sceneLoadReady_ || sceneLoadReady_(*pendingScene_))) {
         int index = *pendingScene_;
         pendingScene_.reset();
         doLoadScene(index);

@@ -120,6 +120,10 @@ class Engine {
     void loadScene(int buildIndex);
     // Loads at once (application start-up, before the first frame).
     void loadSceneNow(int buildIndex);
+    // A requested load waits while `ready(buildIndex)` says no (what the scene draws is not in
+    // yet): the current scene plays on, and the load happens after the first frame whose steps
+    // end with a yes. Loads at once do not wait. No function: nothing waits.
+    void holdSceneLoads(std::function<bool(int buildIndex)> ready) { sceneLoadReady_ = std::move(ready); }
     int activeScene() const { return activeScene_; }
     const std::vector<int>& sceneLoads() const { return sceneLoads_; }
     // Scene-loaded notification: after every object of the new scene ran its creation step,
@@ -261,6 +265,7 @@ class Engine {
     std::map<int, SceneDef> scenes_;
     int activeScene_ = -1;
     std::optional<int> pendingScene_;
+    std::function<bool(int)> sceneLoadReady_;
     std::vector<int> sceneLoads_;
     std::vector<SceneHandler> sceneHandlers_;
 
