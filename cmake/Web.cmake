@@ -89,19 +89,22 @@ endfunction()
 
 # astrowing_web_target(<target> [SHELL <page.html>] [TITLE <text>] [PRELOAD <path>[@<mount>]...]
 #                      [FONTS <font.ttf>...] [PRE_JS <file>...] [EXPORTS <C function>...]
-#                      [ART_TOOL <target> TITLE_FONT <bold.ttf>])
+#                      [ART_TOOL <target> TITLE_FONT <bold.ttf> [LATER <path>@<mount>...]])
 #
 # Makes <target> a page for the phone browser: <target>.js, .wasm and (with PRELOAD) .data, plus
 # index.html beside them from SHELL (default tools/web/index.html, in which @ASTROWING_WEB_SCRIPT@
 # and @ASTROWING_WEB_TITLE@ are filled in). Each PRELOAD file or folder (the game's font, its
 # data) is packed into <target>.data and mounted at <mount> (default: the same path) before
 # main() starts; with ART_TOOL (a site) each is a single file, and the page places it while
-# main() runs, before the game is set up. Each PRE_JS file runs before the program (it sees FS, IDBFS and the run
+# main() runs, before the game is set up; a <mount> without a leading slash names a block that the
+# program takes into its own memory (tools/web/pack.js). The LATER files come after them in the
+# data file: the page hands over the first ones as soon as they are in, and those once the whole
+# file is (what the first frame does not need). Each PRE_JS file runs before the program (it sees FS, IDBFS and the run
 # dependencies). Each FONTS file is cut down to the characters the game's sources can show
 # (tools/web/subset_fonts.py) and packed at its own path. EXPORTS names extern "C" functions the page calls through Module.ccall/cwrap;
 # naming them here also links them in from the static libraries. The page can use Module.FS.
 function(astrowing_web_target target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE;ART_TOOL;TITLE_FONT" "PRELOAD;FONTS;PRE_JS;EXPORTS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE;ART_TOOL;TITLE_FONT" "PRELOAD;LATER;FONTS;PRE_JS;EXPORTS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "astrowing_web_target: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -167,6 +170,18 @@ function(astrowing_web_target target)
         endif()
     endforeach()
     list(JOIN site_data "," site_data)
+    if(arg_LATER AND NOT arg_ART_TOOL)
+        message(FATAL_ERROR "astrowing_web_target: LATER files need a site (ART_TOOL)")
+    endif()
+    set(site_later)
+    if(arg_LATER)
+        list(JOIN arg_LATER "," site_later)
+        string(PREPEND site_later "--later;")
+        foreach(item IN LISTS arg_LATER)
+            string(REGEX REPLACE "@.*$" "" host_path "${item}")
+            list(APPEND site_data_files "${host_path}")
+        endforeach()
+    endif()
 
     foreach(file IN LISTS arg_PRE_JS)
         target_link_options(${target} PRIVATE "SHELL:--pre-js ${file}")
@@ -225,7 +240,7 @@ function(astrowing_web_target target)
     add_custom_target(${target}_site ALL
         COMMAND "${ASTROWING_NODE}" "${ASTROWING_WEB_TOOLS}/pack.js" --dir "$<TARGET_FILE_DIR:${target}>"
                 --shell "${page}" --sw "${ASTROWING_WEB_TOOLS}/sw.js" --art "${art_dir}"
-                --name "${output_name}" --title "${arg_TITLE}" --data "${site_data}"
+                --name "${output_name}" --title "${arg_TITLE}" --data "${site_data}" ${site_later}
         DEPENDS ${art_files} "${ASTROWING_WEB_TOOLS}/pack.js" "${ASTROWING_WEB_TOOLS}/sw.js" "${page}" ${site_data_files}
         COMMENT "Packing the page's site" VERBATIM)
     add_dependencies(${target}_site ${target})

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     platform::whilePageFilesLoad([scene = runner.options().scene] {
         aw::paintStarfieldAhead(scene == aw::scene::kGame ? "starfieldGame" : "starfieldMenu");
     });
+    // Only the menu's first frame comes before the page's later files (the sprites it does not draw).
+    if (runner.options().scene > aw::scene::kMenu) platform::startWithAllPageFiles();
 #endif
     // The options go by copy: in a browser's page the game is set up after main() has ended.
     return runner.run(

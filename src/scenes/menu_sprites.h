@@ -7,9 +7,9 @@
 namespace aw {
 
 inline constexpr const char* kMenuSpriteSets[] = {
-    "dialogPanel", "buttonBackground", "soundOn",  "soundOff",       "fxOn",        "fxOff",
-    "shakeOn",     "shakeOff",         "shopCircle", "iconOuro",     "controlsButton",
-    "keyCap",      "keyCapWide",       "fingerDrag", "gamepadOutline",
+    "dialogPanel",    "buttonBackground", "soundOn",    "soundOff",   "fxOn",
+    "fxOff",          "shakeOn",          "shakeOff",   "shopCircle", "iconOuro",
+    "controlsButton", "keyCap",           "keyCapWide", "fingerDrag", "gamepadOutline",
 };
 
 }  // namespace aw

@@ -38,9 +38,9 @@ struct SplitAtlas {
             return false;
         };
         auto part = [&](bool menu) {
-            std::vector<art::SpriteSet> sets = art::catalogue(art::kScreenPixelsPerUnit, [&](const char* name) {
-                return !starfield(name) && inMenuSets(name) == menu;
-            });
+            std::vector<art::SpriteSet> sets = art::catalogue(
+                art::kScreenPixelsPerUnit,
+                [&](const char* name) { return !starfield(name) && inMenuSets(name) == menu; });
             for (const art::SpriteSet& set : sets)
                 for (size_t i = 0; i < set.frames.size(); ++i)
                     setOfKey[set.frames.size() == 1 ? set.name : set.name + std::to_string(i)] = set.name;
@@ -92,8 +92,10 @@ class MenuSpritesTest : protected RestHeldBack, public GameTest {
         for (int i = 0; i < n; ++i) {
             frame();
             for (auto& o : engine.objects()) {
-                if (auto* s = o->get<platform::SpriteRenderer>(); s && s->isVisible()) drawn.insert(s->sprite.key);
-                if (auto* q = o->get<platform::BackgroundQuad>(); q && q->isVisible()) drawn.insert(q->texture);
+                if (auto* s = o->get<platform::SpriteRenderer>(); s && s->isVisible())
+                    drawn.insert(s->sprite.key);
+                if (auto* q = o->get<platform::BackgroundQuad>(); q && q->isVisible())
+                    drawn.insert(q->texture);
             }
         }
     }
@@ -144,9 +146,11 @@ TEST_F(MenuSpritesTest, TheMenuAndItsOverlaysDrawExactlyTheMenusSets) {
     EXPECT_EQ(engine.errorCount(), 0u);
     std::set<std::string> menu(std::begin(kMenuSpriteSets), std::end(kMenuSpriteSets));
     for (const std::string& set : drawnSets())
-        EXPECT_TRUE(menu.count(set)) << "the menu drew \"" << set << "\", which is not one of kMenuSpriteSets";
+        EXPECT_TRUE(menu.count(set)) << "the menu drew \"" << set
+                                     << "\", which is not one of kMenuSpriteSets";
     for (const std::string& set : menu)
-        EXPECT_TRUE(drawnSets().count(set)) << "\"" << set << "\" is in kMenuSpriteSets but the menu never drew it";
+        EXPECT_TRUE(drawnSets().count(set))
+            << "\"" << set << "\" is in kMenuSpriteSets but the menu never drew it";
 }
 
 // Each way out of the menu, taken before the rest is in, waits on the menu (which goes on

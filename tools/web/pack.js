@@ -7,10 +7,15 @@
 //
 //   node pack.js --dir BUILD --shell PAGE.html --sw SW.js --art ART_DIR --name astrowing
 //                --title TITLE [--theme #RRGGBB] [--data HOST@PATH,HOST@PATH...]
+//                [--later HOST@PATH,...]
 //
 // --data packs those files into <name>.data, each to be placed at PATH in the program's file
 // system: the page fetches it beside the program and places its files (site.json and the page
-// list them) while the program starts.
+// list them) while the program starts. A PATH without a leading slash names a block instead,
+// which the program takes straight into its memory (the sprite atlas). --later packs its files
+// the same way after those of --data, in the same file: what the first frame does not need. The
+// page hands over the first part as soon as its bytes are in (the site gives where it ends), and
+// the rest when the whole file is in.
 //
 // A file's version is the start of the SHA-256 of its bytes: the page asks for
 // "astrowing.wasm?v=<version>", which never changes meaning, so the browser may keep it for good.
@@ -81,23 +86,32 @@ function main() {
     }
     const pictures = art.map((f) => (/^icon-/.test(f) ? `icons/${f}` : `art/${f}`));
 
-    // The data file: its files one after another, and where each lies in it.
-    const parts = [];
-    if (o.data) {
-        const blocks = [];
-        let at = 0;
-        for (const item of o.data.split(',')) {
+    // The data file: its files one after another, and where each lies in it: `parts` are placed
+    // in the program's file system, `blocks` taken by the program by name. `first`: where the
+    // files of --data end and those of --later begin.
+    const data = `${o.name}.data`;
+    const layout = { parts: [], blocks: [] };
+    const bytes = [];
+    let at = 0;
+    function packData(option, list) {
+        for (const item of list.split(',')) {
             const split = item.lastIndexOf('@');
-            if (split <= 0) throw new Error(`pack: --data ${item} is not HOST@PATH`);
+            if (split <= 0) throw new Error(`pack: --${option} ${item} is not HOST@PATH`);
             const host = item.slice(0, split);
-            if (fs.statSync(host).isDirectory()) throw new Error(`pack: --data ${host} is a folder; the data file takes single files`);
-            const bytes = fs.readFileSync(host);
-            parts.push([item.slice(split + 1), at, at + bytes.length]);
-            blocks.push(bytes);
-            at += bytes.length;
+            if (fs.statSync(host).isDirectory()) throw new Error(`pack: --${option} ${host} is a folder; the data file takes single files`);
+            const file = fs.readFileSync(host);
+            const where = item.slice(split + 1);
+            (where.startsWith('/') ? layout.parts : layout.blocks).push([where, at, at + file.length]);
+            bytes.push(file);
+            at += file.length;
         }
-        writeIfChanged(path.join(dir, `${o.name}.data`), Buffer.concat(blocks));
     }
+    if (o.data) packData('data', o.data);
+    if (o.later) {
+        layout.first = at;
+        packData('later', o.later);
+    }
+    if (o.data || o.later) writeIfChanged(path.join(dir, data), Buffer.concat(bytes));
 
     // Versioned files: the program and its data, the pictures.
     const versioned = [`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`, ...pictures];
@@ -185,10 +199,9 @@ function main() {
         version,
         files: Object.fromEntries([`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`].map((n) => {
             compress(n);
-            return [n, { url: url(n), size: files[n].size, wire: files[n].br, curve: files[n].curve }];
+            return [n, { url: url(n), size: files[n].size, wire: files[n].br, curve: files[n].curve, ...(n === data ? layout : {}) }];
         })),
     };
-    if (parts.length) site.files[`${o.name}.data`].parts = parts;
     let page = shell.replace(/\{\{ASTROWING_SITE\}\}/g, JSON.stringify(site));
     page = page.replace(/\{\{([A-Za-z0-9_./-]+)\}\}/g, (whole, name) => {
         if (!files[name]) throw new Error(`pack: the page names ${name}, which is not a versioned file`);

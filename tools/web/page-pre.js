@@ -109,26 +109,62 @@ Module['arguments'] = (function () {
         });
     });
 
-    // The game's files (its sprites, its fonts) come in beside the program, in one data file:
-    // the page hands it over as Module.astrowingFiles ({bytes, parts: [[path, start, end]...]})
-    // and the game asks for its files before it is set up (web.cpp): they are placed in the file
-    // system then, once. The program meanwhile opens its window.
-    Module['pageFilesIn'] = function () {
-        var files = Module['astrowingFiles'];
-        if (!files) return false;
-        if (!files.placed) {
-            var bytes = new Uint8Array(files.bytes);
-            files.parts.forEach(function (part) {
-                var slash = part[0].lastIndexOf('/');
-                var folder = part[0].slice(0, slash) || '/';
-                FS.mkdirTree(folder);
-                // The file owns its slice of the download: nothing is copied.
-                FS.createDataFile(folder, part[0].slice(slash + 1), bytes.subarray(part[1], part[2]), true, true, true);
-            });
-            files.bytes = null;
-            files.placed = true;
-        }
+    // The game's files (its fonts, its sprites) come in beside the program, in one data file in
+    // two parts: the page lists them as Module.astrowingData ([{later, parts: [[path, start,
+    // end]...], blocks: [[name, start, end]...], bytes}...]) and fills in the bytes of each as it
+    // comes in (those of the first part, then the whole file's: the places are the same). The
+    // parts are files placed in the file system, once; the blocks (the sprite atlas) the program
+    // takes straight into its memory (pageTakeBlock). The game asks for its files before it is set
+    // up (web.cpp): the first part's, or with `all` (a start in another scene than the menu) the
+    // rest too. The program meanwhile opens its window.
+    function place(file) {
+        if (file.placed || !file.bytes) return;
+        var bytes = new Uint8Array(file.bytes);
+        file.parts.forEach(function (part) {
+            var slash = part[0].lastIndexOf('/');
+            var folder = part[0].slice(0, slash) || '/';
+            FS.mkdirTree(folder);
+            // A copy of its own (the fonts' 47 KB), so that the download goes once its blocks are taken.
+            FS.createDataFile(folder, part[0].slice(slash + 1), bytes.slice(part[1], part[2]), true, true, true);
+        });
+        file.view = file.blocks.length ? bytes : null;
+        file.bytes = null;
+        file.placed = true;
+    }
+    function dataFiles() {
+        return Module['astrowingData'] || [];
+    }
+    Module['pageFilesIn'] = function (all) {
+        var files = dataFiles();
+        if (files.some(function (file) { return (all || !file.later) && !file.bytes && !file.placed; })) return false;
+        files.forEach(place);
+        Module['astrowingFilesPlaced'] = true;
         return true;
+    };
+    // Where the block `name` lies: the part that holds it, and its start and end.
+    function blockOf(name) {
+        var found = null;
+        dataFiles().forEach(function (file) {
+            file.blocks.forEach(function (block) {
+                if (block[0] === name) found = { file: file, start: block[1], end: block[2] };
+            });
+        });
+        return found;
+    }
+    // The size of the block `name`: -1 while its part is on its way, -2 when the page has none.
+    Module['pageBlockSize'] = function (name) {
+        var block = blockOf(name);
+        if (!block) return -2;
+        place(block.file);
+        return block.file.placed ? block.end - block.start : -1;
+    };
+    // Copies the block `name` into the program's memory at `at` (pageBlockSize bytes). The page
+    // lets go of a part's bytes once every block of it is taken.
+    Module['pageTakeBlock'] = function (name, at) {
+        var block = blockOf(name), file = block.file;
+        HEAPU8.set(file.view.subarray(block.start, block.end), at);
+        file.taken = (file.taken || 0) + 1;
+        if (file.taken === file.blocks.length) file.view = null;
     };
 
     // A phone may end a hidden page without warning: store everything when it is hidden.

@@ -53,11 +53,18 @@ std::function<void()>& pageFilesWait() {
     return work;
 }
 
+// Whether the start waits for the page's later files too (startWithAllPageFiles).
+bool& allPageFiles() {
+    static bool all = false;
+    return all;
+}
+
 // Whether the page's files are in the file system: the page places them when they are in and
 // this asks (a page that fetches none of its own says yes).
 bool pageFilesIn() {
     // clang-format off
-    return EM_ASM_INT({ return Module.pageFilesIn ? (Module.pageFilesIn() ? 1 : 0) : 1; }) != 0;
+    return EM_ASM_INT({ return Module.pageFilesIn ? (Module.pageFilesIn($0) ? 1 : 0) : 1; },
+                      allPageFiles() ? 1 : 0) != 0;
     // clang-format on
 }
 
@@ -121,6 +128,10 @@ bool inBrowserPage() {
 
 void whilePageFilesLoad(std::function<void()> work) {
     pageFilesWait() = std::move(work);
+}
+
+void startWithAllPageFiles() {
+    allPageFiles() = true;
 }
 
 void runInBrowserPage(std::unique_ptr<Session> session, PageStart start) {

@@ -24,6 +24,9 @@ void runInBrowserPage(std::unique_ptr<Session> session, PageStart start);
 // Work the game does while the page's files come in (before runInBrowserPage's `start`): run
 // once, in the first frame of the loop that finds them not yet in.
 void whilePageFilesLoad(std::function<void()> work);
+// The start waits for all of the page's files, the later ones too (by default it waits only for
+// those the first data file holds: what the first scene draws).
+void startWithAllPageFiles();
 
 }  // namespace platform
 #endif

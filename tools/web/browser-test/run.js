@@ -522,6 +522,43 @@ test('a touch on PLAY in the menu starts the game scene', async (g) => {
     await g.expectNoProblems();
 });
 
+test('a touch on PLAY before the rest of the sprites is in waits on the menu, which plays on, until it is', async (g) => {
+    // The data file's whole (its rest) is held back on its way from the fetching worker to the
+    // page; its first part goes through.
+    await g.page.addInitScript(() => {
+        const Real = window.Worker;
+        let held = [];
+        window.releaseTheRest = () => {
+            held.forEach((deliver) => deliver());
+            held = null;
+        };
+        window.Worker = function (url) {
+            const worker = new Real(url);
+            let handler = null;
+            worker.addEventListener('message', (m) => {
+                if (!handler) return;
+                if (m.data && m.data.bytes && held) held.push(() => handler(m));
+                else handler(m);
+            });
+            Object.defineProperty(worker, 'onmessage', { set: (f) => { handler = f; }, get: () => handler });
+            return worker;
+        };
+    });
+    await g.open('?seed=5');
+    check(!(await g.page.evaluate(() => astrowingPage.timing.everything)), 'the rest of the data should be held back');
+    await tapButton(g, PLAY);
+    await sleep(2500);  // past the start's own delay before the game scene
+    let r = await g.report();
+    check(r.scene === 0 && r.scene_loads.join() === '0', `the menu should wait for the later data: ${r.scene_loads}`);
+    await sleep(300);
+    const later = await g.report();
+    check(later.frames > r.frames, `the menu should go on meanwhile: ${r.frames} frames, then ${later.frames}`);
+    await g.page.evaluate(() => window.releaseTheRest());
+    r = await g.reportWhen((rep) => rep.scene === 1 && rep.ship !== null, 'the game scene once the rest is in', null, 8000);
+    check(r.scene_loads.join() === '0,1', `scene loads: ${r.scene_loads}`);
+    await g.expectNoProblems();
+});
+
 test('EXIT on a page stops the game behind a card, and a tap on it brings the menu back', async (g) => {
     await g.open('?seed=5');
     await tapButton(g, EXIT);
@@ -799,23 +836,31 @@ test('first frame on a 9 Mbit/s phone with a 4x slower processor, beside the pag
         await net.cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
         await net.cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
         await phone.open('');
+        const atFirst = await phone.page.evaluate(() => ({ ...astrowingPage.timing, report: astrowingPage.report() }));
+        await phone.page.waitForFunction(() => astrowingPage.timing.everything, null, { timeout: 60000 });
         const t = await phone.page.evaluate(() => astrowingPage.timing);
         await net.cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+        await net.settled(3000);
         const r = await phone.report();
-        return { first: t.firstFrame, downloaded: t.downloaded, scene: r.scene, frames: r.frames, bytes: net.total() };
+        return { first: t.firstFrame, downloaded: t.downloaded, everything: t.everything, scene: r.scene,
+            frames: r.frames, loads: atFirst.report.scene_loads, bytes: net.total() };
     };
     // As the page was served before: every file as it is, asked again on every visit.
     const before = await slow(await open({ compress: false }));
     const now = await slow(g);
-    const line = (m) => `${(m.first / 1000).toFixed(2)} s (${(m.bytes / 1e6).toFixed(2)} MB)`;
+    const line = (m) => `${(m.first / 1000).toFixed(2)} s (everything in at ${(m.everything / 1000).toFixed(2)} s, ` +
+        `${(m.bytes / 1e6).toFixed(2)} MB)`;
     // A measurement, not a pass/fail on speed: both pages must start, and the figures are printed
     // against the goal (1.0 s) and side by side with the page served as before.
     // The first frame is the game's own, the menu drawn whole: the program starts before its data
-    // is in, and nothing it runs before then counts.
+    // is in, and nothing it runs before then counts. It needs the program and the data's first
+    // part (the fonts and the menu's sprites: a picture drawn that is not in is an error, which the
+    // page reports); the rest may come after it.
     for (const [which, m] of [['now', now], ['before', before]]) {
         check(Number.isFinite(m.first) && m.first > 0, `the ${which} page never drew a first frame: ${JSON.stringify(m)}`);
-        check(m.first >= m.downloaded && m.scene === 0 && m.frames >= 1,
+        check(m.first >= m.downloaded && m.scene === 0 && m.frames >= 1 && m.loads.join() === '0',
             `the ${which} page's first frame came before the menu could be drawn: ${JSON.stringify(m)}`);
+        check(m.everything >= m.downloaded, `the ${which} page's whole data came before its first part: ${JSON.stringify(m)}`);
     }
     await g.expectNoProblems();
     return `figure: now ${line(now)}, before ${line(before)} (${(now.first / before.first).toFixed(2)} x); ` +

@@ -2,7 +2,8 @@
 // Where a slow phone's start goes: opens the page as the browser test's slow phone does (9 Mbit/s,
 // 60 ms, a 4x slower processor, nothing cached) and prints, per run, when each file arrived and
 // when the program was compiled, started and drew its first frame (ms since navigation). The
-// data file, fetched by a worker, is not among the page's files: "every file in" says when it was.
+// data file, fetched by a worker, is not among the page's files: "first part in" says when the
+// program and what its first frame needs were in, "every file in" when the whole data file was.
 //
 //   node tools/web/browser-test/start-profile.js [BUILD_DIR] [RUNS] [--cpuprofile FILE]
 //
@@ -76,11 +77,15 @@ async function run(browser, last) {
         await page.goto(`http://127.0.0.1:${server.address().port}/`);
         await page.waitForFunction(() => astrowingPage.timing.firstFrame || astrowingPage.failed, null, { timeout: 60000 });
         if (last && cpuprofile) fs.writeFileSync(cpuprofile, JSON.stringify((await cdp.send('Profiler.stop')).profile));
+        // A page whose data comes in one part has no "everything" of its own.
+        await page.waitForFunction(() => astrowingPage.timing.everything || (astrowingPage.timing.downloaded &&
+            !('first' in astrowingSite.files['astrowing.data'])) || astrowingPage.failed, null, { timeout: 60000 });
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
         return await page.evaluate(() => ({
             marks: window.astrowingStartMarks,
             first: Math.round(astrowingPage.timing.firstFrame),
             downloaded: Math.round(astrowingPage.timing.downloaded),
+            everything: Math.round(astrowingPage.timing.everything || astrowingPage.timing.downloaded),
             files: performance.getEntriesByType('resource').map((r) =>
                 `${r.name.replace(/^.*\//, '').replace(/\?.*$/, '')} ${(r.encodedBodySize / 1e3).toFixed(0)} kB ` +
                 `${Math.round(r.startTime)}-${Math.round(r.responseEnd)}`),
@@ -95,7 +100,7 @@ async function run(browser, last) {
     const browser = process.env.ASTROWING_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
     for (let i = 0; i < RUNS; ++i) {
         const r = await run(browser, i === RUNS - 1);
-        console.log(`run ${i + 1}: first frame ${r.first} ms, every file in ${r.downloaded} ms`);
+        console.log(`run ${i + 1}: first frame ${r.first} ms, first part in ${r.downloaded} ms, every file in ${r.everything} ms`);
         console.log(`  files: ${r.files.join(', ')}`);
         console.log(`  ${Object.entries(r.marks).map(([k, v]) => `${k} ${v}`).join(', ')}`);
     }
