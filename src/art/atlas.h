@@ -66,5 +66,7 @@ std::span<const uint8_t> embeddedAtlas();
 // while it is on its way, then its block (empty where there is none). Always an empty block where
 // the program carries the whole atlas.
 std::optional<std::span<const uint8_t>> laterAtlas();
+// Whether the atlas comes in two parts: the page has a rest for laterAtlas, in or on its way.
+bool atlasComesLater();
 
 }  // namespace aw::art

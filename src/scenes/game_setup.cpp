@@ -268,7 +268,7 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     if (saveFirst) templateOptions.resetSave = false;  // done: the menu's start-up leaves the new save alone
     makeTemplates(templateOptions);
     registerScenes(engine);
-    holdScenesForLaterSprites(engine);
+    holdScenesForLaterSprites(engine, options.scene);
     if (showDemo) {
         // The demo takes the place of the first scene.
         engine.registerScene(scene::kMenu, {"demo", buildDemoScene});

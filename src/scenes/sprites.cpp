@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "art/art.h"
 #include "art/atlas.h"
@@ -93,9 +94,12 @@ void registerBlock(std::span<const uint8_t> block, std::set<std::string>& carrie
 }
 
 // Asks every frame whether the rest of the atlas is in, until it is, so that it is registered as
-// soon as it comes, whatever the player does meanwhile.
+// soon as it comes, whatever the player does meanwhile; from the second frame on: the menu's first
+// frame does not wait for the rest's set-up (a slow phone's hundredth of a second).
 struct LaterSprites : platform::Behaviour {
+    bool firstFrameDone = false;
     void update() override {
+        if (!std::exchange(firstFrameDone, true)) return;
         if (spritesAllIn()) platform::engine().destroy(gameObject());
     }
 };
@@ -133,9 +137,9 @@ void registerSprites() {
         carried.insert(field.name);
     }
     done = true;
-    // The rest of the atlas, where it comes later, is registered once it is in: until then none of
-    // its sets is painted here.
-    spritesAllIn();
+    // The rest of the atlas, where it comes later, is registered once it is asked for and in
+    // (spritesAllIn): until then none of its sets is painted here.
+    if (!spriteBlocks().later) spritesAllIn();
 }
 
 bool spritesAllIn() {
@@ -168,6 +172,7 @@ bool spritesAllIn() {
 }
 
 SpriteBlocks programSpriteBlocks() {
+    if (!art::atlasComesLater()) return {art::embeddedAtlas(), {}};
     return {art::embeddedAtlas(), art::laterAtlas};
 }
 
@@ -177,8 +182,11 @@ void useSpriteBlocks(SpriteBlocks blocks) {
     platform::Textures::clear();
 }
 
-void holdScenesForLaterSprites(platform::Engine& engine) {
+void holdScenesForLaterSprites(platform::Engine& engine, int firstScene) {
     engine.holdSceneLoads([](int index) { return index == scene::kMenu || spritesAllIn(); });
+    // A start in another scene has them at once (the page waits for them before such a start).
+    if (firstScene > scene::kMenu && !spritesAllIn())
+        platform::log::error("the sprites the first scene draws are not in; it is drawn without them");
     if (spritesAllIn()) return;
     platform::GameObject& o = engine.createObject("LaterSprites");
     o.add<LaterSprites>();

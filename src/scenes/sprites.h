@@ -24,11 +24,13 @@ void registerSprites();
 bool spritesAllIn();
 // Where the menu's first frame may come before the rest of the sprites: a scene other than the
 // menu waits for them (the menu plays on meanwhile), and they are registered as soon as they are
-// in, asked every frame.
-void holdScenesForLaterSprites(platform::Engine& engine);
+// in, asked every frame from the second on. A start in another scene (`firstScene`) takes them at
+// once.
+void holdScenesForLaterSprites(platform::Engine& engine, int firstScene);
 
 // Where registerSprites finds the atlas: a block that is there from the start and the rest, asked
-// for until it gives a block (nothing while on its way; no function: there is no rest).
+// for until it gives a block (nothing while on its way). No function: there is no rest, and
+// registerSprites registers everything at once; with one, the rest waits for spritesAllIn.
 struct SpriteBlocks {
     std::span<const uint8_t> first;
     std::function<std::optional<std::span<const uint8_t>>()> later;

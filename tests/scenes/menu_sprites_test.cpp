@@ -73,7 +73,7 @@ struct RestHeldBack {
 class MenuSpritesTest : protected RestHeldBack, public GameTest {
   protected:
     MenuSpritesTest() {
-        holdScenesForLaterSprites(engine);  // as the game's set-up does
+        holdScenesForLaterSprites(engine, scene::kMenu);  // as the game's set-up does
         // Drawn as the game draws: the world, then the interface, every frame, onto a surface;
         // each picture drawn is noted by its key.
         renderer.setTarget(surface.renderer, surface.surface);
@@ -167,7 +167,7 @@ TEST_F(MenuSpritesTest, ASceneAskedForBeforeTheRestIsInWaitsOnTheMenuUntilItIs) 
         SCOPED_TRACE(way.button);
         holdBack();
         registerSprites();
-        holdScenesForLaterSprites(engine);
+        holdScenesForLaterSprites(engine, scene::kMenu);
         drawn.clear();
         engine.loadSceneNow(scene::kMenu);
         draw(2);

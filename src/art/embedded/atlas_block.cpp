@@ -75,4 +75,16 @@ std::optional<std::span<const uint8_t>> laterAtlas() {
 #endif
 }
 
+bool atlasComesLater() {
+#if !defined(ASTROWING_ATLAS_FILE) && defined(ASTROWING_LATER_ATLAS_BLOCK)
+    // clang-format off
+    return EM_ASM_INT({
+        return Module.pageBlockSize && Module.pageBlockSize(UTF8ToString($0)) !== -2 ? 1 : 0;
+    }, ASTROWING_LATER_ATLAS_BLOCK) != 0;
+    // clang-format on
+#else
+    return false;
+#endif
+}
+
 }  // namespace aw::art
