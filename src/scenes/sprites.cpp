@@ -59,12 +59,9 @@ std::set<std::string>& carriedSets() {
 }
 
 // Whether the rest of the atlas is registered.
-struct LaterState {
-    bool in = false;
-};
-LaterState& laterState() {
-    static LaterState state;
-    return state;
+bool& laterIn() {
+    static bool in = false;
+    return in;
 }
 
 // Registers the sets of an atlas block (their pixels borrowed where they lie), adding their names
@@ -111,7 +108,7 @@ void registerSprites() {
     // The world's sprites at the size the camera draws them on a window of pixel scale 1: from the
     // atlas painted when the game was built (its pixels are copied in when first drawn), and those
     // it does not hold (all where there is none) painted now.
-    laterState() = {};
+    laterIn() = false;
     std::set<std::string>& carried = carriedSets();
     carried.clear();
     registerBlock(spriteBlocks().first, carried);
@@ -143,8 +140,7 @@ void registerSprites() {
 }
 
 bool spritesAllIn() {
-    LaterState& later = laterState();
-    if (later.in) return true;
+    if (laterIn()) return true;
     std::optional<std::span<const uint8_t>> block;
     try {
         block = spriteBlocks().later ? spriteBlocks().later() : std::span<const uint8_t>();
@@ -153,7 +149,7 @@ bool spritesAllIn() {
         block = std::span<const uint8_t>();  // painted below
     }
     if (!block) return false;
-    later.in = true;
+    laterIn() = true;
     std::set<std::string>& carried = carriedSets();
     registerBlock(*block, carried);
     for (auto& set : art::catalogue(art::kScreenPixelsPerUnit,
@@ -165,8 +161,8 @@ bool spritesAllIn() {
         if (set.pixelsPerUnit == art::kScreenPixelsPerUnit) worldSets().insert(set.name);
     }
     // A window of another pixel scale (a high-density screen, a larger window) gets them painted
-    // again at the size it draws them (the world's sets of the first part too, as they were
-    // painted without those of the rest).
+    // again at the size it draws them (once every set is in: the page's first part holds none of
+    // the world's).
     platform::Textures::setPainter(art::kScreenPixelsPerUnit, paintWorld);
     return true;
 }
@@ -178,7 +174,7 @@ SpriteBlocks programSpriteBlocks() {
 
 void useSpriteBlocks(SpriteBlocks blocks) {
     spriteBlocks() = std::move(blocks);
-    laterState() = {};
+    laterIn() = false;
     platform::Textures::clear();
 }
 
