@@ -575,6 +575,34 @@ test('keys walk the menus and steer the ship; the quit card takes Enter', async 
     await g.expectNoProblems();
 });
 
+test('the WebGL context the page makes early is the one the game asks for', async (g) => {
+    await g.page.addInitScript(() => {
+        const made = HTMLCanvasElement.prototype.getContext;
+        window.contextCalls = [];
+        HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+            window.contextCalls.push({ canvas: this.id, type, attributes: { ...attributes } });
+            return made.call(this, type, attributes);
+        };
+    });
+    await g.open('');
+    const { calls, wanted, got } = await g.page.evaluate(() => ({
+        calls: window.contextCalls.filter((c) => c.canvas === 'canvas'),
+        wanted: astrowingPage.glAttributes,
+        got: document.getElementById('canvas').getContext('webgl').getContextAttributes(),
+    }));
+    // The page's call comes first and sets the context; the game's must ask for the same kind and
+    // attributes, or it would silently get another than it asked for.
+    check(calls.length >= 2 && calls[0].type === 'webgl', `the page and then the game should ask: ${JSON.stringify(calls)}`);
+    for (const c of calls.slice(1)) {
+        const asked = Object.fromEntries(Object.keys(wanted).map((k) => [k, !!c.attributes[k]]));
+        check(c.type === 'webgl' && JSON.stringify(asked) === JSON.stringify(wanted),
+            `the game asked for ${c.type} ${JSON.stringify(c.attributes)}, the page made ${JSON.stringify(wanted)}`);
+    }
+    check(got.alpha === wanted.alpha && got.depth === wanted.depth && got.stencil === wanted.stencil,
+        `the context has ${JSON.stringify(got)}`);
+    await g.expectNoProblems();
+});
+
 test('a game that cannot start shows why on the page', async (g) => {
     await g.page.goto(`${g.base}/?scene=99`);
     await g.page.waitForFunction(() => astrowingPage.failed, null, { timeout: 60000 });
