@@ -34,10 +34,13 @@ std::map<std::string, platform::Image>& starfieldsAhead() {
 }
 
 // The world's sprites painted again at `density`, for a window of another pixel scale (on a worker
-// thread: painting touches nothing shared). The interface's are not painted at all.
-platform::Textures::Painting paintWorld(float density) {
+// thread: painting touches nothing shared), one set a part (`piece`: the set's place among the
+// world's sets by name), so that a page without threads paints a set a frame. The interface's
+// are not painted at all.
+platform::Textures::Painting paintWorld(const std::vector<std::string>& sets, float density, size_t piece) {
     platform::Textures::Painting out;
-    for (auto& set : art::catalogue(density, [](const char* name) { return worldSets().count(name) > 0; }))
+    if (piece >= sets.size()) return out;
+    for (auto& set : art::catalogue(density, [&](const char* name) { return sets[piece] == name; }))
         for (size_t i = 0; i < set.frames.size(); ++i)
             out.emplace_back(frameKey(set.name, set.frames.size(), i), std::move(set.frames[i]));
     return out;
@@ -100,7 +103,11 @@ void registerSprites() {
     }
     // A window of another pixel scale (a high-density screen, a larger window) gets them painted
     // again at the size it draws them.
-    platform::Textures::setPainter(art::kScreenPixelsPerUnit, paintWorld);
+    std::vector<std::string> sets(worldSets().begin(), worldSets().end());
+    const size_t pieces = sets.size();
+    platform::Textures::setPainter(
+        art::kScreenPixelsPerUnit, pieces,
+        [sets = std::move(sets)](float density, size_t piece) { return paintWorld(sets, density, piece); });
     done = true;
 }
 

@@ -68,12 +68,16 @@ TEST(PageOptions, WhatThePagePassesReadsAsTheCommandLineReadsIt) {
 }
 
 TEST(PageOptions, AValueThatCannotWorkGetsTheCommandLinesMessage) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--seed", "abc"}, {"--scene", "-1"}, {"--scene", "1x"}, {"--seed", "\x1b[2J"}, {"--data-dir", ""}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--seed", "abc"},
+                                                                                      {"--scene", "-1"},
+                                                                                      {"--scene", "1x"},
+                                                                                      {"--seed", "\x1b[2J"},
+                                                                                      {"--data-dir", ""}}) {
         const Read page = readPage(args), line = parseCommandLine(args);
         EXPECT_EQ(page.status, 2) << args[1];
         EXPECT_EQ(line.status, 2) << args[1];
-        EXPECT_EQ(page.err + "", line.err.substr(0, line.err.size() - std::string(" (see --help)\n").size()) + "\n")
+        EXPECT_EQ(page.err + "",
+                  line.err.substr(0, line.err.size() - std::string(" (see --help)\n").size()) + "\n")
             << args[1];
     }
 }
@@ -83,10 +87,12 @@ TEST(PageOptions, AnythingElseStopsTheStartWithOneLine) {
         std::vector<std::string> args;
         const char* err;
     } cases[] = {
-        {{"--reset-save"}, "astrowing: the page takes --data-dir, --scene and --seed only, not '--reset-save'\n"},
+        {{"--reset-save"},
+         "astrowing: the page takes --data-dir, --scene and --seed only, not '--reset-save'\n"},
         {{"--seed", "1", "--seed", "2"}, "astrowing: --seed: given twice\n"},
         {{"--scene"}, "astrowing: --scene: expected a value\n"},
-        {{"--scene", "3000000000"}, "astrowing: --scene: expected a whole number of 0 or more, got '3000000000'\n"},
+        {{"--scene", "3000000000"},
+         "astrowing: --scene: expected a whole number of 0 or more, got '3000000000'\n"},
         {{"\x1b[31m"}, "astrowing: the page takes --data-dir, --scene and --seed only, not '\\x1b[31m'\n"},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,8 @@ CLI::Validator checked(std::string (*check)(const std::string&), const char* nam
 }
 
 CLI::Validator secondsFrom(double least, double most, const std::string& what) {
-    return CLI::Validator(
-        [=](std::string& v) { return option_checks::secondsFrom(v, least, most, what); }, "S");
+    return CLI::Validator([=](std::string& v) { return option_checks::secondsFrom(v, least, most, what); },
+                          "S");
 }
 }  // namespace
 

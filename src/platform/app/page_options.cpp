@@ -24,7 +24,8 @@ int readPageOptions(const std::string& program, int argc, char** argv, Options& 
         if (i + 1 >= argc) return refuse(name + ": expected a value");
         const std::string value = argv[++i];
         if (name == "--data-dir") {
-            if (std::string why = option_checks::folderName(value); !why.empty()) return refuse(name + ": " + why);
+            if (std::string why = option_checks::folderName(value); !why.empty())
+                return refuse(name + ": " + why);
             options.dataDir = value;
             continue;
         }
