@@ -13,9 +13,12 @@ int main(int argc, char** argv) {
     aw::addGameOptions(runner);
     if (int status = runner.parse(argc, argv); status >= 0) return status;
 #ifdef __EMSCRIPTEN__
-    // The first scene's starfield is painted while the page's files come in.
+    // The first scene's starfield is taken from the page, which painted it with the same code
+    // while the program downloaded, or painted while the page's files come in.
     platform::whilePageFilesLoad([scene = runner.options().scene] {
-        aw::paintStarfieldAhead(scene == aw::scene::kGame ? "starfieldGame" : "starfieldMenu");
+        const std::string name = scene == aw::scene::kGame ? "starfieldGame" : "starfieldMenu";
+        std::optional<platform::Image> fromPage = platform::takePagePicture(name);
+        if (!fromPage || !aw::keepStarfieldAhead(name, std::move(*fromPage))) aw::paintStarfieldAhead(name);
     });
 #endif
     // The options go by copy: in a browser's page the game is set up after main() has ended.

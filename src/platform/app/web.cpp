@@ -123,6 +123,27 @@ void whilePageFilesLoad(std::function<void()> work) {
     pageFilesWait() = std::move(work);
 }
 
+std::optional<Image> takePagePicture(const std::string& name) {
+    // clang-format off
+    int width = EM_ASM_INT({
+        var p = Module.astrowingPictures && Module.astrowingPictures[UTF8ToString($0)];
+        return p && p.pixels && p.pixels.length === p.width * p.height * 4 ? p.width : 0;
+    }, name.c_str());
+    if (width <= 0) return std::nullopt;
+    int height = EM_ASM_INT({ return Module.astrowingPictures[UTF8ToString($0)].height; }, name.c_str());
+    // clang-format on
+    if (height <= 0) return std::nullopt;
+    Image picture(width, height);
+    // clang-format off
+    EM_ASM({
+        var key = UTF8ToString($0);
+        HEAPU8.set(Module.astrowingPictures[key].pixels, $1);
+        delete Module.astrowingPictures[key];
+    }, name.c_str(), picture.data());
+    // clang-format on
+    return picture;
+}
+
 void runInBrowserPage(std::unique_ptr<Session> session, PageStart start) {
     emscripten_set_main_loop_arg(browserFrame, new PageRun{std::move(session), std::move(start)}, 0, 1);
 }
