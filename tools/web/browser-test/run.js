@@ -688,8 +688,51 @@ test('the menu fills a tall phone', async (g) => {
     check(r.scene === 0, `expected the menu scene (0), got ${r.scene}`);
     await sleep(400);  // the loading screen fades out
     await g.page.screenshot({ path: path.join(SHOTS, 'test-menu.png') });
-    const backdrop = await g.page.evaluate(() => getComputedStyle(document.body).backgroundImage);
-    check(/backdrop-menu/.test(backdrop), `the menu's starfield should be behind the bars: ${backdrop}`);
+    const backdrop = await g.page.evaluate(() => ({ ...astrowingPage.backdrop, image: getComputedStyle(document.body).backgroundImage }));
+    check(backdrop.shown === 0 && /^url\("blob:/.test(backdrop.image), `the menu's starfield should be behind the bars: ${JSON.stringify(backdrop)}`);
+    await g.expectNoProblems();
+});
+
+// The page paints the first scene's starfield with its own painter while the program downloads:
+// the loading screen shows it, and the program takes it for its first draw.
+test('the loading screen shows the starfield the page painted, and the game takes it as its own', async (g) => {
+    for (const [query, kind, name] of [['', 0, 'starfieldMenu'], ['?scene=1', 1, 'starfieldGame']]) {
+        await g.open(query);
+        const seen = await g.page.evaluate(() => ({ ...astrowingPage.backdrop,
+            loading: getComputedStyle(document.getElementById('loading')).backgroundImage }));
+        check(seen.painted.join() === String(kind) && seen.shown === kind && seen.handed === name && seen.taken === true,
+            `${query || 'the menu'}: the page should paint the first scene's starfield alone and the game take it: ${JSON.stringify(seen)}`);
+        check(/^url\("blob:/.test(seen.loading), `${query || 'the menu'}: the loading screen should show it: ${seen.loading}`);
+        // The loading screen shown again, whole: its sky is lit with the starfield.
+        await g.page.evaluate(() => {
+            const loading = document.getElementById('loading');
+            loading.style.transition = 'none';
+            loading.classList.remove('done');
+        });
+        await sleep(100);
+        const view = await g.page.evaluate(() => [innerWidth, innerHeight]);
+        const sky = await pixelsOnScreen(g, [0, view[1] * 0.75, view[0], view[1] * 0.2], 'lit');
+        check(sky.count > sky.area * 0.02, `${query || 'the menu'}: the loading screen's sky should show stars: ${JSON.stringify(sky)}`);
+    }
+    await g.expectNoProblems();
+});
+
+test('a page whose starfield painter cannot run keeps its plain loading screen, and the game paints its own', async (g) => {
+    // Bytes that are no WebAssembly module, in the painter's place.
+    await g.page.route(/starfield-painter\.wasm/, (route) => route.fulfill({
+        status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') }));
+    await g.open('');
+    await sleep(400);  // the loading screen fades out
+    const seen = await g.page.evaluate(() => ({ ...astrowingPage.backdrop, notices: astrowingPage.notices,
+        loading: getComputedStyle(document.getElementById('loading')).backgroundImage }));
+    check(seen.painted.length === 0 && seen.handed === null && seen.loading === 'none',
+        `the loading screen should keep its plain look: ${JSON.stringify(seen)}`);
+    check(seen.notices.some((n) => /could not paint its starfield/.test(n)), `the page should say why: ${JSON.stringify(seen.notices)}`);
+    const r = await g.report();
+    check(r.scene === 0, `expected the menu (0), got ${r.scene}`);
+    const view = await g.page.evaluate(() => [innerWidth, innerHeight]);
+    const sky = await pixelsOnScreen(g, [0, view[1] * 0.75, view[0], view[1] * 0.2], 'lit');
+    check(sky.count > sky.area * 0.02, `the menu should show its own starfield: ${JSON.stringify(sky)}`);
     await g.expectNoProblems();
 });
 
