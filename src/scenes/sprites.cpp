@@ -120,7 +120,8 @@ bool paintStarfieldAhead(const std::string& name) {
 }
 
 bool keepStarfieldAhead(const std::string& name, platform::Image painted) {
-    if (painted.width() != art::kStarfieldTile || painted.height() != art::kStarfieldTile || !starfieldToKeep(name))
+    if (painted.width() != art::kStarfieldTile || painted.height() != art::kStarfieldTile ||
+        !starfieldToKeep(name))
         return false;
     starfieldsAhead().emplace(name, std::move(painted));
     return true;
