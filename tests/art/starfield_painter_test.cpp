@@ -10,30 +10,39 @@
 
 #include "art/art.h"
 
-// The painter's tile of `kind` (0 the menu's, 1 the game's) into `out` (`size` bytes); 0 when it
-// paints none. The painter is instantiated with the imports the page gives it.
+// The painter, instantiated once with the imports the page gives it, paints `kind` (0 the menu's,
+// 1 the game's): the address of its tile in the painter's memory, 0 when it paints none.
 // clang-format off
-EM_JS(int, paintWithThePagesPainter, (const char* path, int kind, uint8_t* out, size_t size), {
-    var bytes = require("fs").readFileSync(UTF8ToString(path));
-    var imports = {wasi_snapshot_preview1: {proc_exit: function(code) { throw new Error("stopped " + code); }}};
-    var painter = new WebAssembly.Instance(new WebAssembly.Module(bytes), imports).exports;
-    painter._initialize();
-    var at = painter.paint_starfield(kind);
-    if (!at) return 0;
-    HEAPU8.set(new Uint8Array(painter.memory.buffer, at, size), out);
-    return 1;
+EM_JS(int, paintWithThePagesPainter, (const char* path, int kind), {
+    if (!Module.testPainter) {
+        var bytes = require("fs").readFileSync(UTF8ToString(path));
+        var imports = {wasi_snapshot_preview1: {proc_exit: function(code) { throw new Error("stopped " + code); }}};
+        Module.testPainter = new WebAssembly.Instance(new WebAssembly.Module(bytes), imports).exports;
+        Module.testPainter._initialize();
+    }
+    return Module.testPainter.paint_starfield(kind);
+});
+// `size` bytes of the painter's memory from `at`, into `out`.
+EM_JS(void, copyFromThePagesPainter, (int at, uint8_t* out, size_t size), {
+    HEAPU8.set(new Uint8Array(Module.testPainter.memory.buffer, at, size), out);
 });
 // clang-format on
 
 namespace {
 
+// Both kinds painted, then each read: a tile stays as painted while the other kind is painted
+// (the page hands the first scene's to the program after painting the other).
 TEST(StarfieldPainterTest, ThePagesPainterPaintsTheGamesStarfieldsByteForByte) {
     const size_t bytes = size_t(aw::art::kStarfieldTile) * aw::art::kStarfieldTile * 4;
-    for (auto [kind, backdrop] :
-         {std::pair{0, aw::art::Backdrop::Menu}, std::pair{1, aw::art::Backdrop::Game}}) {
-        SCOPED_TRACE(kind);
+    const int menuAt = paintWithThePagesPainter(ASTROWING_STARFIELD_PAINTER, 0);
+    const int gameAt = paintWithThePagesPainter(ASTROWING_STARFIELD_PAINTER, 1);
+    ASSERT_NE(menuAt, 0);
+    ASSERT_NE(gameAt, 0);
+    for (auto [at, backdrop] :
+         {std::pair{menuAt, aw::art::Backdrop::Menu}, std::pair{gameAt, aw::art::Backdrop::Game}}) {
+        SCOPED_TRACE(int(backdrop));
         std::vector<uint8_t> tile(bytes);
-        ASSERT_TRUE(paintWithThePagesPainter(ASTROWING_STARFIELD_PAINTER, kind, tile.data(), tile.size()));
+        copyFromThePagesPainter(at, tile.data(), tile.size());
         platform::Image game = aw::art::starfield(backdrop);
         ASSERT_EQ(size_t(game.width()) * game.height() * 4, bytes);
         const auto* expected = reinterpret_cast<const uint8_t*>(game.data());
@@ -41,9 +50,7 @@ TEST(StarfieldPainterTest, ThePagesPainterPaintsTheGamesStarfieldsByteForByte) {
         for (size_t i = 0; i < bytes; ++i) differing += tile[i] != expected[i];
         EXPECT_EQ(differing, 0u);
     }
-    // No third kind.
-    std::vector<uint8_t> none(bytes);
-    EXPECT_FALSE(paintWithThePagesPainter(ASTROWING_STARFIELD_PAINTER, 2, none.data(), none.size()));
+    EXPECT_EQ(paintWithThePagesPainter(ASTROWING_STARFIELD_PAINTER, 2), 0);  // no third kind
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 //   _initialize()                 once, first
 //   paint_starfield(kind)         0 the menu's, 1 the game's: the address of its kStarfieldTile
 //                                 squared RGBA pixels in the module's memory, row by row from
-//                                 the top; valid until the next call. 0 for another kind.
+//                                 the top; valid until that kind is painted again (each kind
+//                                 keeps its own). 0 for another kind.
 #include <emscripten.h>
 
 #include <optional>
@@ -16,11 +17,11 @@
 #include "art/art.h"
 
 namespace {
-std::optional<platform::Image> painted;
+std::optional<platform::Image> painted[2];  // by kind
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const void* paint_starfield(int kind) {
     if (kind != 0 && kind != 1) return nullptr;
-    painted.emplace(aw::art::starfield(kind == 1 ? aw::art::Backdrop::Game : aw::art::Backdrop::Menu));
-    return painted->data();
+    painted[kind].emplace(aw::art::starfield(kind == 1 ? aw::art::Backdrop::Game : aw::art::Backdrop::Menu));
+    return painted[kind]->data();
 }

@@ -700,8 +700,8 @@ test('the loading screen shows the starfield the page painted, and the game take
         await g.open(query);
         const seen = await g.page.evaluate(() => ({ ...astrowingPage.backdrop,
             loading: getComputedStyle(document.getElementById('loading')).backgroundImage }));
-        check(seen.painted.join() === String(kind) && seen.shown === kind && seen.handed === name && seen.taken === true,
-            `${query || 'the menu'}: the page should paint the first scene's starfield alone and the game take it: ${JSON.stringify(seen)}`);
+        check(seen.painted[0] === kind && seen.shown === kind && seen.handed === name && seen.taken === true,
+            `${query || 'the menu'}: the page should paint the first scene's starfield first and the game take it: ${JSON.stringify(seen)}`);
         check(/^url\("blob:/.test(seen.loading), `${query || 'the menu'}: the loading screen should show it: ${seen.loading}`);
         // The loading screen shown again, whole: its sky is lit with the starfield.
         await g.page.evaluate(() => {
