@@ -31,7 +31,7 @@ EM_JS(void, copyFromThePagesPainter, (int at, uint8_t* out, size_t size), {
 namespace {
 
 // Both kinds painted, then each read: a tile stays as painted while the other kind is painted
-// (the page hands the first scene's to the program after painting the other).
+// (the pixels the page hands to the program stay good whatever it paints next).
 TEST(StarfieldPainterTest, ThePagesPainterPaintsTheGamesStarfieldsByteForByte) {
     const size_t bytes = size_t(aw::art::kStarfieldTile) * aw::art::kStarfieldTile * 4;
     const int menuAt = paintWithThePagesPainter(ASTROWING_STARFIELD_PAINTER, 0);

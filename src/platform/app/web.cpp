@@ -71,17 +71,18 @@ void endRun(PageRun* run, int status) {
 void browserFrame(void* arg) {
     auto* run = static_cast<PageRun*>(arg);
     if (!run->started) {
-        if (!pageFilesIn()) {  // nothing to draw yet: the loading screen stays
-            if (auto work = std::move(pageFilesWait())) {
-                pageFilesWait() = nullptr;
-                try {
-                    work();
-                } catch (const std::exception& e) {  // only a head start: the game does it later
-                    log::error(std::string("page: the work while the files load failed: ") + e.what());
-                }
+        bool filesIn = pageFilesIn();
+        // The work runs once, before the game is set up: while the files come in, or at once
+        // when they are in already (a visit that has them kept).
+        if (auto work = std::move(pageFilesWait())) {
+            pageFilesWait() = nullptr;
+            try {
+                work();
+            } catch (const std::exception& e) {  // only a head start: the game does it later
+                log::error(std::string("page: the work while the files load failed: ") + e.what());
             }
-            return;
         }
+        if (!filesIn) return;  // nothing to draw yet: the loading screen stays
         run->started = true;
         if (int status = run->start(run->session); status >= 0) return endRun(run, status);
         browserSession = run->session.get();

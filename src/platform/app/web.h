@@ -25,7 +25,7 @@ bool inBrowserPage();
 using PageStart = std::function<int(std::unique_ptr<Session>&)>;
 void runInBrowserPage(std::unique_ptr<Session> session, PageStart start);
 // Work the game does while the page's files come in (before runInBrowserPage's `start`): run
-// once, in the first frame of the loop that finds them not yet in.
+// once, in the loop's first frame, before `start` (also when the files are in already).
 void whilePageFilesLoad(std::function<void()> work);
 // A picture the page painted for the program under `name` (Module.astrowingPictures), copied
 // into the program's memory and taken from the page; none when the page has none by that name.

@@ -703,6 +703,11 @@ test('the loading screen shows the starfield the page painted, and the game take
         check(seen.painted[0] === kind && seen.shown === kind && seen.handed === name && seen.taken === true,
             `${query || 'the menu'}: the page should paint the first scene's starfield first and the game take it: ${JSON.stringify(seen)}`);
         check(/^url\("blob:/.test(seen.loading), `${query || 'the menu'}: the loading screen should show it: ${seen.loading}`);
+        // The other scene's is painted off the page's thread once the game runs.
+        const other = await g.page.waitForFunction(() => astrowingPage.backdrop.painted.length === 2 && astrowingPage.backdrop,
+            null, { timeout: 10000 }).then((h) => h.jsonValue(), () => null);
+        check(other && other.painted.join() === `${kind},${1 - kind}` && other.inWorker.join() === String(1 - kind),
+            `${query || 'the menu'}: the other scene's starfield should be painted in a worker: ${JSON.stringify(other)}`);
         // The loading screen shown again, whole: its sky is lit with the starfield.
         await g.page.evaluate(() => {
             const loading = document.getElementById('loading');
