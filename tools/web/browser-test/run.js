@@ -695,8 +695,10 @@ test('the menu fills a tall phone', async (g) => {
 
 // The page paints the first scene's starfield with its own painter while the program downloads:
 // the loading screen shows it, and the program takes it for its first draw.
-test('the loading screen shows the starfield the page painted, and the game takes it as its own', async (g) => {
+test('the loading screen shows the starfield the page painted, and the game takes it as its own', async (first, open) => {
+    // Each a first visit, on a phone of its own.
     for (const [query, kind, name] of [['', 0, 'starfieldMenu'], ['?scene=1', 1, 'starfieldGame']]) {
+        const g = query ? await open() : first;
         await g.open(query);
         const seen = await g.page.evaluate(() => ({ ...astrowingPage.backdrop,
             loading: getComputedStyle(document.getElementById('loading')).backgroundImage }));
@@ -718,8 +720,8 @@ test('the loading screen shows the starfield the page painted, and the game take
         const view = await g.page.evaluate(() => [innerWidth, innerHeight]);
         const sky = await pixelsOnScreen(g, [0, view[1] * 0.75, view[0], view[1] * 0.2], 'lit');
         check(sky.count > sky.area * 0.02, `${query || 'the menu'}: the loading screen's sky should show stars: ${JSON.stringify(sky)}`);
+        await g.expectNoProblems();
     }
-    await g.expectNoProblems();
 });
 
 test('a page whose starfield painter cannot run keeps its plain loading screen, and the game paints its own', async (g) => {
