@@ -244,9 +244,9 @@ endfunction()
 # program downloads. Every byte of it is on a first visit's wire, before the program: no
 # exception handling (a throw ends the module), no file system, the small allocator, a small stack
 # and a fixed heap (two tiles fit; nothing to import for growing it). It is compiled at -O2:
-# emcc compiles -Os and -Oz code with no inlining at all (-fno-inline-functions, its
-# INLINING_LIMIT), and with its small helpers inlined the painter is a fifth smaller (6.7 KB of
-# brotli) and paints twice as fast. Give it to astrowing_web_target() as its PAINTER.
+# emcc compiles -Os and -Oz code with -fno-inline-functions (its INLINING_LIMIT), which leaves
+# even the smallest helpers as calls, and with them inlined the painter is a fifth smaller
+# (6.7 KB of brotli) and paints twice as fast. Give it to astrowing_web_target() as its PAINTER.
 function(astrowing_web_painter_target target)
     set_target_properties(${target} PROPERTIES SUFFIX ".wasm")
     get_target_property(options ${target} COMPILE_OPTIONS)

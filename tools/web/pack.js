@@ -13,7 +13,8 @@
 // list them) while the program starts.
 //
 // --painter is the page's starfield painter (tools/web/starfield_painter.cpp), a file of the site
-// that the page asks for first and runs while the program downloads (site.json's "painter").
+// that the page asks for first and runs while the program downloads (the page's site object
+// names it as "painter").
 //
 // A file's version is the start of the SHA-256 of its bytes: the page asks for
 // "astrowing.wasm?v=<version>", which never changes meaning, so the browser may keep it for good.
