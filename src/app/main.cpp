@@ -16,9 +16,12 @@ int main(int argc, char** argv) {
     if (int status = platform::readPageOptions(runner.identity().program, argc, argv, runner.options());
         status >= 0)
         return status;
-    // The first scene's starfield is painted while the page's files come in.
+    // The first scene's starfield is taken from the page, which painted it with the same code
+    // while the program downloaded, or painted while the page's files come in.
     platform::whilePageFilesLoad([scene = runner.options().scene] {
-        aw::paintStarfieldAhead(scene == aw::scene::kGame ? "starfieldGame" : "starfieldMenu");
+        const std::string name = scene == aw::scene::kGame ? "starfieldGame" : "starfieldMenu";
+        std::optional<platform::Image> fromPage = platform::takePagePicture(name);
+        if (!fromPage || !aw::keepStarfieldAhead(name, std::move(*fromPage))) aw::paintStarfieldAhead(name);
     });
 #else
     aw::addGameOptions(runner);

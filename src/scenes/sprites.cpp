@@ -111,13 +111,27 @@ void registerSprites() {
     done = true;
 }
 
+namespace {
+// The starfield set of that name whose picture is not waiting yet.
+const art::StarfieldSet* starfieldToKeep(const std::string& name) {
+    for (const art::StarfieldSet& field : art::kStarfields)
+        if (name == field.name && !starfieldsAhead().count(name)) return &field;
+    return nullptr;
+}
+}  // namespace
+
 bool paintStarfieldAhead(const std::string& name) {
-    for (const art::StarfieldSet& field : art::kStarfields) {
-        if (name != field.name || starfieldsAhead().count(name)) continue;
-        starfieldsAhead().emplace(name, art::starfield(field.kind));
-        return true;
-    }
-    return false;
+    const art::StarfieldSet* field = starfieldToKeep(name);
+    if (field) starfieldsAhead().emplace(name, art::starfield(field->kind));
+    return field != nullptr;
+}
+
+bool keepStarfieldAhead(const std::string& name, platform::Image painted) {
+    if (painted.width() != art::kStarfieldTile || painted.height() != art::kStarfieldTile ||
+        !starfieldToKeep(name))
+        return false;
+    starfieldsAhead().emplace(name, std::move(painted));
+    return true;
 }
 
 platform::Sprite sprite(const std::string& key) {
