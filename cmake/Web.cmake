@@ -89,7 +89,7 @@ endfunction()
 
 # astrowing_web_target(<target> [SHELL <page.html>] [TITLE <text>] [PRELOAD <path>[@<mount>]...]
 #                      [FONTS <font.ttf>...] [PRE_JS <file>...] [EXPORTS <C function>...]
-#                      [ART_TOOL <target> TITLE_FONT <bold.ttf> [LATER <path>@<mount>...]])
+#                      [ART_TOOL <target> TITLE_FONT <bold.ttf> [PAINTER <target>] [LATER <path>@<mount>...]])
 #
 # Makes <target> a page for the phone browser: <target>.js, .wasm and (with PRELOAD) .data, plus
 # index.html beside them from SHELL (default tools/web/index.html, in which @ASTROWING_WEB_SCRIPT@
@@ -103,8 +103,10 @@ endfunction()
 # dependencies). Each FONTS file is cut down to the characters the game's sources can show
 # (tools/web/subset_fonts.py) and packed at its own path. EXPORTS names extern "C" functions the page calls through Module.ccall/cwrap;
 # naming them here also links them in from the static libraries. The page can use Module.FS.
+# PAINTER (a site, with astrowing_web_painter_target) is the page's starfield painter: it goes in
+# the site beside the program, and the page paints the first scene's starfield with it.
 function(astrowing_web_target target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE;ART_TOOL;TITLE_FONT" "PRELOAD;LATER;FONTS;PRE_JS;EXPORTS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHELL;TITLE;ART_TOOL;TITLE_FONT;PAINTER" "PRELOAD;LATER;FONTS;PRE_JS;EXPORTS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "astrowing_web_target: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -218,7 +220,7 @@ function(astrowing_web_target target)
     # serve.js serves. <target>_site builds it; it runs after every build of <target>.
     set(art_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-art")
     set(icons icon-180.png icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png)
-    set(art_files ${icons} backdrop-menu.jpg backdrop-game.jpg ship.png title.png bar-frame.png bar-fill.png)
+    set(art_files ${icons} ship.png title.png bar-frame.png bar-fill.png)
     list(TRANSFORM art_files PREPEND "${art_dir}/")
     # The icons go as palette pictures (pngquant: 256 colours, dithered), as icons are served: a
     # browser asks for one as soon as the page names its manifest, and a 512-pixel one painted in
@@ -237,13 +239,42 @@ function(astrowing_web_target target)
         ${quantise_icons}
         DEPENDS ${arg_ART_TOOL} "${arg_TITLE_FONT}"
         COMMENT "Painting the page's icons and loading screen" VERBATIM)
+    set(painter)
+    if(arg_PAINTER)
+        set(painter --painter "$<TARGET_FILE:${arg_PAINTER}>")
+    endif()
     add_custom_target(${target}_site ALL
         COMMAND "${ASTROWING_NODE}" "${ASTROWING_WEB_TOOLS}/pack.js" --dir "$<TARGET_FILE_DIR:${target}>"
                 --shell "${page}" --sw "${ASTROWING_WEB_TOOLS}/sw.js" --art "${art_dir}"
-                --name "${output_name}" --title "${arg_TITLE}" --data "${site_data}" ${site_later}
+                --name "${output_name}" --title "${arg_TITLE}" --data "${site_data}" ${site_later} ${painter}
         DEPENDS ${art_files} "${ASTROWING_WEB_TOOLS}/pack.js" "${ASTROWING_WEB_TOOLS}/sw.js" "${page}" ${site_data_files}
         COMMENT "Packing the page's site" VERBATIM)
-    add_dependencies(${target}_site ${target})
+    add_dependencies(${target}_site ${target} ${arg_PAINTER})
+endfunction()
+
+# astrowing_web_painter_target(<target>)
+#
+# Makes <target> the page's starfield painter (tools/web/starfield_painter.cpp): a standalone
+# WebAssembly module, <target>.wasm, with no JavaScript of its own, that the page runs while the
+# program downloads. Every byte of it is on a first visit's wire, before the program: no
+# exception handling (a throw ends the module), no file system, the small allocator, a small stack
+# and a fixed heap (two tiles fit; nothing to import for growing it). It is compiled at -O2:
+# emcc compiles -Os and -Oz code with -fno-inline-functions (its INLINING_LIMIT), which leaves
+# even the smallest helpers as calls, and with them inlined the painter is a fifth smaller
+# (6.7 KB of brotli) and paints twice as fast. Give it to astrowing_web_target() as its PAINTER.
+function(astrowing_web_painter_target target)
+    set_target_properties(${target} PROPERTIES SUFFIX ".wasm")
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options)
+        list(REMOVE_ITEM options -fwasm-exceptions)
+        set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    # After the build type's -Os, which would otherwise leave the limit on.
+    target_compile_options(${target} PRIVATE -O2 -sINLINING_LIMIT=0)
+    target_link_options(${target} PRIVATE -O2 -sINLINING_LIMIT=0 -sSTANDALONE_WASM=1 --no-entry -sFILESYSTEM=0
+        -sMALLOC=emmalloc -sTOTAL_STACK=65536 -sINITIAL_MEMORY=4194304
+        -sEXPORTED_FUNCTIONS=_paint_starfield)
 endfunction()
 
 # astrowing_web_test_target(<target>)

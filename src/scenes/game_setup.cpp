@@ -1,6 +1,5 @@
 #include "scenes/game_setup.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "achievements/achievements_control.h"
@@ -32,11 +31,12 @@
 
 namespace aw {
 
+StartFlags& startFlags() {
+    static StartFlags flags;
+    return flags;
+}
+
 namespace {
-GameOptions gameOptions;
-bool showDemo = false;
-bool autoplay = false;
-bool restartAfterGameOver = false;
 
 // --restart-after-game-over: two seconds into each game over the game scene starts again, through
 // the game's own scene change, so that a long unattended run (tools/soak) plays run after run.
@@ -224,36 +224,19 @@ void addReportFields(platform::Engine& e) {
 }
 }  // namespace
 
-void addGameOptions(platform::Runner& runner) {
-    // A flag left out of a command line is off, also when the program is run again in-process.
-    gameOptions = {};
-    showDemo = autoplay = restartAfterGameOver = false;
-    runner.cli().add_flag("--reset-save", gameOptions.resetSave,
-                          "Begin again: a new save with 10000 points and the first-start settings");
-    runner.cli().add_flag("--demo", showDemo, "Show the engine demo scene instead of the game");
-    runner.cli().add_flag("--autoplay", autoplay,
-                          "The built-in pilot plays, through the pointer only (attract mode, soak runs)");
-    runner.cli().add_flag("--restart-after-game-over", restartAfterGameOver,
-                          "Two seconds into each game over, the game scene starts again (soak runs)");
-    // The flag's old name says where it went, rather than leaving the user with "not expected".
-    runner.cli()
-        .add_flag_callback(
-            "--replay",
-            [] { throw CLI::ValidationError("--replay", "was renamed --restart-after-game-over"); })
-        ->group("");
-}
-
 void setupGame(platform::Engine& engine, const platform::Options& options) {
+    const StartFlags& flags = startFlags();
+    const GameOptions& gameOptions = flags.game;
     platform::files::removeStaleTemporaries({file::kSave, file::kSettings, file::kBest, file::kResetMark});
     openStoredSettings(platform::files::path(file::kSettings));
     BestRun::get().open(platform::files::path(file::kBest));
     // A reset that a kill or a power cut cut short is made again, whole, before anything reads the save.
-    const bool finishReset = !showDemo && !gameOptions.resetSave && resetUnfinished();
+    const bool finishReset = !flags.showDemo && !gameOptions.resetSave && resetUnfinished();
     if (finishReset) platform::log::info("a reset of the save was cut short; making it again");
     const bool reset = gameOptions.resetSave || finishReset;
     // The reset, and the save of a start in another scene than the menu (for tests and debugging),
     // are made before the first scene loads, so that a failure stops the start with its reason.
-    const bool saveFirst = !showDemo && (reset || options.scene > 0);
+    const bool saveFirst = !flags.showDemo && (reset || options.scene > 0);
     if (saveFirst) {
         try {
             GameManager::CreateSave(reset);
@@ -269,7 +252,7 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     makeTemplates(templateOptions);
     registerScenes(engine);
     holdScenesForLaterSprites(engine, options.scene);
-    if (showDemo) {
+    if (flags.showDemo) {
         // The demo takes the place of the first scene.
         engine.registerScene(scene::kMenu, {"demo", buildDemoScene});
         return;
@@ -280,8 +263,8 @@ void setupGame(platform::Engine& engine, const platform::Options& options) {
     addReportFields(engine);
     addCombatReportFields(engine);
     connectPauseToAdverts();
-    if (autoplay) startPilot(engine);
-    if (restartAfterGameOver) {
+    if (flags.autoplay) startPilot(engine);
+    if (flags.restartAfterGameOver) {
         platform::GameObject& o = engine.createObject("RestartAfterGameOver");
         o.add<RestartAfterGameOver>();
         engine.dontDestroyOnLoad(o);

@@ -37,10 +37,13 @@ std::map<std::string, platform::Image>& starfieldsAhead() {
 }
 
 // The world's sprites painted again at `density`, for a window of another pixel scale (on a worker
-// thread: painting touches nothing shared). The interface's are not painted at all.
-platform::Textures::Painting paintWorld(float density) {
+// thread: painting touches nothing shared), one set a part (`piece`: the set's place among the
+// world's sets by name), so that a page without threads paints a set a frame. The interface's
+// are not painted at all.
+platform::Textures::Painting paintWorld(const std::vector<std::string>& sets, float density, size_t piece) {
     platform::Textures::Painting out;
-    for (auto& set : art::catalogue(density, [](const char* name) { return worldSets().count(name) > 0; }))
+    if (piece >= sets.size()) return out;
+    for (auto& set : art::catalogue(density, [&](const char* name) { return sets[piece] == name; }))
         for (size_t i = 0; i < set.frames.size(); ++i)
             out.emplace_back(frameKey(set.name, set.frames.size(), i), std::move(set.frames[i]));
     return out;
@@ -163,7 +166,11 @@ bool spritesAllIn() {
     // A window of another pixel scale (a high-density screen, a larger window) gets them painted
     // again at the size it draws them (once every set is in: the page's first part holds none of
     // the world's).
-    platform::Textures::setPainter(art::kScreenPixelsPerUnit, paintWorld);
+    std::vector<std::string> sets(worldSets().begin(), worldSets().end());
+    const size_t pieces = sets.size();
+    platform::Textures::setPainter(
+        art::kScreenPixelsPerUnit, pieces,
+        [sets = std::move(sets)](float density, size_t piece) { return paintWorld(sets, density, piece); });
     return true;
 }
 
@@ -189,13 +196,27 @@ void holdScenesForLaterSprites(platform::Engine& engine, int firstScene) {
     engine.dontDestroyOnLoad(o);
 }
 
+namespace {
+// The starfield set of that name whose picture is not waiting yet.
+const art::StarfieldSet* starfieldToKeep(const std::string& name) {
+    for (const art::StarfieldSet& field : art::kStarfields)
+        if (name == field.name && !starfieldsAhead().count(name)) return &field;
+    return nullptr;
+}
+}  // namespace
+
 bool paintStarfieldAhead(const std::string& name) {
-    for (const art::StarfieldSet& field : art::kStarfields) {
-        if (name != field.name || starfieldsAhead().count(name)) continue;
-        starfieldsAhead().emplace(name, art::starfield(field.kind));
-        return true;
-    }
-    return false;
+    const art::StarfieldSet* field = starfieldToKeep(name);
+    if (field) starfieldsAhead().emplace(name, art::starfield(field->kind));
+    return field != nullptr;
+}
+
+bool keepStarfieldAhead(const std::string& name, platform::Image painted) {
+    if (painted.width() != art::kStarfieldTile || painted.height() != art::kStarfieldTile ||
+        !starfieldToKeep(name))
+        return false;
+    starfieldsAhead().emplace(name, std::move(painted));
+    return true;
 }
 
 platform::Sprite sprite(const std::string& key) {

@@ -45,6 +45,10 @@ void useSpriteBlocks(SpriteBlocks blocks);
 // page waiting for its files) paints it meanwhile. Returns whether it painted: not for another
 // name, nor while one painted ahead still waits.
 bool paintStarfieldAhead(const std::string& name);
+// Keeps `painted` as the named starfield for its first draw, as paintStarfieldAhead does, when it
+// was painted elsewhere (by the page, with the same code). Returns whether it kept it: not for
+// another name or a picture of another size, nor while one painted ahead still waits.
+bool keepStarfieldAhead(const std::string& name, platform::Image painted);
 
 platform::Sprite sprite(const std::string& key);
 // The keys of a sprite's frames, in order.

@@ -566,6 +566,71 @@ TEST(TexturesPainter, ALaterRequestOfTheFramesTakesThePaintingWithoutWaiting) {
     Textures::setPixelScale(1.f);
 }
 
+// Without threads (the page) a painting in parts comes a part a frame, each part taking its old
+// pictures' place as it comes; a new scale on the way begins it again, at that scale.
+TEST(TexturesPainter, WithoutThreadsAPaintingInPartsComesAPartAFrame) {
+    const std::vector<std::string> keys = {"test-part0", "test-part1", "test-part2"};
+    std::vector<size_t> painted;
+    auto paint = [&](float density, size_t piece) {
+        painted.push_back(piece);
+        int side = static_cast<int>(std::lround(density));
+        return Textures::Painting{{keys.at(piece), Image(side, side, Rgba{9, 9, 9, 255})}};
+    };
+    for (const auto& key : keys) Textures::add(key, Image(40, 40), 40.f);
+    auto widths = [&] {
+        std::vector<int> w;
+        for (const auto& key : keys) w.push_back(Textures::sprite(key).pixelWidth);
+        return w;
+    };
+    Textures::paintWithoutThreads(true);
+    Textures::setPainter(40.f, keys.size(), paint);
+
+    Textures::setPixelScale(2.f);  // the frame that asks draws what it has
+    EXPECT_TRUE(painted.empty());
+    Textures::setPixelScale(2.f);
+    EXPECT_EQ(painted, (std::vector<size_t>{0}));
+    EXPECT_EQ(widths(), (std::vector<int>{80, 40, 40}));
+    Textures::setPixelScale(1.5f);  // another scale on the way: begun again at the next frame
+    Textures::setPixelScale(1.5f);
+    Textures::setPixelScale(1.5f);
+    EXPECT_EQ(painted, (std::vector<size_t>{0, 0, 1}));
+    EXPECT_EQ(widths(), (std::vector<int>{60, 60, 40}));
+    Textures::setPixelScale(1.5f);
+    EXPECT_EQ(widths(), (std::vector<int>{60, 60, 60}));
+    Textures::setPixelScale(1.5f);  // done: nothing more to paint at this scale
+    Textures::setPixelScale(1.5f);
+    EXPECT_EQ(painted.size(), 4u);
+    for (const auto& key : keys) EXPECT_NEAR(Textures::sprite(key).size.x, 1.f, 1e-6f) << key;
+
+    // finishPainting paints what is left at once.
+    Textures::setPixelScale(2.f);
+    Textures::finishPainting();
+    EXPECT_EQ(widths(), (std::vector<int>{80, 80, 80}));
+    Textures::setPainter(40.f, nullptr);
+    Textures::paintWithoutThreads(false);
+    Textures::setPixelScale(1.f);
+}
+
+// With a worker the parts are painted there, in one go, and taken together.
+TEST(TexturesPainter, WithAWorkerThePartsArePaintedTogether) {
+    std::atomic<int> pieces{0};
+    auto paint = [&](float density, size_t piece) {
+        ++pieces;
+        int side = static_cast<int>(std::lround(density));
+        return Textures::Painting{
+            {"test-together" + std::to_string(piece), Image(side, side, Rgba{9, 9, 9, 255})}};
+    };
+    for (int i = 0; i < 2; ++i) Textures::add("test-together" + std::to_string(i), Image(40, 40), 40.f);
+    Textures::setPainter(40.f, 2, paint);
+    Textures::setPixelScale(2.f);
+    Textures::finishPainting();
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(Textures::sprite("test-together0").pixelWidth, 80);
+    EXPECT_EQ(Textures::sprite("test-together1").pixelWidth, 80);
+    Textures::setPainter(40.f, nullptr);
+    Textures::setPixelScale(1.f);
+}
+
 TEST(TexturesPainter, APaintingThatFailsIsTriedAgainAtTheNextRequest) {
     std::atomic<int> paintings{0};
     auto paint = [&paintings](float density) {

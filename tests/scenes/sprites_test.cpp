@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "art/art.h"
+#include "art/atlas.h"
 #include "platform/render/render.h"
 
 namespace {
@@ -41,6 +44,34 @@ TEST(StarfieldAheadTest, AStarfieldPaintedAheadIsWhatItsFirstDrawShowsAndNoneIsL
     Textures::clear();
     aw::registerSprites();
     Textures::image("starfieldGame");
+}
+
+// A starfield painted elsewhere (the phone page paints the first scene's) is kept as one painted
+// ahead: only under a starfield's name, at the tile's size, one at a time; the first draw shows
+// it (unless the atlas holds the starfield) and takes it.
+TEST(StarfieldAheadTest, AStarfieldPaintedElsewhereIsWhatItsFirstDrawShows) {
+    Textures::clear();
+    const int side = aw::art::kStarfieldTile;
+    const platform::Image marked(side, side, platform::hexRgb(0x123456));  // unlike any starfield
+    EXPECT_FALSE(aw::keepStarfieldAhead("playerShip", marked));
+    EXPECT_FALSE(aw::keepStarfieldAhead("starfieldMenu", platform::Image(side / 2, side)));
+    ASSERT_TRUE(aw::keepStarfieldAhead("starfieldMenu", marked));
+    EXPECT_FALSE(aw::keepStarfieldAhead("starfieldMenu", marked));  // one waits already
+    EXPECT_FALSE(aw::paintStarfieldAhead("starfieldMenu"));
+
+    aw::registerSprites();
+    const platform::Image* drawn = Textures::image("starfieldMenu");
+    ASSERT_NE(drawn, nullptr);
+    std::optional<aw::art::AtlasView> atlas = aw::art::viewAtlas(aw::art::embeddedAtlas());
+    bool inAtlas = atlas && atlas->worldPixelsPerUnit == aw::art::kScreenPixelsPerUnit &&
+                   std::any_of(atlas->sets.begin(), atlas->sets.end(), [](const aw::art::SetView& set) {
+                       return std::strcmp(set.name, "starfieldMenu") == 0;
+                   });
+    EXPECT_TRUE(samePixels(*drawn, inAtlas ? aw::art::starfield(aw::art::Backdrop::Menu) : marked));
+    EXPECT_TRUE(aw::paintStarfieldAhead("starfieldMenu"));  // the kept one is gone
+    Textures::clear();
+    aw::registerSprites();
+    Textures::image("starfieldMenu");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //
 //   node pack.js --dir BUILD --shell PAGE.html --sw SW.js --art ART_DIR --name astrowing
 //                --title TITLE [--theme #RRGGBB] [--data HOST@PATH,HOST@PATH...]
-//                [--later HOST@PATH,...]
+//                [--later HOST@PATH,...] [--painter FILE.wasm]
 //
 // --data packs those files into <name>.data, each to be placed at PATH in the program's file
 // system: the page fetches it beside the program and places its files (site.json and the page
@@ -16,6 +16,10 @@
 // the same way after those of --data, in the same file: what the first frame does not need. The
 // page hands over the first part as soon as its bytes are in (the site gives where it ends), and
 // the rest when the whole file is in.
+//
+// --painter is the page's starfield painter (tools/web/starfield_painter.cpp), a file of the site
+// that the page asks for first and runs while the program downloads (the page's site object
+// names it as "painter").
 //
 // A file's version is the start of the SHA-256 of its bytes: the page asks for
 // "astrowing.wasm?v=<version>", which never changes meaning, so the browser may keep it for good.
@@ -113,8 +117,12 @@ function main() {
     }
     if (o.data || o.later) writeIfChanged(path.join(dir, data), Buffer.concat(bytes));
 
-    // Versioned files: the program and its data, the pictures.
-    const versioned = [`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`, ...pictures];
+    // The starfield painter, beside the program.
+    const painter = o.painter ? path.basename(o.painter) : null;
+    if (painter) writeIfChanged(path.join(dir, painter), fs.readFileSync(o.painter));
+
+    // Versioned files: the program and its data, the painter, the pictures.
+    const versioned = [`${o.name}.js`, `${o.name}.wasm`, `${o.name}.data`, ...(painter ? [painter] : []), ...pictures];
     const files = {};
     for (const name of versioned) {
         const bytes = fs.readFileSync(path.join(dir, name));
@@ -202,6 +210,10 @@ function main() {
             return [n, { url: url(n), size: files[n].size, wire: files[n].br, curve: files[n].curve, ...(n === data ? layout : {}) }];
         })),
     };
+    if (painter) {
+        compress(painter);
+        site.painter = { url: url(painter), size: files[painter].size, wire: files[painter].br };
+    }
     let page = shell.replace(/\{\{ASTROWING_SITE\}\}/g, JSON.stringify(site));
     page = page.replace(/\{\{([A-Za-z0-9_./-]+)\}\}/g, (whole, name) => {
         if (!files[name]) throw new Error(`pack: the page names ${name}, which is not a versioned file`);
@@ -210,7 +222,7 @@ function main() {
 
     // The worker keeps the page and every file it needs to start, under this version.
     const precache = ['./', url(`${o.name}.js`), url(`${o.name}.wasm`), url(`${o.name}.data`), 'manifest.webmanifest',
-        ...pictures.filter((p) => p.startsWith('art/')).map(url)];
+        ...(painter ? [url(painter)] : []), ...pictures.filter((p) => p.startsWith('art/')).map(url)];
     const sw = swSource.replace(/\{\{VERSION\}\}/g, version).replace(/\{\{PRECACHE\}\}/g, JSON.stringify(precache));
 
     writeIfChanged(path.join(dir, 'index.html'), page);

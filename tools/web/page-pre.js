@@ -96,7 +96,9 @@ Module['arguments'] = (function () {
         });
     }
 
-    Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+    // Mounted and read from IndexedDB as soon as the program's script has run, while the program
+    // itself still downloads and compiles (before its start, the runtime waits for the read).
+    Module['preInit'] = [].concat(Module['preInit'] || [], function () {
         FS.mkdir(ASTROWING_DATA_DIR);
         FS.mount(IDBFS, {}, ASTROWING_DATA_DIR);
         addRunDependency('astrowing-data');

@@ -1,11 +1,11 @@
 // Paints the phone page's own pictures with the game's art, at build time: the app icons the web
 // app manifest names (the sizes phones ask for, plus a maskable one with the ship inside the safe
-// circle), and the pieces of the loading screen (the menu's and the game's starfield tiles behind the page,
-// the ship, the menu's title, the bar frame and fill).
+// circle), and the pieces of the loading screen (the ship, the menu's title, the bar frame and fill;
+// its starfield is painted by the page itself: tools/web/starfield_painter.cpp).
 //
 //   page_art OUT_DIR BOLD_FONT.ttf     writes OUT_DIR/icon-{180,192,512}.png, icon-maskable-{192,512}.png,
-//                                      backdrop-{menu,game}.jpg, ship.png, title.png, bar-frame.png,
-//                                      bar-fill.png; BOLD_FONT is DejaVuSans-Bold.ttf, in the
+//                                      ship.png, title.png, bar-frame.png, bar-fill.png;
+//                                      BOLD_FONT is DejaVuSans-Bold.ttf, in the
 //                                      folder of both faces
 //
 // Built for the web build and run under node (cmake/Web.cmake), so it needs nothing beyond the
@@ -71,16 +71,6 @@ int main(int argc, char** argv) {
     // what a phone's launcher asks for; the 512-pixel one is for a splash screen.
     ok = savePicture(aw::art::appIcon(192, .5f), dir + "/icon-maskable-192.png") && ok;
     ok = savePicture(aw::art::appIcon(512, .5f), dir + "/icon-maskable-512.png") && ok;
-    // The starfields at three quarters of the size the page lays one repeat out at (400 CSS
-    // pixels; the browser scales them up): they show only behind the loading screen, and every
-    // first visit downloads the menu's (a third fewer bytes than at full size).
-    const int tile = aw::art::kStarfieldDrawnTile * 3 / 4;
-    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Menu).scaled(tile, tile),
-                     dir + "/backdrop-menu.jpg") &&
-         ok;
-    ok = savePicture(aw::art::starfield(aw::art::Backdrop::Game).scaled(tile, tile),
-                     dir + "/backdrop-game.jpg") &&
-         ok;
     ok = savePicture(sized(aw::art::playerShip(), .8f), dir + "/ship.png") && ok;
     ok = saveTitle(argv[2], dir + "/title.png") && ok;
     ok = savePicture(sized(aw::art::barFrame(), .6f), dir + "/bar-frame.png") && ok;

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "platform/app/command_line.h"
 #include "platform/app/session.h"
 #include "platform/app/web.h"
 #include "platform/input/input.h"
@@ -59,6 +58,10 @@ int startGame(std::unique_ptr<Session>& session, const std::function<void(Engine
 
 }  // namespace
 
+Runner::Runner(AppIdentity identity) : identity_(std::move(identity)) {}
+
+Runner::~Runner() = default;
+
 int Runner::run(const std::function<void(Engine&)>& setupGame) {
     const char* program = identity_.program.c_str();
     try {
@@ -90,7 +93,7 @@ int Runner::run(const std::function<void(Engine&)>& setupGame) {
                         ? *script->seed()
                         : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     double frameDt = options_.frameDt;
-    if (impl_->app.count("--frame-dt") == 0 && script && script->frameDt()) frameDt = *script->frameDt();
+    if (!options_.frameDtGiven && script && script->frameDt()) frameDt = *script->frameDt();
     long frames = options_.frames;
     if (frames < 0 && script && script->frames()) frames = *script->frames();
 

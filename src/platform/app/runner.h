@@ -21,6 +21,7 @@ struct Options {
     double frameDt = 1.0 / 60.0;  // headless frame time, seconds
     uint64_t seed = 0;            // random seed (0: drawn from the clock)
     bool seedGiven = false;
+    bool frameDtGiven = false;     // given on the command line (else a script's frame time holds)
     std::string dataDir;           // persistent data folder ("" = the per-user default)
     std::string report;            // JSON report written at exit
     std::string script;            // scripted input
@@ -51,7 +52,9 @@ class Runner {
     // What the in-house advert service shows and where (before run(); default: no placement).
     void setAdvertCard(AdvertCard card) { advertCard_ = std::move(card); }
 
-    // The game adds its own options before parse().
+    // The command-line parser with the engine's options, made when first asked for (command_line.cpp;
+    // a program that never asks, as the phone's page, does not carry it). The game adds its own
+    // options before parse().
     CLI::App& cli();
     // Returns -1 to go on, or the exit status (0 after --help, 2 for a bad option).
     int parse(int argc, char** argv);
@@ -66,7 +69,7 @@ class Runner {
     struct Impl;
     AppIdentity identity_;
     AdvertCard advertCard_;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl, void (*)(Impl*)> impl_{nullptr, nullptr};
     Options options_;
 };
 

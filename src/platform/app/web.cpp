@@ -78,17 +78,18 @@ void endRun(PageRun* run, int status) {
 void browserFrame(void* arg) {
     auto* run = static_cast<PageRun*>(arg);
     if (!run->started) {
-        if (!pageFilesIn()) {  // nothing to draw yet: the loading screen stays
-            if (auto work = std::move(pageFilesWait())) {
-                pageFilesWait() = nullptr;
-                try {
-                    work();
-                } catch (const std::exception& e) {  // only a head start: the game does it later
-                    log::error(std::string("page: the work while the files load failed: ") + e.what());
-                }
+        bool filesIn = pageFilesIn();
+        // The work runs once, before the game is set up: while the files come in, or at once
+        // when they are in already (a visit that has them kept).
+        if (auto work = std::move(pageFilesWait())) {
+            pageFilesWait() = nullptr;
+            try {
+                work();
+            } catch (const std::exception& e) {  // only a head start: the game does it later
+                log::error(std::string("page: the work while the files load failed: ") + e.what());
             }
-            return;
         }
+        if (!filesIn) return;  // nothing to draw yet: the loading screen stays
         run->started = true;
         if (int status = run->start(run->session); status >= 0) return endRun(run, status);
         browserSession = run->session.get();
@@ -132,6 +133,27 @@ void whilePageFilesLoad(std::function<void()> work) {
 
 void startWithAllPageFiles() {
     allPageFiles() = true;
+}
+
+std::optional<Image> takePagePicture(const std::string& name) {
+    // clang-format off
+    int width = EM_ASM_INT({
+        var p = Module.astrowingPictures && Module.astrowingPictures[UTF8ToString($0)];
+        return p && p.pixels && p.pixels.length === p.width * p.height * 4 ? p.width : 0;
+    }, name.c_str());
+    if (width <= 0) return std::nullopt;
+    int height = EM_ASM_INT({ return Module.astrowingPictures[UTF8ToString($0)].height; }, name.c_str());
+    // clang-format on
+    if (height <= 0) return std::nullopt;
+    Image picture(width, height);
+    // clang-format off
+    EM_ASM({
+        var key = UTF8ToString($0);
+        HEAPU8.set(Module.astrowingPictures[key].pixels, $1);
+        delete Module.astrowingPictures[key];
+    }, name.c_str(), picture.data());
+    // clang-format on
+    return picture;
 }
 
 void runInBrowserPage(std::unique_ptr<Session> session, PageStart start) {

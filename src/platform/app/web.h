@@ -4,8 +4,11 @@
 #ifdef __EMSCRIPTEN__
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/app/session.h"
+#include "platform/render/paint.h"
 
 namespace platform {
 
@@ -22,11 +25,14 @@ bool inBrowserPage();
 using PageStart = std::function<int(std::unique_ptr<Session>&)>;
 void runInBrowserPage(std::unique_ptr<Session> session, PageStart start);
 // Work the game does while the page's files come in (before runInBrowserPage's `start`): run
-// once, in the first frame of the loop that finds them not yet in.
+// once, in the loop's first frame, before `start` (also when the files are in already).
 void whilePageFilesLoad(std::function<void()> work);
 // The start waits for all of the page's files, the later ones too (by default it waits only for
 // those the first data file holds: what the first scene draws).
 void startWithAllPageFiles();
+// A picture the page painted for the program under `name` (Module.astrowingPictures), copied
+// into the program's memory and taken from the page; none when the page has none by that name.
+std::optional<Image> takePagePicture(const std::string& name);
 
 }  // namespace platform
 #endif

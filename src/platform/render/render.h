@@ -87,6 +87,13 @@ class Textures {
     // frame after they are ready; the old ones are drawn until then. Replaces an earlier painter.
     using Painting = std::vector<std::pair<std::string, Image>>;
     static void setPainter(float baseDensity, std::function<Painting(float density)> paint);
+    // The same in `pieces` parts: `paint(density, piece)` paints part `piece` (0 to pieces - 1).
+    // Where there is no worker thread (the page), a part is painted a frame, each taking its old
+    // pictures' place as it comes, so that no frame holds the whole painting.
+    static void setPainter(float baseDensity, size_t pieces,
+                           std::function<Painting(float density, size_t piece)> paint);
+    // Paints on the frames' thread, a part a frame, as where there are no threads (tests).
+    static void paintWithoutThreads(bool without);
     // The drawing target's pixels per logical pixel (the Renderer tells it every frame). Starts
     // (and stays, headless) at 1.
     static void setPixelScale(float scale);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -278,15 +279,34 @@ void Textures::releaseUploads(SDL_Renderer* renderer) {
 namespace {
 struct PainterState {
     float baseDensity = 0.f;
-    std::function<Textures::Painting(float)> paint;
+    std::function<Textures::Painting(float, size_t)> paint;
+    size_t pieces = 1;
     float scale = 1.f;        // the pixel scale the registered pictures are painted for
     float wantedScale = 1.f;  // the target's pixel scale now
+    // A painting on a worker, whole.
     std::future<Textures::Painting> pending;
+    // A painting on the frames' thread, a part a frame: the next part, or none under way.
+    std::optional<size_t> nextPiece;
     float pendingScale = 0.f;
+#ifdef __EMSCRIPTEN__
+    bool withoutThreads = true;  // the page has none
+#else
+    bool withoutThreads = false;
+#endif
 };
 PainterState& painter() {
     static PainterState p;
     return p;
+}
+
+float pendingDensity(const PainterState& p) {
+    return p.baseDensity * p.pendingScale;
+}
+
+// The pictures stay as they were painted, for the scale they were painted for: the next request
+// paints them again.
+void paintingFailed(const std::exception& e) {
+    logOnce(std::string("painting the pictures again: ") + e.what());
 }
 
 void takePainting(PainterState& p) {
@@ -294,13 +314,30 @@ void takePainting(PainterState& p) {
     try {
         pictures = p.pending.get();
     } catch (const std::exception& e) {
-        // The pictures stay as they were painted, for the scale they were painted for: the next
-        // change of scale paints them again.
-        logOnce(std::string("painting the pictures again: ") + e.what());
+        paintingFailed(e);
         return;
     }
-    float density = p.baseDensity * p.pendingScale;
-    for (auto& [key, image] : pictures) Textures::add(key, std::move(image), density);
+    for (auto& [key, image] : pictures) Textures::add(key, std::move(image), pendingDensity(p));
+    p.scale = p.pendingScale;
+}
+
+// Paints the next part of a painting on the frames' thread; the last one completes the scale.
+void paintNextPiece(PainterState& p) {
+    const size_t piece = *p.nextPiece;
+    Textures::Painting pictures;
+    try {
+        pictures = p.paint(pendingDensity(p), piece);
+    } catch (const std::exception& e) {
+        p.nextPiece.reset();
+        paintingFailed(e);
+        return;
+    }
+    for (auto& [key, image] : pictures) Textures::add(key, std::move(image), pendingDensity(p));
+    if (piece + 1 < p.pieces) {
+        p.nextPiece = piece + 1;
+        return;
+    }
+    p.nextPiece.reset();
     p.scale = p.pendingScale;
 }
 
@@ -311,12 +348,27 @@ bool sameScale(float a, float b) {
 }  // namespace
 
 void Textures::setPainter(float baseDensity, std::function<Painting(float)> paint) {
+    if (!paint) return setPainter(baseDensity, 1, nullptr);
+    setPainter(baseDensity, 1, [paint = std::move(paint)](float density, size_t) { return paint(density); });
+}
+
+void Textures::setPainter(float baseDensity, size_t pieces, std::function<Painting(float, size_t)> paint) {
     finishPainting();
     PainterState& p = painter();
     p.baseDensity = baseDensity;
     p.paint = std::move(paint);
+    p.pieces = std::max<size_t>(pieces, 1);
     p.scale = 1.f;
     if (!sameScale(p.wantedScale, 1.f)) setPixelScale(p.wantedScale);
+}
+
+void Textures::paintWithoutThreads(bool without) {
+    finishPainting();
+#ifndef __EMSCRIPTEN__
+    painter().withoutThreads = without;
+#else
+    (void)without;
+#endif
 }
 
 void Textures::setPixelScale(float scale) {
@@ -324,26 +376,35 @@ void Textures::setPixelScale(float scale) {
     PainterState& p = painter();
     p.wantedScale = scale;
     if (p.pending.valid()) {
-        // A painting on a worker is taken once it is done; one deferred (no threads: the page, or
-        // a process that can make none) is never "ready" by itself and is painted here, now.
+        // A painting on a worker is taken once it is done.
         if (p.pending.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
         takePainting(p);
     }
-    if (!p.paint || sameScale(p.scale, scale)) return;
-    auto paint = p.paint;
-    float density = p.baseDensity * scale;
-#ifdef __EMSCRIPTEN__
-    auto policy = std::launch::deferred;  // no threads in the page: painted at the next frame
-#else
-    auto policy = std::launch::async;
-#endif
-    try {
-        p.pending = std::async(policy, [paint, density] { return paint(density); });
-    } catch (const std::system_error&) {
-        // No thread to be had: painted on the game's thread at the next frame.
-        p.pending = std::async(std::launch::deferred, [paint, density] { return paint(density); });
+    if (p.nextPiece) {
+        // A part a frame, while the scale it is painted for still holds.
+        if (sameScale(p.pendingScale, scale)) return paintNextPiece(p);
+        p.nextPiece.reset();
     }
+    if (!p.paint || sameScale(p.scale, scale)) return;
     p.pendingScale = scale;
+    // Begun at the next frame: the frame that asks is drawn with the pictures it has.
+    if (p.withoutThreads) {
+        p.nextPiece = 0;
+        return;
+    }
+    auto paint = p.paint;
+    const size_t pieces = p.pieces;
+    const float density = pendingDensity(p);
+    try {
+        p.pending = std::async(std::launch::async, [paint, pieces, density] {
+            Painting all;
+            for (size_t piece = 0; piece < pieces; ++piece)
+                for (auto& picture : paint(density, piece)) all.push_back(std::move(picture));
+            return all;
+        });
+    } catch (const std::system_error&) {
+        p.nextPiece = 0;  // no thread to be had: painted on the frames' thread, a part a frame
+    }
 }
 
 float Textures::pixelScale() {
@@ -352,9 +413,11 @@ float Textures::pixelScale() {
 
 void Textures::finishPainting() {
     PainterState& p = painter();
-    if (!p.pending.valid()) return;
-    p.pending.wait();
-    takePainting(p);
+    if (p.pending.valid()) {
+        p.pending.wait();
+        takePainting(p);
+    }
+    while (p.nextPiece) paintNextPiece(p);
 }
 
 void Textures::clear() {

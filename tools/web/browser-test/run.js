@@ -612,6 +612,34 @@ test('keys walk the menus and steer the ship; the quit card takes Enter', async 
     await g.expectNoProblems();
 });
 
+test('the WebGL context the page makes early is the one the game asks for', async (g) => {
+    await g.page.addInitScript(() => {
+        const made = HTMLCanvasElement.prototype.getContext;
+        window.contextCalls = [];
+        HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+            window.contextCalls.push({ canvas: this.id, type, attributes: { ...attributes } });
+            return made.call(this, type, attributes);
+        };
+    });
+    await g.open('');
+    const { calls, wanted, got } = await g.page.evaluate(() => ({
+        calls: window.contextCalls.filter((c) => c.canvas === 'canvas'),
+        wanted: astrowingPage.glAttributes,
+        got: document.getElementById('canvas').getContext('webgl').getContextAttributes(),
+    }));
+    // The page's call comes first and sets the context; the game's must ask for the same kind and
+    // attributes, or it would silently get another than it asked for.
+    check(calls.length >= 2 && calls[0].type === 'webgl', `the page and then the game should ask: ${JSON.stringify(calls)}`);
+    for (const c of calls.slice(1)) {
+        const asked = Object.fromEntries(Object.keys(wanted).map((k) => [k, !!c.attributes[k]]));
+        check(c.type === 'webgl' && JSON.stringify(asked) === JSON.stringify(wanted),
+            `the game asked for ${c.type} ${JSON.stringify(c.attributes)}, the page made ${JSON.stringify(wanted)}`);
+    }
+    check(got.alpha === wanted.alpha && got.depth === wanted.depth && got.stencil === wanted.stencil,
+        `the context has ${JSON.stringify(got)}`);
+    await g.expectNoProblems();
+});
+
 test('a game that cannot start shows why on the page', async (g) => {
     await g.page.goto(`${g.base}/?scene=99`);
     await g.page.waitForFunction(() => astrowingPage.failed, null, { timeout: 60000 });
@@ -725,8 +753,72 @@ test('the menu fills a tall phone', async (g) => {
     check(r.scene === 0, `expected the menu scene (0), got ${r.scene}`);
     await sleep(400);  // the loading screen fades out
     await g.page.screenshot({ path: path.join(SHOTS, 'test-menu.png') });
-    const backdrop = await g.page.evaluate(() => getComputedStyle(document.body).backgroundImage);
-    check(/backdrop-menu/.test(backdrop), `the menu's starfield should be behind the bars: ${backdrop}`);
+    const backdrop = await g.page.evaluate(() => ({ ...astrowingPage.backdrop, image: getComputedStyle(document.body).backgroundImage }));
+    check(backdrop.shown === 0 && /^url\("blob:/.test(backdrop.image), `the menu's starfield should be behind the bars: ${JSON.stringify(backdrop)}`);
+    await g.expectNoProblems();
+});
+
+// The page paints the first scene's starfield with its own painter, in a worker (on its own
+// thread without workers), while the program downloads: the loading screen shows it, and the
+// program takes it for its first draw. (On a line so fast that the program starts before the
+// painting is done, the game paints its own.)
+test('the loading screen shows the starfield the page painted, and the game takes it as its own', async (first, open) => {
+    // Each a first visit, on a phone of its own, on the slow phone's line.
+    for (const [query, kind, name, workers] of [['', 0, 'starfieldMenu', true], ['?scene=1', 1, 'starfieldGame', true],
+        ['', 0, 'starfieldMenu', false]]) {
+        const which = `${query || 'the menu'}${workers ? '' : ' without workers'}`;
+        const g = query || !workers ? await open() : first;
+        if (!workers) await g.page.addInitScript(() => { delete window.Worker; });
+        const cdp = await g.cdp_();
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', {
+            offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 1.5e6 / 8 });
+        await g.open(query);
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        const seen = await g.page.evaluate(() => ({ ...astrowingPage.backdrop,
+            loading: getComputedStyle(document.getElementById('loading')).backgroundImage }));
+        check(seen.painted[0] === kind && seen.shown === kind && seen.handed === name && seen.taken === true,
+            `${which}: the page should paint the first scene's starfield first and the game take it: ${JSON.stringify(seen)}`);
+        check(/^url\("blob:/.test(seen.loading), `${which}: the loading screen should show it: ${seen.loading}`);
+        if (workers) {
+            // The other scene's too, once the game runs; both off the page's thread.
+            const other = await g.page.waitForFunction(() => astrowingPage.backdrop.painted.length === 2 && astrowingPage.backdrop,
+                null, { timeout: 10000 }).then((h) => h.jsonValue(), () => null);
+            check(other && other.painted.join() === `${kind},${1 - kind}` && other.inWorker.join() === `${kind},${1 - kind}`,
+                `${which}: the other scene's starfield should be painted in a worker: ${JSON.stringify(other)}`);
+        } else {
+            check(seen.inWorker.length === 0, `${which}: no worker should have painted: ${JSON.stringify(seen)}`);
+        }
+        // The loading screen shown again, whole: its sky is lit with the starfield.
+        await g.page.evaluate(() => {
+            const loading = document.getElementById('loading');
+            loading.style.transition = 'none';
+            loading.classList.remove('done');
+        });
+        await sleep(100);
+        const view = await g.page.evaluate(() => [innerWidth, innerHeight]);
+        const sky = await pixelsOnScreen(g, [0, view[1] * 0.75, view[0], view[1] * 0.2], 'lit');
+        check(sky.count > sky.area * 0.02, `${which}: the loading screen's sky should show stars: ${JSON.stringify(sky)}`);
+        await g.expectNoProblems();
+    }
+});
+
+test('a page whose starfield painter cannot run keeps its plain loading screen, and the game paints its own', async (g) => {
+    // Bytes that are no WebAssembly module, in the painter's place.
+    await g.page.route(/starfield-painter\.wasm/, (route) => route.fulfill({
+        status: 200, contentType: 'application/wasm', body: Buffer.from('not a module') }));
+    await g.open('');
+    await sleep(400);  // the loading screen fades out
+    const seen = await g.page.evaluate(() => ({ ...astrowingPage.backdrop, notices: astrowingPage.notices,
+        loading: getComputedStyle(document.getElementById('loading')).backgroundImage }));
+    check(seen.painted.length === 0 && seen.handed === null && seen.loading === 'none',
+        `the loading screen should keep its plain look: ${JSON.stringify(seen)}`);
+    check(seen.notices.some((n) => /could not paint its starfield/.test(n)), `the page should say why: ${JSON.stringify(seen.notices)}`);
+    const r = await g.report();
+    check(r.scene === 0, `expected the menu (0), got ${r.scene}`);
+    const view = await g.page.evaluate(() => [innerWidth, innerHeight]);
+    const sky = await pixelsOnScreen(g, [0, view[1] * 0.75, view[0], view[1] * 0.2], 'lit');
+    check(sky.count > sky.area * 0.02, `the menu should show its own starfield: ${JSON.stringify(sky)}`);
     await g.expectNoProblems();
 });
 
