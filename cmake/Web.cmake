@@ -117,6 +117,10 @@ function(astrowing_web_target target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/page-library.js")
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
     target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_LINK_OPT}>)
+    # The release page: binaryen's size passes a second time over the whole program (2.5 KB
+    # smaller, brotli) and emscripten's small allocator in place of dlmalloc (2 KB smaller).
+    target_link_options(${target} PRIVATE
+        $<$<CONFIG:Release>:-sBINARYEN_EXTRA_PASSES=-Oz> $<$<CONFIG:Release>:-sMALLOC=emmalloc>)
     # SDL's renderer needs no WebGL extension, and turning on every one the browser offers when
     # the context is made costs a slow phone a twentieth of a second before its first frame.
     target_link_options(${target} PRIVATE -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
@@ -238,9 +242,12 @@ endfunction()
 # before gtest_discover_tests() or add_test() on the target.
 function(astrowing_web_test_target target)
     _astrowing_web_common(${target})
+    # The tests draw with SDL's software renderer, which SDL links only into a program that names
+    # it (the page draws with WebGL and goes without it and its blitters).
     target_link_options(${target} PRIVATE
         -sNODERAWFS=1
         -sEXIT_RUNTIME=1
+        -Wl,--undefined=SW_RenderDriver
         "SHELL:--pre-js ${ASTROWING_WEB_TOOLS}/node-test-pre.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/node-test-pre.js")
     if(CMAKE_CROSSCOMPILING_EMULATOR)
