@@ -10,8 +10,8 @@
 #   ASTROWING_WEB_JOBS   parallel compile jobs (default: number of cores)
 #   ASTROWING_WEB_FORCE  set to 1 to rebuild even when the prefix is up to date
 #
-# The prefix then holds SDL2, SDL2_image (stb backend), SDL2_ttf + FreeType, SDL2_mixer (wave
-# only), Box2D, nlohmann_json, CLI11 and GoogleTest, each with its CMake
+# The prefix then holds SDL2, SDL2_image (stb backend), SDL2_ttf + FreeType, SDL2_mixer (no
+# music decoders), Box2D, nlohmann_json, CLI11 and GoogleTest, each with its CMake
 # package config, so that `emcmake cmake -DCMAKE_FIND_ROOT_PATH=PREFIX` finds them all.
 # A stamp in the prefix records the script version: a second run with the same script is a no-op.
 set -Eeuo pipefail
