@@ -247,8 +247,10 @@ fetch_sources() {
 # Exceptions are WebAssembly's own (-fwasm-exceptions), as in the game: every object of one
 # program must use the same kind, and emscripten's older JavaScript-based kind routes every call
 # that may throw through JavaScript, which makes the code larger and a slow phone's start slower.
+# They are compiled for link-time optimisation, as the game is (cmake/Web.cmake): the page's link
+# optimises them with the game's code (3 KB smaller, brotli).
 BUILD=$WORK/build
-FLAGS="-fwasm-exceptions -ffp-contract=off"
+FLAGS="-fwasm-exceptions -ffp-contract=off -flto"
 
 cmake_install() {
     local name=$1 src=$2
