@@ -58,8 +58,11 @@ endif()
 # Every first visit downloads the page: the game is compiled and linked for size. -Os keeps the
 # inlining that the frame loop needs (-Oz is a few per cent smaller and measurably slower).
 set(ASTROWING_WEB_OPT "-Os" CACHE STRING "Optimisation flag of the web build's release page")
-set(CMAKE_CXX_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
-set(CMAKE_C_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -DNDEBUG")
+# Compiled for link-time optimisation: the link then optimises the game's code together with the C
+# and C++ libraries (emscripten links their LTO builds), which makes the page's program 12 KB
+# smaller (brotli).
+set(CMAKE_CXX_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -flto -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "${ASTROWING_WEB_OPT} -flto -DNDEBUG")
 # The link's own optimisation (binaryen's passes over the whole program): -Oz there makes the
 # page's program 5 KB smaller (brotli) with its first frame and its frame times as at -Os.
 set(ASTROWING_WEB_LINK_OPT "-Oz" CACHE STRING "Optimisation flag of the web build's release page at link time")
@@ -80,6 +83,7 @@ function(_astrowing_web_common target)
         -fwasm-exceptions $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
     target_link_options(${target} PRIVATE
         -fwasm-exceptions
+        $<$<CONFIG:Release>:-flto>
         -sALLOW_MEMORY_GROWTH=1
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ASTROWING_WEB_TOOLS}/library-funcs.json"
         # Saves live in IndexedDB: the game mounts IDBFS and calls FS.syncfs.
@@ -122,6 +126,10 @@ function(astrowing_web_target target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/page-library.js")
     # The file system stays in the program even when only JavaScript uses it (IDBFS, preloads).
     target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1 $<$<CONFIG:Release>:${ASTROWING_WEB_LINK_OPT}>)
+    # The release page: binaryen's size passes a second time over the whole program (2.5 KB
+    # smaller, brotli) and emscripten's small allocator in place of dlmalloc (2 KB smaller).
+    target_link_options(${target} PRIVATE
+        $<$<CONFIG:Release>:-sBINARYEN_EXTRA_PASSES=-Oz> $<$<CONFIG:Release>:-sMALLOC=emmalloc>)
     # SDL's renderer needs no WebGL extension, and turning on every one the browser offers when
     # the context is made costs a slow phone a twentieth of a second before its first frame.
     target_link_options(${target} PRIVATE -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
@@ -284,9 +292,12 @@ endfunction()
 # before gtest_discover_tests() or add_test() on the target.
 function(astrowing_web_test_target target)
     _astrowing_web_common(${target})
+    # The tests draw with SDL's software renderer, which SDL links only into a program that names
+    # it (the page draws with WebGL and goes without it and its blitters).
     target_link_options(${target} PRIVATE
         -sNODERAWFS=1
         -sEXIT_RUNTIME=1
+        -Wl,--undefined=SW_RenderDriver
         "SHELL:--pre-js ${ASTROWING_WEB_TOOLS}/node-test-pre.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ASTROWING_WEB_TOOLS}/node-test-pre.js")
     if(CMAKE_CROSSCOMPILING_EMULATOR)

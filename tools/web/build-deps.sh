@@ -10,8 +10,8 @@
 #   ASTROWING_WEB_JOBS   parallel compile jobs (default: number of cores)
 #   ASTROWING_WEB_FORCE  set to 1 to rebuild even when the prefix is up to date
 #
-# The prefix then holds SDL2, SDL2_image (stb backend), SDL2_ttf + FreeType, SDL2_mixer (wave
-# only), Box2D, nlohmann_json, CLI11 and GoogleTest, each with its CMake
+# The prefix then holds SDL2, SDL2_image (stb backend), SDL2_ttf + FreeType, SDL2_mixer (no
+# music decoders), Box2D, nlohmann_json, CLI11 and GoogleTest, each with its CMake
 # package config, so that `emcmake cmake -DCMAKE_FIND_ROOT_PATH=PREFIX` finds them all.
 # A stamp in the prefix records the script version: a second run with the same script is a no-op.
 set -Eeuo pipefail
@@ -237,6 +237,8 @@ fetch_sources() {
     cat "$SRC/versions.txt"
     # SDL2_image's package config asks for libjpeg and libpng even when stb_image decodes them.
     patch -d "$SRC/libsdl2-image" -p1 --forward <"$SCRIPT_DIR/patches/sdl2-image-stb-config.patch"
+    # SDL's software renderer goes into a program only when it asks for it (the unit tests do).
+    patch -d "$SRC/libsdl2" -p1 --forward <"$SCRIPT_DIR/patches/sdl2-software-renderer-on-request.patch"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -245,8 +247,10 @@ fetch_sources() {
 # Exceptions are WebAssembly's own (-fwasm-exceptions), as in the game: every object of one
 # program must use the same kind, and emscripten's older JavaScript-based kind routes every call
 # that may throw through JavaScript, which makes the code larger and a slow phone's start slower.
+# They are compiled for link-time optimisation, as the game is (cmake/Web.cmake): the page's link
+# optimises them with the game's code (3 KB smaller, brotli).
 BUILD=$WORK/build
-FLAGS="-fwasm-exceptions -ffp-contract=off"
+FLAGS="-fwasm-exceptions -ffp-contract=off -flto"
 
 cmake_install() {
     local name=$1 src=$2
@@ -269,22 +273,28 @@ build_sdl2() {
     # SDL's lean build (SDL_internal.h): no YUV formats, no RLE and no specialised blitters (a
     # blit goes through SDL's one general converter): the page draws with WebGL and converts a
     # picture at most once, and the blitters are a sixth of the program it downloads. The
-    # software renderer stays: the unit tests under node draw with it.
+    # software renderer stays for the unit tests under node, which draw with it, but a program
+    # links it only when it asks for it (patches/sdl2-software-renderer-on-request.patch): the
+    # page, which draws with WebGL, leaves it and the blitters only it calls out.
+    # No offscreen video driver (and the EGL it brings) and no disk audio driver: the page uses
+    # the browser's, the tests the dummy ones.
     FLAGS="$FLAGS -DSDL_LEAN_AND_MEAN=1 -DSDL_VIDEO_RENDER_SW=1" \
-        cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF
+        cmake_install sdl2 "$SRC/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF \
+        -DSDL_OFFSCREEN=OFF -DSDL_DISKAUDIO=OFF
 }
 
 build_freetype() {
     # The game opens TrueType fonts only: FreeType keeps its TrueType driver, the tables it reads
-    # (sfnt), its auto-hinter and its two rasterisers, and leaves out the drivers of every other
-    # font format (CFF, Type 1, CID, PFR, Type 42, Windows FNT, PCF, BDF), their PostScript
-    # helpers and the SDF and SVG renderers: a tenth of the page's program that no start uses.
+    # (sfnt) and its anti-aliasing rasteriser, and leaves out the drivers of every other font
+    # format (CFF, Type 1, CID, PFR, Type 42, Windows FNT, PCF, BDF), their PostScript helpers
+    # and the SDF and SVG renderers: a tenth of the page's program that no start uses.
+    # Nor the auto-hinter: the game's fonts are hinted TrueType fonts, which the TrueType driver's
+    # bytecode interpreter hints at the game's (normal) hinting, so the auto-hinter never runs;
+    # nor the monochrome rasteriser: the game draws anti-aliased ("blended") text only.
     cat >"$SRC/freetype/include/freetype/config/ftmodule.h" <<'MODULES'
-FT_USE_MODULE( FT_Module_Class, autofit_module_class )
 FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
-FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 MODULES
     # Nor what a TrueType font of the game's never needs: compressed (WOFF) fonts, variable fonts,
     # colour layers, embedded bitmaps and BDF properties, Mac resource forks, glyph names.
@@ -326,11 +336,11 @@ build_sdl2_ttf() {
 }
 
 build_sdl2_mixer() {
-    # The game synthesises every sound and hands the mixer raw samples (and WAV at most): no
-    # decoders of compressed music.
+    # The game synthesises every sound and hands the mixer raw samples: no music decoders, not
+    # even WAV music (a WAV sound effect is read by SDL itself).
     cmake_install sdl2-mixer "$SRC/libsdl2-mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
         -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
-        -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
+        -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=OFF \
         -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
 }
 
