@@ -4,7 +4,6 @@
 #ifndef __EMSCRIPTEN__
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "support/program.h"
@@ -15,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(NoThreadsTest, AGameThatCanMakeNoThreadStillStartsAndPlays) {
-    if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit here";
     TempDir dir;
     const fs::path data = fs::path(dir.path) / "data";
     fs::create_directories(data);
@@ -25,8 +23,10 @@ TEST(NoThreadsTest, AGameThatCanMakeNoThreadStillStartsAndPlays) {
     const std::string report = dir.file("report.json");
     ProgramOptions o;
     o.unprivileged = true;
-    // One process for the whole user: the program itself, so no thread of its own can start.
-    o.wrapper = {"prlimit", "--nproc=1", "--"};
+    // One process for the whole user: the program itself, so no thread of its own can start. (Set
+    // in the child, not by a wrapper such as prlimit: a wrapper run as that user would need a way
+    // into the build folder, which a checkout in a private folder does not give.)
+    o.maxProcesses = 1;
     // The sanitizer build's leak check at exit needs a thread of its own to look.
     o.setEnv = {{"ASAN_OPTIONS", "detect_leaks=0"}};
     ProgramRun r = runProgram({"--headless", "--seed", "7", "--frames", "240", "--autoplay", "--data-dir",

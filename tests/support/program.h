@@ -23,6 +23,7 @@ struct ProgramOptions {
     std::vector<std::string> unsetEnv;
     bool unprivileged = false;         // run as "nobody" when the tests run as root
     long maxFileBytes = -1;            // RLIMIT_FSIZE: writes past it fail with EFBIG, as on a full disk
+    long maxProcesses = -1;            // RLIMIT_NPROC of the user it runs as: 1, and it can make no thread
     std::vector<std::string> wrapper;  // a program that runs the game (strace ...), or none
 };
 
@@ -63,6 +64,11 @@ inline ProgramRun runProgram(const std::vector<std::string>& args, const Program
         if (o.unprivileged && ::geteuid() == 0) {
             if (o.wrapper.empty()) program = ::open(argv[0], O_RDONLY | O_CLOEXEC);
             if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+        }
+        // Set once the user is switched, so that the switch itself is not held to it.
+        if (o.maxProcesses >= 0) {
+            rlimit lim{static_cast<rlim_t>(o.maxProcesses), static_cast<rlim_t>(o.maxProcesses)};
+            if (::setrlimit(RLIMIT_NPROC, &lim) != 0) ::_exit(125);
         }
         if (program >= 0)
             ::fexecve(program, argv.data(), environ);
