@@ -176,17 +176,24 @@ TEST_F(SaveStartTest, FolderIsSyncedAfterEveryRenameAndAfterItIsMade) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
 
-    // The fd of each folder opened with O_DIRECTORY, and whether it was then synced.
+    // The fd of each folder opened with O_DIRECTORY, and whether the same thread then synced it
+    // (within its next few calls: another thread's calls, such as the font worker loading its
+    // libraries, may come between them in the trace).
+    auto threadOf = [](const std::string& line) { return line.substr(0, line.find(' ')); };
     auto syncedAfter = [&](size_t from, const std::string& folder) {
         std::regex open("openat\\(AT_FDCWD, \"" + folder + "\", [^)]*O_DIRECTORY[^)]*\\) = ([0-9]+)");
         for (size_t i = from; i < lines.size(); ++i) {
             std::smatch m;
             if (!std::regex_search(lines[i], m, open)) continue;
-            const std::string fd = m[1];
-            for (size_t k = i + 1; k < lines.size() && k < i + 8; ++k)
+            const std::string fd = m[1], thread = threadOf(lines[i]);
+            int calls = 0;
+            for (size_t k = i + 1; k < lines.size() && calls < 8; ++k) {
+                if (threadOf(lines[k]) != thread) continue;
+                ++calls;
                 if (lines[k].find("fsync(" + fd + ")") != std::string::npos &&
                     lines[k].find("= 0") != std::string::npos)
                     return true;
+            }
         }
         return false;
     };
